@@ -1,0 +1,47 @@
+#pragma once
+// One movie found in a source, and the ordered list of them that the window
+// owns. Records are only appended by discovery and removed all at once.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace torvane {
+
+// Facts read from a movie's SWF header.
+struct swf_headinf {
+    int32_t frame_count = 0;  // 0..65535
+    int32_t frame_rate = 0;   // whole frames per second (the 8.8 value's high byte)
+    int32_t version = 0;      // 1..127
+    int32_t file_length = 0;  // declared length incl. the 8-byte header; after inflation for CWS
+    int32_t compressed = 0;   // 1 when the signature starts with 'C' or 'c'
+    int32_t rect_bits = 0;    // bits per frame-rectangle coordinate
+    int32_t x_min = 0;        // frame rectangle in twips
+    int32_t x_max = 0;
+    int32_t y_min = 0;
+    int32_t y_max = 0;
+};
+
+struct embed_headinf {
+    swf_headinf info;
+    // Working fields, valid only while discovery handles this movie: they
+    // point into memory that discovery releases before it returns.
+    const uint8_t *body = nullptr;
+    int32_t body_length = 0;
+    QString temp_path;  // the movie's temporary file, owned by the list
+    const uint8_t *signature = nullptr;
+};
+
+// Element addresses stay valid from the end of a discovery to the next
+// ClearMovieList: nothing appends in between.
+using MovieList = QList<embed_headinf>;
+
+// Copies `record` to the end of `list`; returns its index.
+qsizetype AppendMovie(MovieList &list, const embed_headinf &record);
+
+// Deletes every record's temporary file (failures ignored) and empties the
+// list. Does nothing when given no list.
+void ClearMovieList(MovieList *list);
+
+} // namespace torvane
