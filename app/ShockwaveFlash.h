@@ -1,0 +1,38 @@
+#pragma once
+// The preview player over the window's preview area. It has a player window
+// only between a selection and the next one.
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace torvane {
+
+class CShockwaveflash1 {
+public:
+    CShockwaveflash1();
+    ~CShockwaveflash1();
+    CShockwaveflash1(const CShockwaveflash1 &) = delete;
+    CShockwaveflash1 &operator=(const CShockwaveflash1 &) = delete;
+
+    // Creates the player window over `rect` (parent's client coordinates).
+    bool Create(QWidget *parent, const QRect &rect);
+    bool IsWindow() const;
+    void DestroyWindow();
+    // The player window while it exists, else nullptr.
+    QWidget *window() const;
+
+    // Loads the movie file and plays it from its first frame.
+    void SetMovie(const QString &path);
+    // 0xRRGGBB behind and around the movie.
+    void SetBackgroundColor(long color);
+    // Shows the frame rectangle (twips) fitted into the player window.
+    void SetZoomRect(long left, long top, long right, long bottom);
+
+private:
+    struct Impl;
+    Impl *m_impl;
+};
+
+} // namespace torvane

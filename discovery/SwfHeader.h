@@ -1,0 +1,42 @@
+#pragma once
+// Judges a movie candidate by its SWF header and reads its facts.
+
+#include "discovery/MovieRecord.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace torvane {
+
+// Bytes being read: a buffer (owned or borrowed) and the bit offset (0..7)
+// within the byte at the read position.
+struct SwfReader {
+    const uint8_t *data = nullptr;
+    int64_t length = 0;
+    std::vector<uint8_t> owned;  // holds the bytes when the reader owns them
+    int bit_offset = 0;
+};
+
+// A byte address plus a bit offset, bounded by `end`.
+struct BitCursor {
+    const uint8_t *byte = nullptr;
+    const uint8_t *end = nullptr;
+    int bit_offset = 0;
+};
+
+// Next n bits (0..32), most significant first.
+uint32_t ReadUnsignedBits(BitCursor &cursor, int n);
+// Next n bits as two's complement, sign-extended (n = 0 gives 0).
+int32_t ReadSignedBits(BitCursor &cursor, int n);
+// Bit count and the four coordinates; leaves the cursor after Ymax.
+void ReadFrameRect(BitCursor &cursor, swf_headinf &info);
+
+// True when the candidate at `signature` is a movie worth listing. On
+// acceptance `body` points at the body bytes: into the searched bytes for a
+// plain movie, into `inflated` (filled here) for a compressed one, whose
+// `body_length` is then the inflated length.
+bool ReadSwfHeader(const uint8_t *signature, const uint8_t *end, int64_t source_length,
+                   SwfReader &reader, swf_headinf &info, const uint8_t *&body,
+                   int32_t &body_length, std::vector<uint8_t> &inflated);
+
+} // namespace torvane
