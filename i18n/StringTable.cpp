@@ -16,6 +16,7 @@ bool LoadStringResource(int id, QString &out)
     case IDS_EXTRACT_FINISHED: out = QStringLiteral("      Extract Finished!      "); return true;
     case IDS_CURRENT_SELECTION: out = QStringLiteral("Current Selection"); return true;
     case IDS_UNKNOWN: out = QStringLiteral("Unknown"); return true;
+    case IDS_NOT_WRITTEN: out = QStringLiteral("These Movies Were Not Written:\n%s"); return true;
     default: return false;
     }
 }

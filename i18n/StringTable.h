@@ -15,6 +15,7 @@ enum StringId : int {
     IDS_EXTRACT_FINISHED = 108,  // "      Extract Finished!      "
     IDS_CURRENT_SELECTION = 109, // folder browser title
     IDS_UNKNOWN = 110,
+    IDS_NOT_WRITTEN = 111,       // "These Movies Were Not Written:\n%s"
 };
 
 // Looks up text `id`; false (and `out` untouched) when the table lacks it.
