@@ -27,11 +27,11 @@ bool TagStreamHoldsTogether(const uint8_t *body, int64_t available, const swf_he
                      | (int64_t{body[at + 3]} << 24);
             at += 4;
         }
+        if (code == 0)
+            return length == 0;  // an End tag has no body; anything else is noise
         if (length > limit - at)
             return false;
         at += length;
-        if (code == 0)
-            return true;  // End
     }
 }
 
