@@ -9,7 +9,6 @@
 #include "support/TestDialogs.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using namespace torvane;
 using namespace torvane::test;
@@ -24,18 +23,6 @@ QByteArray PlainMovie(uint8_t rate = 24)
 QByteArray CompressedMovie(uint8_t rate = 30)
 {
     return ColouredRectangleMovie({0, 6400, 0, 4800, -1}, {0, 0, 0}, {0, 200, 0}, rate, true);
-}
-
-QByteArray Inflate(const QByteArray &compressed, qsizetype expectedSize)
-{
-    QByteArray out(expectedSize, '\0');
-    uLongf size = static_cast<uLongf>(expectedSize);
-    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
-                   reinterpret_cast<const Bytef *>(compressed.constData()),
-                   static_cast<uLong>(compressed.size())) != Z_OK)
-        return {};
-    out.truncate(static_cast<qsizetype>(size));
-    return out;
 }
 
 class ScanExe : public PrivateTempFolder {
@@ -83,8 +70,8 @@ TEST_F(ScanExe, CompressedMovieIsRewrittenWithTheSameHeaderAndInflatesToTheSameB
     const QByteArray written = ReadAll(list[0].temp_path);
     EXPECT_EQ(written.left(8), movie.left(8));
     const qsizetype bodyLength = list[0].info.file_length - 8;
-    EXPECT_EQ(Inflate(written.mid(8), bodyLength), Inflate(movie.mid(8), bodyLength));
-    EXPECT_EQ(Inflate(written.mid(8), bodyLength).size(), bodyLength);
+    EXPECT_EQ(InflateMovieBody(written, bodyLength), InflateMovieBody(movie, bodyLength));
+    EXPECT_EQ(InflateMovieBody(written, bodyLength).size(), bodyLength);
     ClearMovieList(&list);
 }
 
