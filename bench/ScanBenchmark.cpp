@@ -76,15 +76,18 @@ void FillExecutableLike(std::vector<uint8_t> &chunk)
     static const uint8_t code[16] = {0x48, 0x8B, 0x89, 0xE8, 0x00, 0xFF, 0x45, 0x24,
                                      0x83, 0xC4, 0x0F, 0x85, 0x74, 0x5D, 0xC3, 0x90};
     static const char *const strings[] = {
-        "Shockwave Flash", "FWS", "CWS", "GetProcAddress", "Macromedia Flash Player 10",
-        "kernel32.dll", "Software\\Macromedia\\FlashPlayer", "cws fws", "SetWindowTextW"};
+        "Shockwave Flash", "GetProcAddress", "Macromedia Flash Player 10", "kernel32.dll",
+        "Software\\Macromedia\\FlashPlayer", "SetWindowTextW", "LoadMovie", "ExitProcess"};
+    // A player checks movie signatures, so its code names them now and then.
+    static const char *const signatureStrings[] = {"FWS", "CWS", "cws fws"};
     size_t i = 0;
     while (i < chunk.size()) {
         const uint64_t r = NextRandom();
         const size_t left = chunk.size() - i;
         switch (r % 16) {
         case 0: {
-            const char *s = strings[(r >> 8) % (sizeof strings / sizeof *strings)];
+            const char *s = (r >> 40) % 64 == 0 ? signatureStrings[(r >> 8) % 3]
+                                                : strings[(r >> 8) % (sizeof strings / sizeof *strings)];
             const size_t n = std::min(left, std::strlen(s) + 1);
             std::memcpy(chunk.data() + i, s, n);
             i += n;

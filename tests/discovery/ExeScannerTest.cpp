@@ -4,11 +4,14 @@
 #include "discovery/ExeScanner.h"
 
 #include "PrivateTempFolder.h"
+#include "support/DemoProjector.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace torvane;
 using namespace torvane::test;
@@ -176,6 +179,29 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"LzmaMovieIsNotSearched",
                    FakeProgramBytes(100) + QByteArray("ZWS\x0D", 4) + SwfWriter().end().bytes().mid(4)}),
     [](const ::testing::TestParamInfo<RejectCase> &row) { return std::string(row.param.name); });
+
+TEST_F(ScanExe, DemoProjectorHoldsTwoPlainMoviesAndOneCompressed)
+{
+    MovieList list = scan(DemoProjector());
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].info.compressed, 0);
+    EXPECT_EQ(list[1].info.compressed, 0);
+    EXPECT_EQ(list[2].info.compressed, 1);
+    EXPECT_EQ(list[0].info.x_max / 20, 550);
+    EXPECT_EQ(list[1].info.x_max / 20, 320);
+    EXPECT_EQ(list[2].info.x_max / 20, 800);
+    ClearMovieList(&list);
+}
+
+TEST_F(ScanExe, NamedPipeIsNoSourceAndDoesNotHang)
+{
+    const QString fifo = sourcePath("pipe.exe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    MovieList list;
+    FindMoviesInExe(fifo, &list);
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+}
 
 TEST_F(ScanExe, MissingFileLeavesTheListAsItWasWithoutAMessage)
 {

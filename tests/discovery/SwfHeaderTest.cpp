@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Facts(10, 500, false, 15, 0, 11000, 0, 8000, 24, 1)},
         HeaderCase{"LengthOneByteOverFiveTimesTheSourceIsRejected", PlainOfSize(100, 501), 100,
                    std::nullopt},
+        HeaderCase{"HugeSourceLengthDoesNotOverflowTheBound", kPlain, INT64_MAX,
+                   Facts(10, kPlainLength, false, 15, 0, 11000, 0, 8000, 24, 1)},
         HeaderCase{"PlainWithAFifthOfItsLengthPresentPasses", PlainOfSize(100, 500), 1000,
                    Facts(10, 500, false, 15, 0, 11000, 0, 8000, 24, 1)},
         HeaderCase{"PlainWithLessThanAFifthPresentIsRejected", PlainOfSize(100, 505), 1000,
