@@ -40,13 +40,13 @@ bool ArchivePart::open(const QString &path, int64_t offset)
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    if (offset < 0 || st.st_size < offset) {
+    if (offset < 0) {
         ::close(fd);
         errno = EINVAL;
         return false;
     }
     m_fd = fd;
-    m_length = st.st_size - offset;
+    m_length = st.st_size > offset ? st.st_size - offset : 0;
     return true;
 }
 

@@ -15,9 +15,9 @@ public:
     ArchivePart(const ArchivePart &) = delete;
     ArchivePart &operator=(const ArchivePart &) = delete;
 
-    // Opens `path` read-only and takes the bytes from `offset` to the end.
-    // False with errno set when the file cannot be opened or measured, or
-    // when it ends before `offset`.
+    // Opens `path` read-only and takes the bytes from `offset` to the end
+    // (none when the file ends before `offset`). False with errno set when
+    // the file cannot be opened or is no regular file.
     bool open(const QString &path, int64_t offset);
 
     const QString &path() const { return m_path; }

@@ -35,6 +35,8 @@ public:
     // cannot be read opens with no members.
     bool open(const QString &path, int64_t offset = 0);
 
+    // Bytes from the archive's start to the end of the file.
+    int64_t length() const { return m_part.length(); }
     const QList<RarMember> &members() const { return m_catalogue.members; }
     bool isSolid() const { return m_catalogue.solid; }
 
