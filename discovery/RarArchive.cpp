@@ -86,13 +86,13 @@ std::optional<QByteArray> RarArchive::unpack(const RarMember &member, int64_t ma
         return content.size() == member.unpackedSize && RarCrc32(content) == member.crc;
     };
     if (!needsUnarchiver(member)) {
-        std::optional<QByteArray> content = m_libarchive->unpack(member.index, member.unpackedSize, maxSize);
+        std::optional<QByteArray> content = m_libarchive->unpack(member.index, member.unpackedSize);
         if (content && matches(*content)) {
             m_lastBackend = RarBackend::Libarchive;
             return content;
         }
     }
-    std::optional<QByteArray> content = unpackWithUnarchiver(member, maxSize);
+    std::optional<QByteArray> content = unpackWithUnarchiver(member);
     if (content && matches(*content)) {
         m_lastBackend = RarBackend::Unarchiver;
         return content;
@@ -100,14 +100,15 @@ std::optional<QByteArray> RarArchive::unpack(const RarMember &member, int64_t ma
     return std::nullopt;
 }
 
-std::optional<QByteArray> RarArchive::unpackWithUnarchiver(const RarMember &member, int64_t maxSize)
+std::optional<QByteArray> RarArchive::unpackWithUnarchiver(const RarMember &member)
 {
     if (FindUnarchiver().isEmpty())
         return std::nullopt;
     const QString &archivePath = standaloneArchivePath();
     if (archivePath.isEmpty())
         return std::nullopt;
-    return UnpackWithUnarchiver(archivePath, member.index, maxSize);
+    // Output beyond the declared size cannot match it: unar is stopped there.
+    return UnpackWithUnarchiver(archivePath, member.index, member.unpackedSize);
 }
 
 const QString &RarArchive::standaloneArchivePath()

@@ -51,7 +51,7 @@ public:
 
 private:
     bool needsUnarchiver(const RarMember &member) const;
-    std::optional<QByteArray> unpackWithUnarchiver(const RarMember &member, int64_t maxSize);
+    std::optional<QByteArray> unpackWithUnarchiver(const RarMember &member);
     const QString &standaloneArchivePath();
 
     ArchivePart m_part;

@@ -112,17 +112,15 @@ bool LibarchiveRarReader::skipTo(int index)
     return true;
 }
 
-std::optional<QByteArray> LibarchiveRarReader::unpack(int index, int64_t expectedSize, int64_t maxSize)
+std::optional<QByteArray> LibarchiveRarReader::unpack(int index, int64_t expectedSize)
 {
-    if (expectedSize < 0 || expectedSize > maxSize) {
-        m_lastError = QStringLiteral("member too large");
+    if (expectedSize < 0)
         return std::nullopt;
-    }
     if (!skipTo(index))
         return std::nullopt;
     QByteArray content;
-    // The declared size is capped above, so a header that claims gigabytes
-    // never reserves them.
+    // The caller has capped the declared size, so a header that claims
+    // gigabytes never reserves them.
     content.reserve(static_cast<qsizetype>(expectedSize));
     for (;;) {
         const la_ssize_t n = archive_read_data(m_reader.get(), m_output.get(), kReadBlockSize);
@@ -132,8 +130,8 @@ std::optional<QByteArray> LibarchiveRarReader::unpack(int index, int64_t expecte
         }
         if (n == 0)
             break;
-        if (content.size() + n > maxSize) {
-            m_lastError = QStringLiteral("member too large");
+        if (content.size() + n > expectedSize) {
+            m_lastError = QStringLiteral("more data than the header declares");
             m_reader.reset();
             return std::nullopt;
         }

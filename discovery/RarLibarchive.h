@@ -28,10 +28,10 @@ public:
     LibarchiveRarReader &operator=(const LibarchiveRarReader &) = delete;
 
     // The content of the member at `index` among the archive's entries, or
-    // nothing when libarchive fails on it or it holds more than `maxSize`
-    // bytes. No CRC is checked here: libarchive checks compressed members
-    // only, so the caller compares.
-    std::optional<QByteArray> unpack(int index, int64_t expectedSize, int64_t maxSize);
+    // nothing when libarchive fails on it or it yields more than the
+    // `expectedSize` bytes its header declares. No CRC is checked here:
+    // libarchive checks compressed members only, so the caller compares.
+    std::optional<QByteArray> unpack(int index, int64_t expectedSize);
 
     // libarchive's text for the last failure, for diagnostics.
     const QString &lastError() const { return m_lastError; }
