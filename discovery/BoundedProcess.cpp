@@ -91,6 +91,9 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+    // The cap is the size the caller expects: reserving it spares the
+    // doubling copies of a growing buffer.
+    result.output.reserve(static_cast<qsizetype>(limits.maxOutputBytes));
     char chunk[64 * 1024];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

@@ -11,7 +11,7 @@
 namespace torvane {
 
 struct ProcessLimits {
-    int64_t maxOutputBytes = 0;    // more output than this kills the helper
+    int64_t maxOutputBytes = 0;    // more output than this kills the helper; reserved up front
     int64_t maxAddressSpace = 0;   // RLIMIT_AS of the helper, in bytes
     int timeoutMs = 0;             // wall-clock limit
 };
