@@ -2,10 +2,9 @@
 
 #include "common/UserDialogs.h"
 #include "discovery/RarUnarchiver.h"
+#include "discovery/TempFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 
 #include <zlib.h>
 
@@ -120,37 +119,38 @@ const QString &RarArchive::standaloneArchivePath()
     if (!m_copy->path.isEmpty() || m_copy->failed)
         return m_copy->path;
 
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/~XXXXXX.rar"));
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        const int error = errno ? errno : EIO;
+    // "~" + number + ".rar" in the temporary folder, created exclusively.
+    QFile file;
+    QString attempted;
+    m_copy->path = CreateFreeTempFile(QStringLiteral("~"), QStringLiteral("rar"), file, &attempted);
+    if (m_copy->path.isEmpty()) {
         m_copy->failed = true;
-        ReportFileError(file.fileTemplate(), error);
+        ReportFileError(attempted.isEmpty() ? TempFolder() : attempted, errno ? errno : EIO);
         return m_copy->path;
     }
-    m_copy->path = file.fileName();
+    bool copied = true;
     QByteArray piece(kCopyPieceSize, Qt::Uninitialized);
-    for (int64_t position = 0; position < m_part.length();) {
+    for (int64_t position = 0; copied && position < m_part.length();) {
         const int64_t n = m_part.readAt(position, piece.data(), piece.size());
         if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ReportFileError(m_part.path(), error);
-            break;
-        }
-        if (file.write(piece.constData(), n) != n) {
+            ReportFileError(m_part.path(), n < 0 ? errno : EIO);
+            copied = false;
+        } else if (file.write(piece.constData(), n) != n) {
             ReportFileError(m_copy->path, errno ? errno : EIO);
-            break;
+            copied = false;
         }
         position += n;
-        if (position == m_part.length() && file.flush()) {
-            file.close();
-            return m_copy->path;
-        }
+    }
+    if (copied && !file.flush()) {
+        ReportFileError(m_copy->path, errno ? errno : EIO);
+        copied = false;
     }
     file.close();
-    ::unlink(QFile::encodeName(m_copy->path).constData());
-    m_copy->path.clear();
-    m_copy->failed = true;
+    if (!copied) {
+        ::unlink(QFile::encodeName(m_copy->path).constData());
+        m_copy->path.clear();
+        m_copy->failed = true;
+    }
     return m_copy->path;
 }
 

@@ -4,6 +4,7 @@
 #include "discovery/RarArchive.h"
 #include "discovery/RarUnarchiver.h"
 
+#include "discovery/PrivateTempFolder.h"
 #include "support/RarWriter.h"
 
 #include <QCryptographicHash>
@@ -140,28 +141,6 @@ const QList<FixtureArchive> kFixtureArchives{
          "b5bb9d8014a0f9b1d61e21e796d78dccdf1352f23cd32812f4850b878ae4944c"}}},
 };
 
-// Points the temporary folder at a private one for the test's life.
-class PrivateTempFolder {
-public:
-    PrivateTempFolder() : m_previous(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toLocal8Bit()); }
-    ~PrivateTempFolder() { qputenv("TMPDIR", m_previous); }
-    QString path() const { return m_dir.path(); }
-    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-};
-
-QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
-{
-    const QString path = folder + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return path;
-}
-
 } // namespace
 
 class FixtureArchives : public testing::TestWithParam<FixtureArchive> {
@@ -266,20 +245,15 @@ TEST(RarFixtureWithoutUnar, MembersOnlyUnarReadsFailWhileLibarchiveOnesStillUnpa
 }
 
 // Archives of our own writer, inside self-extracting sources.
-class WrittenArchive : public testing::Test {
+class WrittenArchive : public PrivateTempFolder {
 protected:
-    QString writeSource(const QByteArray &archive)
-    {
-        return writeFile(m_dir.path(), QStringLiteral("source.exe"), MakeSelfExtractingSource(archive));
-    }
-    QTemporaryDir m_dir;
-    PrivateTempFolder m_temp;
+    QString writeArchive(const QByteArray &archive) { return writeSource(MakeSelfExtractingSource(archive)); }
 };
 
 TEST_F(WrittenArchive, StoredMembersReadInPlaceAtTheModuleOffset)
 {
     const QByteArray movie("\x00\x01\x02\x03\x04" "FWS\x0a", 9);
-    const QString path = writeSource(WriteStoredRar({
+    const QString path = writeArchive(WriteStoredRar({
         {"readme.txt", "hello", false, false, false, 20, {}, {}},
         {"movies", {}, true, false, false, 20, {}, {}},
         {"movies\\main.swf", movie, false, false, false, 20, {}, {}},
@@ -294,12 +268,12 @@ TEST_F(WrittenArchive, StoredMembersReadInPlaceAtTheModuleOffset)
     EXPECT_EQ(*content, movie);
     EXPECT_EQ(archive.lastBackend(), RarBackend::Libarchive);
     EXPECT_EQ(archive.unpack(archive.members()[0]), QByteArray("hello"));
-    EXPECT_TRUE(m_temp.entries().isEmpty()) << "libarchive reads in place, without a copy";
+    EXPECT_TRUE(tempEntries().isEmpty()) << "libarchive reads in place, without a copy";
 }
 
 TEST_F(WrittenArchive, MemberWhoseCrcDoesNotMatchIsRefusedByBothBackEnds)
 {
-    const QString path = writeSource(WriteStoredRar({
+    const QString path = writeArchive(WriteStoredRar({
         {"bad.swf", "0123456789abcdef", false, false, false, 20, 0xDEADBEEFu, {}},
         {"good.swf", "0123456789abcdef", false, false, false, 20, {}, {}},
     }));
@@ -310,12 +284,12 @@ TEST_F(WrittenArchive, MemberWhoseCrcDoesNotMatchIsRefusedByBothBackEnds)
         EXPECT_FALSE(archive.unpack(archive.members()[0]));
         EXPECT_TRUE(archive.unpack(archive.members()[1]));
     }
-    EXPECT_TRUE(m_temp.entries().isEmpty()) << "the copy made for unar is gone";
+    EXPECT_TRUE(tempEntries().isEmpty()) << "the copy made for unar is gone";
 }
 
 TEST_F(WrittenArchive, EncryptedMemberIsSkipped)
 {
-    const QString path = writeSource(WriteStoredRar({
+    const QString path = writeArchive(WriteStoredRar({
         {"secret.swf", "0123456789abcdef", false, true, false, 29, {}, {}},
     }));
     RarArchive archive;
@@ -327,7 +301,7 @@ TEST_F(WrittenArchive, EncryptedMemberIsSkipped)
 
 TEST_F(WrittenArchive, SizeClaimOfGigabytesIsRefusedWithoutAllocating)
 {
-    const QString path = writeSource(WriteStoredRar({
+    const QString path = writeArchive(WriteStoredRar({
         {"huge.swf", "tiny", false, false, false, 20, {}, uint64_t{5} << 30},
     }));
     RarArchive archive;
@@ -340,7 +314,7 @@ TEST_F(WrittenArchive, SizeClaimOfGigabytesIsRefusedWithoutAllocating)
 TEST_F(WrittenArchive, MembersUpToTheSizeLimitUnpackAndLargerOnesDoNot)
 {
     const QByteArray data(1000, 'x');
-    const QString path = writeSource(WriteStoredRar({{"a.swf", data, false, false, false, 20, {}, {}}}));
+    const QString path = writeArchive(WriteStoredRar({{"a.swf", data, false, false, false, 20, {}, {}}}));
     RarArchive archive;
     ASSERT_TRUE(archive.open(path, kSfxModuleSize));
     EXPECT_TRUE(archive.unpack(archive.members()[0], 1000));
@@ -351,7 +325,7 @@ TEST_F(WrittenArchive, SolidArchiveGoesToUnarThroughACopyThatIsRemovedAfterwards
 {
     if (FindUnarchiver().isEmpty())
         GTEST_SKIP() << "unar is not installed";
-    const QString path = writeSource(WriteStoredRar({
+    const QString path = writeArchive(WriteStoredRar({
         {"one.swf", "first member", false, false, false, 29, {}, {}},
         {"two.swf", "second member", false, false, true, 29, {}, {}},
     }, {true, true}));
@@ -362,9 +336,9 @@ TEST_F(WrittenArchive, SolidArchiveGoesToUnarThroughACopyThatIsRemovedAfterwards
         EXPECT_EQ(archive.unpack(archive.members()[1]), QByteArray("second member"));
         EXPECT_EQ(archive.lastBackend(), RarBackend::Unarchiver);
         EXPECT_EQ(archive.unpack(archive.members()[0]), QByteArray("first member"));
-        EXPECT_EQ(m_temp.entries().size(), 1) << "one copy for every unar run";
+        EXPECT_EQ(tempEntries().size(), 1) << "one copy for every unar run";
     }
-    EXPECT_TRUE(m_temp.entries().isEmpty()) << qPrintable(m_temp.entries().join(u' '));
+    EXPECT_TRUE(tempEntries().isEmpty()) << qPrintable(tempEntries().join(u' '));
 }
 
 TEST_F(WrittenArchive, DamagedHeaderEndsTheListAfterTheMembersBeforeIt)
@@ -376,7 +350,7 @@ TEST_F(WrittenArchive, DamagedHeaderEndsTheListAfterTheMembersBeforeIt)
     const qsizetype second = rar.indexOf("two.swf");
     rar[second] = 'T'; // the header CRC no longer matches
     RarArchive archive;
-    ASSERT_TRUE(archive.open(writeSource(rar), kSfxModuleSize));
+    ASSERT_TRUE(archive.open(writeArchive(rar), kSfxModuleSize));
     ASSERT_EQ(archive.members().size(), 1);
     EXPECT_EQ(archive.members()[0].name, QStringLiteral("one.swf"));
 }
@@ -391,7 +365,7 @@ TEST_F(WrittenArchive, BytesThatAreNoRar4ArchiveListNoMembers)
     };
     for (const QByteArray &bytes : notRar4) {
         RarArchive archive;
-        ASSERT_TRUE(archive.open(writeSource(bytes), kSfxModuleSize));
+        ASSERT_TRUE(archive.open(writeArchive(bytes), kSfxModuleSize));
         EXPECT_TRUE(archive.members().isEmpty());
     }
 }
@@ -400,6 +374,67 @@ TEST_F(WrittenArchive, MissingFileIsAFileError)
 {
     RarArchive archive;
     errno = 0;
-    EXPECT_FALSE(archive.open(m_dir.filePath(QStringLiteral("absent.exe")), kSfxModuleSize));
+    EXPECT_FALSE(archive.open(sourcePath(QStringLiteral("absent.exe")), kSfxModuleSize));
     EXPECT_EQ(errno, ENOENT);
+}
+
+namespace {
+
+// Start offsets of the block headers of an archive written by our writer.
+QList<qsizetype> blockStarts(const QByteArray &rar)
+{
+    QList<qsizetype> starts;
+    qsizetype at = 7;
+    while (at + 7 <= rar.size()) {
+        starts.append(at);
+        const auto byte = [&rar](qsizetype i) { return static_cast<uint8_t>(rar[i]); };
+        const qsizetype size = byte(at + 5) | (byte(at + 6) << 8);
+        qsizetype data = 0;
+        if (byte(at + 2) == 0x74)
+            data = byte(at + 7) | (byte(at + 8) << 8) | (byte(at + 9) << 16) | (qsizetype{byte(at + 10)} << 24);
+        at += size + data;
+    }
+    return starts;
+}
+
+} // namespace
+
+TEST_F(WrittenArchive, DamagedHeadersWithValidCrcsNeverReadOutsideTheArchive)
+{
+    // Without unar every member stays in process, where a fault would show.
+    QTemporaryDir emptyBin;
+    const QByteArray previousPath = qgetenv("PATH");
+    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    const QByteArray original = WriteStoredRar({
+        {"movies\\a.swf", QByteArray(300, 'a'), false, false, false, 20, {}, {}},
+        {"b.swf", QByteArray(40, 'b'), false, false, false, 29, {}, {}},
+        {"c.swf", "c", false, false, false, 20, {}, {}},
+    });
+    const QList<qsizetype> starts = blockStarts(original);
+    ASSERT_EQ(starts.size(), 5);
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    for (int round = 0; round < 400; ++round) {
+        QByteArray rar = original;
+        const qsizetype block = starts[static_cast<qsizetype>(next() % starts.size())];
+        const qsizetype headerSize = static_cast<uint8_t>(rar[block + 5]) | (static_cast<uint8_t>(rar[block + 6]) << 8);
+        for (int flips = 1 + static_cast<int>(next() % 3); flips > 0; --flips)
+            rar[block + 2 + static_cast<qsizetype>(next() % (headerSize - 2))] = static_cast<char>(next());
+        const qsizetype newSize = static_cast<uint8_t>(rar[block + 5]) | (static_cast<uint8_t>(rar[block + 6]) << 8);
+        if (newSize >= 7 && block + newSize <= rar.size()) {
+            const uint16_t crc = RarHeaderCrc(rar.mid(block + 2, newSize - 2));
+            rar[block] = static_cast<char>(crc & 0xFF);
+            rar[block + 1] = static_cast<char>(crc >> 8);
+        }
+        RarArchive archive;
+        ASSERT_TRUE(archive.open(writeArchive(rar), kSfxModuleSize));
+        for (const RarMember &member : archive.members()) {
+            EXPECT_LE(member.dataOffset, archive.length());
+            const std::optional<QByteArray> content = archive.unpack(member, 1 << 16);
+            if (content) {
+                EXPECT_EQ(content->size(), member.unpackedSize);
+            }
+        }
+    }
+    qputenv("PATH", previousPath);
 }
