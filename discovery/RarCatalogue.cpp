@@ -224,7 +224,7 @@ bool ReadRarCatalogue(const ArchivePart &part, RarCatalogue &catalogue)
             catalogue.solid = flags & MhdSolid;
             seenMain = true;
         } else if (type == FileHead) {
-            if (!seenMain)
+            if (!seenMain || members.size() >= kMaxRarMembers)
                 break;
             RarMember member;
             member.index = static_cast<int>(members.size());

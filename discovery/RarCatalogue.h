@@ -37,12 +37,17 @@ struct RarCatalogue {
     QList<RarMember> members;  // in archive order
 };
 
+// Members listed at most: a crafted archive of empty headers would otherwise
+// make the list grow with the archive (tens of millions in 2 GiB).
+inline constexpr int kMaxRarMembers = 1 << 18;
+
 // Stored method: the member's data are its bytes.
 inline constexpr uint8_t kRarMethodStore = 0x30;
 
 // Reads the block headers of the RAR archive at the start of `part`. An
 // archive that is not RAR 1.5-4.x, or whose headers are encrypted, yields no
-// members; a damaged header ends the walk with the members before it.
+// members; a damaged header ends the walk with the members before it, and
+// so does the member after the first kMaxRarMembers.
 // Returns false only on a read error (errno set).
 bool ReadRarCatalogue(const ArchivePart &part, RarCatalogue &catalogue);
 

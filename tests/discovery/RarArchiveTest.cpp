@@ -438,3 +438,14 @@ TEST_F(WrittenArchive, DamagedHeadersWithValidCrcsNeverReadOutsideTheArchive)
     }
     qputenv("PATH", previousPath);
 }
+
+TEST_F(WrittenArchive, ListStopsAtTheMemberLimit)
+{
+    QList<RarWriterMember> members(kMaxRarMembers + 1);
+    for (qsizetype i = 0; i < members.size(); ++i)
+        members[i].name = QByteArray::number(i);
+    RarArchive archive;
+    ASSERT_TRUE(archive.open(writeArchive(WriteStoredRar(members)), kSfxModuleSize));
+    ASSERT_EQ(archive.members().size(), kMaxRarMembers);
+    EXPECT_EQ(archive.members().back().name, QString::number(kMaxRarMembers - 1));
+}
