@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
@@ -90,6 +91,9 @@ std::optional<QByteArray> RarArchive::unpack(const RarMember &member, int64_t ma
             m_lastBackend = RarBackend::Libarchive;
             return content;
         }
+        // Stored bytes read whole are what unar would give as well: damaged.
+        if (content && content->size() == member.unpackedSize && member.method == kRarMethodStore)
+            return std::nullopt;
     }
     std::optional<QByteArray> content = unpackWithUnarchiver(member);
     if (content && matches(*content)) {

@@ -271,7 +271,7 @@ TEST_F(WrittenArchive, StoredMembersReadInPlaceAtTheModuleOffset)
     EXPECT_TRUE(tempEntries().isEmpty()) << "libarchive reads in place, without a copy";
 }
 
-TEST_F(WrittenArchive, MemberWhoseCrcDoesNotMatchIsRefusedByBothBackEnds)
+TEST_F(WrittenArchive, StoredMemberWhoseCrcDoesNotMatchIsRefused)
 {
     const QString path = writeArchive(WriteStoredRar({
         {"bad.swf", "0123456789abcdef", false, false, false, 20, 0xDEADBEEFu, {}},
@@ -282,9 +282,9 @@ TEST_F(WrittenArchive, MemberWhoseCrcDoesNotMatchIsRefusedByBothBackEnds)
         ASSERT_TRUE(archive.open(path, kSfxModuleSize));
         ASSERT_EQ(archive.members().size(), 2);
         EXPECT_FALSE(archive.unpack(archive.members()[0]));
+        EXPECT_TRUE(tempEntries().isEmpty()) << "damaged stored bytes are not worth a copy for unar";
         EXPECT_TRUE(archive.unpack(archive.members()[1]));
     }
-    EXPECT_TRUE(tempEntries().isEmpty()) << "the copy made for unar is gone";
 }
 
 TEST_F(WrittenArchive, EncryptedMemberIsSkipped)
