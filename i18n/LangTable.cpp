@@ -7,6 +7,17 @@
 
 namespace torvane {
 
+QString DecodeDataFile(const QByteArray &bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto low = static_cast<unsigned char>(bytes[2 * i]);
+        const auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
+        text[i] = QChar(char16_t(low | (high << 8)));
+    }
+    return text;
+}
+
 CLangTable::CLangTable() : m_pHead(new LangEntry) {}
 
 CLangTable::CLangTable(const QString &path) : CLangTable()
@@ -74,16 +85,8 @@ int CLangTable::LoadTranslationFile(const QString &path)
     }
     const QByteArray bytes = file.readAll();
     const bool readToEnd = file.error() == QFileDevice::NoError;
-    // Two bytes per character, little-endian, no conversion: a byte-order mark
-    // stays the first character and a file in another encoding yields text
-    // that holds no pair. A final odd byte makes no character.
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto low = static_cast<unsigned char>(bytes[2 * i]);
-        const auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
-        text[i] = QChar(char16_t(low | (high << 8)));
-    }
-    AddLines(text);
+    // A file saved in another encoding yields text that holds no pair.
+    AddLines(DecodeDataFile(bytes));
     if (!readToEnd) {
         Dialogs().reportFileError(path, file.errorString());
         return 0;

@@ -9,6 +9,11 @@
 
 namespace torvane {
 
+// The text of a data file: two bytes per character, little-endian, without
+// any conversion. A byte-order mark stays the first character; a final odd
+// byte makes no character.
+QString DecodeDataFile(const QByteArray &bytes);
+
 struct LangEntry {
     QString key;   // normalised English text
     QString value; // the translation

@@ -21,8 +21,8 @@ void TranslateText(const TextTranslator &translate, Get get, Set set)
 {
     const QString text = get();
     const QString translated = translate(text);
-    // Written back only when it changes: Qt setters have side effects (a
-    // label loses its picture, a button its size hint cache).
+    // Written back only when it changes: what shows is the same, and Qt's
+    // setters relayout and signal even for an unchanged text.
     if (translated != text)
         set(translated);
 }
