@@ -112,9 +112,15 @@ int Run(const CliOptions &options)
         PrintError(QStringLiteral("no movie found in %1").arg(options.source));
         return kNothingFound;
     }
-    if (options.command == Command::Extract)
-        return Extract(options, movies, cleanup);
-    return kSuccess;
+    const int status =
+        options.command == Command::Extract ? Extract(options, movies, cleanup) : kSuccess;
+    // A movie whose temporary file could not be written is missing from the
+    // list: the run did not do all it was asked to.
+    if (status == kSuccess && dialogs.fileErrorCount() > 0) {
+        PrintError(QStringLiteral("some movies could not be read out of %1").arg(options.source));
+        return kError;
+    }
+    return status;
 }
 
 } // namespace

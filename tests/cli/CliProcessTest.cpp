@@ -42,10 +42,13 @@ protected:
         return env;
     }
 
-    CliRun run(const QStringList &args)
+    CliRun run(const QStringList &args, const QString &tmpDir = {})
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        if (!tmpDir.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), tmpDir);
+        process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_work.path());
         process.start(QStringLiteral(TORVANE_CLI_PATH), args);
         EXPECT_TRUE(process.waitForFinished(120'000));
@@ -65,9 +68,10 @@ protected:
         return path;
     }
 
+    // Temporary movies ("~tmp" + n + ".swf") and archive copies ("~" + n + ".rar").
     QStringList tempMovies() const
     {
-        return QDir(m_tmp.path()).entryList({QStringLiteral("~tmp*.swf")}, QDir::Files | QDir::System);
+        return QDir(m_tmp.path()).entryList({QStringLiteral("~*")}, QDir::Files | QDir::System);
     }
 
     static QByteArray readFile(const QString &path)
@@ -235,6 +239,15 @@ TEST_F(CliProcess, FolderThatCannotBeMadeIsAnError)
     EXPECT_TRUE(result.err.contains(QStringLiteral("File exists")));
     EXPECT_EQ(result.err.count(u'\n'), 1);
     EXPECT_TRUE(tempMovies().isEmpty());
+}
+
+TEST_F(CliProcess, TemporaryFolderThatTakesNoFileIsAnError)
+{
+    // Nothing can be created in /proc, not even by root.
+    const QString source = writeFile(QStringLiteral("game.exe"), Projector({SmallMovie()}));
+    const CliRun result = run({QStringLiteral("list"), source}, QStringLiteral("/proc"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("/proc/~tmp0.swf: ")));
 }
 
 TEST_F(CliProcess, InterruptionRemovesTheTemporaryMovies)
