@@ -2,6 +2,7 @@
 // appended to a projector: torvane-cli lists them with the facts their
 // README gives and extracts them intact.
 
+#include "CliRunner.h"
 #include "support/ProjectorWriter.h"
 
 #include <QDir>
@@ -36,12 +37,6 @@ void PrintTo(const FixtureMovie &m, std::ostream *os)
     *os << m.file;
 }
 
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray Inflate(const QByteArray &compressed, int expectedLength)
 {
     QByteArray out(expectedLength, Qt::Uninitialized);
@@ -53,41 +48,25 @@ QByteArray Inflate(const QByteArray &compressed, int expectedLength)
     return out;
 }
 
-class RealMovieInProjector : public ::testing::TestWithParam<FixtureMovie> {
+class RealMovieInProjector : public ::testing::TestWithParam<FixtureMovie>,
+                             protected torvane::test::CliRunner {
 protected:
     void SetUp() override
     {
         const QByteArray folder = qgetenv("TORVANE_FIXTURES");
         if (folder.isEmpty() || !QDir(QString::fromLocal8Bit(folder) + QStringLiteral("/swf")).exists())
             GTEST_SKIP() << "the shared fixtures folder (TORVANE_FIXTURES/swf) is absent";
-        m_movie = ReadFile(QString::fromLocal8Bit(folder) + QStringLiteral("/swf/") +
+        m_movie = readFile(QString::fromLocal8Bit(folder) + QStringLiteral("/swf/") +
                            QString::fromLatin1(GetParam().file));
         ASSERT_FALSE(m_movie.isEmpty());
-        m_source = m_work.path() + QStringLiteral("/Game.exe");
-        QFile file(m_source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(torvane::test::ProjectorWriter()
-                       .prefix(torvane::test::FakeProgramBytes(kPrefixLength))
-                       .movie(m_movie)
-                       .bytes());
-    }
-
-    int run(const QStringList &args, QByteArray *out = nullptr)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), m_tmp.path());
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TORVANE_CLI_PATH), args);
-        EXPECT_TRUE(process.waitForFinished(60'000));
-        if (out)
-            *out = process.readAllStandardOutput();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        m_source = writeFile(QStringLiteral("Game.exe"),
+                             torvane::test::ProjectorWriter()
+                                 .prefix(torvane::test::FakeProgramBytes(kPrefixLength))
+                                 .movie(m_movie)
+                                 .bytes());
     }
 
     static constexpr qsizetype kPrefixLength = 4096;
-    QTemporaryDir m_tmp;
-    QTemporaryDir m_work;
     QByteArray m_movie;
     QString m_source;
 };
@@ -95,15 +74,15 @@ protected:
 TEST_P(RealMovieInProjector, IsListedWithItsFactsAndExtractedIntact)
 {
     const FixtureMovie &expected = GetParam();
-    QByteArray out;
-    const int listed = run({QStringLiteral("list"), QStringLiteral("--json"), m_source}, &out);
-    const QJsonArray movies = QJsonDocument::fromJson(out).object()[u"movies"].toArray();
+    const torvane::test::CliRun listed = run({QStringLiteral("list"), QStringLiteral("--json"), m_source});
+    const QJsonArray movies =
+        QJsonDocument::fromJson(listed.out.toUtf8()).object()[u"movies"].toArray();
     if (QByteArray(expected.signature).isEmpty()) {
-        EXPECT_EQ(listed, 1);
+        EXPECT_EQ(listed.status, 1);
         EXPECT_TRUE(movies.isEmpty());
         return;
     }
-    ASSERT_EQ(listed, 0);
+    ASSERT_EQ(listed.status, 0) << qPrintable(listed.err);
     ASSERT_EQ(movies.size(), 1);
     const QJsonObject movie = movies[0].toObject();
     EXPECT_EQ(movie[u"offset"].toInteger(), kPrefixLength);
@@ -115,8 +94,8 @@ TEST_P(RealMovieInProjector, IsListedWithItsFactsAndExtractedIntact)
     EXPECT_EQ(movie[u"frame_rate"].toInt(), expected.rate);
     EXPECT_EQ(movie[u"frame_count"].toInt(), expected.frames);
 
-    ASSERT_EQ(run({QStringLiteral("extract"), m_source}), 0);
-    const QByteArray written = ReadFile(m_work.path() + QStringLiteral("/Game/Game[0].swf"));
+    ASSERT_EQ(run({QStringLiteral("extract"), m_source}).status, 0);
+    const QByteArray written = readFile(workPath(QStringLiteral("Game/Game[0].swf")));
     if (expected.signature[0] == 'F') {
         EXPECT_EQ(written, m_movie);
     } else {
@@ -125,7 +104,7 @@ TEST_P(RealMovieInProjector, IsListedWithItsFactsAndExtractedIntact)
         const int bodyLength = expected.fileLength - 8;
         EXPECT_EQ(Inflate(written.mid(8), bodyLength), Inflate(m_movie.mid(8), bodyLength));
     }
-    EXPECT_TRUE(QDir(m_tmp.path()).isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealMovieInProjector, ::testing::Values(

@@ -2,6 +2,7 @@
 // checks what it prints, what it writes, its exit status and that it leaves
 // no temporary movie file behind.
 
+#include "CliRunner.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
 
@@ -20,69 +21,9 @@
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    bool crashed = false;
-    QString out;
-    QString err;
-};
+using torvane::test::CliRun;
 
-class CliProcess : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_tmp.isValid());
-        ASSERT_TRUE(m_work.isValid());
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), m_tmp.path());
-        return env;
-    }
-
-    CliRun run(const QStringList &args, const QString &tmpDir = {})
-    {
-        QProcess process;
-        QProcessEnvironment env = environment();
-        if (!tmpDir.isEmpty())
-            env.insert(QStringLiteral("TMPDIR"), tmpDir);
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(m_work.path());
-        process.start(QStringLiteral(TORVANE_CLI_PATH), args);
-        EXPECT_TRUE(process.waitForFinished(120'000));
-        return {process.exitCode(), process.exitStatus() == QProcess::CrashExit,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    QString workPath(const QString &name) const { return m_work.path() + u'/' + name; }
-
-    QString writeFile(const QString &name, const QByteArray &bytes) const
-    {
-        const QString path = workPath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_EQ(file.write(bytes), bytes.size());
-        return path;
-    }
-
-    // Temporary movies ("~tmp" + n + ".swf") and archive copies ("~" + n + ".rar").
-    QStringList tempMovies() const
-    {
-        return QDir(m_tmp.path()).entryList({QStringLiteral("~*")}, QDir::Files | QDir::System);
-    }
-
-    static QByteArray readFile(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir m_tmp;
-    QTemporaryDir m_work;
-};
+class CliProcess : public ::testing::Test, protected torvane::test::CliRunner {};
 
 using torvane::test::ProjectorWriter;
 using torvane::test::SwfWriter;
@@ -193,7 +134,7 @@ TEST_F(CliProcess, ListsEveryMovieWithItsFacts)
     EXPECT_EQ(table.status, 0);
     EXPECT_EQ(table.out.count(u'\n'), 2);
     EXPECT_TRUE(table.out.startsWith(QStringLiteral("0  Space Game[0].swf  offset 3000  FWS")));
-    EXPECT_TRUE(tempMovies().isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 TEST_F(CliProcess, ExtractsBesideTheSourceAndNeverOverwrites)
@@ -214,7 +155,7 @@ TEST_F(CliProcess, ExtractsBesideTheSourceAndNeverOverwrites)
     EXPECT_TRUE(again.out.contains(QStringLiteral("game.v2[0].swf: already exists\n")));
     EXPECT_TRUE(again.out.contains(QStringLiteral("game.v2[1].swf: already exists\n")));
     EXPECT_EQ(again.err.count(u'\n'), 1);
-    EXPECT_TRUE(tempMovies().isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 TEST_F(CliProcess, CreatesANamedFolderWithEveryLevelWithoutAsking)
@@ -238,7 +179,7 @@ TEST_F(CliProcess, FolderThatCannotBeMadeIsAnError)
     EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.err.contains(QStringLiteral("File exists")));
     EXPECT_EQ(result.err.count(u'\n'), 1);
-    EXPECT_TRUE(tempMovies().isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 TEST_F(CliProcess, TemporaryFolderThatTakesNoFileIsAnError)
@@ -270,12 +211,12 @@ TEST_F(CliProcess, InterruptionRemovesTheTemporaryMovies)
         process.setProcessEnvironment(environment());
         process.start(QStringLiteral(TORVANE_CLI_PATH), {QStringLiteral("list"), source});
         ASSERT_TRUE(process.waitForStarted());
-        while (tempMovies().isEmpty() && process.state() == QProcess::Running)
+        while (tempFiles().isEmpty() && process.state() == QProcess::Running)
             QThread::msleep(1);
         ::kill(pid_t(process.processId()), signalNumber);
         ASSERT_TRUE(process.waitForFinished(120'000));
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "finished before the signal";
-        EXPECT_TRUE(tempMovies().isEmpty()) << qPrintable(tempMovies().join(u' '));
+        EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
     }
 }
 
