@@ -38,7 +38,8 @@ bool LoadWholeFile(SwfReader &reader, const QString &path)
     reader.length = 0;
 
     FileDescriptor file;
-    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe given as a source must not hang the open.
+    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file.fd < 0)
         return false;
     struct stat st;
@@ -46,7 +47,7 @@ bool LoadWholeFile(SwfReader &reader, const QString &path)
         ReportFileError(path, errno);
         return false;
     }
-    if (S_ISDIR(st.st_mode) || st.st_size <= 0)
+    if (!S_ISREG(st.st_mode) || st.st_size <= 0)
         return false;
     // Lengths and offsets of the movies inside are 32-bit counts.
     if (st.st_size > std::numeric_limits<int32_t>::max()) {

@@ -2,6 +2,8 @@
 
 #include "discovery/ZlibStreams.h"
 
+#include <limits>
+
 namespace torvane {
 
 namespace {
@@ -44,8 +46,10 @@ bool ReadSwfHeader(const uint8_t *signature, const uint8_t *end, int64_t source_
         return false;
     info.file_length = length;
 
-    // Plausibility: a movie cannot be more than five times its source.
-    if (int64_t{length} > 5 * source_length)
+    // Plausibility: a movie cannot be more than five times its source. From
+    // a fifth of INT32_MAX on, no 32-bit length can fail this, and 5 x the
+    // length could overflow.
+    if (source_length < std::numeric_limits<int32_t>::max() / 5 && int64_t{length} > 5 * source_length)
         return false;
 
     const bool compressed = signature[0] == 'C' || signature[0] == 'c';

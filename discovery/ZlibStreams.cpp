@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <memory>
 
@@ -32,37 +31,22 @@ void TopUpInput(z_stream &s, const uint8_t *&next, const uint8_t *end)
     next += n;
 }
 
-// Runs the stream once; `sink` receives the output in pieces. Returns the
-// bytes produced, or -1 when the stream is damaged, cut off, or would
-// produce more than `capacity`.
-template <typename Sink>
-int64_t RunInflate(const uint8_t *in, const uint8_t *in_end, int64_t capacity, Sink &&sink)
+// True when the stream ends cleanly without producing another byte.
+bool EndsWithoutMoreOutput(z_stream &s, const uint8_t *&next, const uint8_t *end)
 {
-    z_stream s{};
-    if (inflateInit(&s) != Z_OK)
-        return -1;
-    std::unique_ptr<z_stream, InflateEnd> guard(&s);
-    std::array<uint8_t, 64 * 1024> scratch;
-    const uint8_t *next = in;
-    int64_t produced = 0;
+    uint8_t spare = 0;
     for (;;) {
-        TopUpInput(s, next, in_end);
-        s.next_out = scratch.data();
-        s.avail_out = static_cast<uInt>(scratch.size());
+        TopUpInput(s, next, end);
+        s.next_out = &spare;
+        s.avail_out = 1;
         const int rc = inflate(&s, Z_NO_FLUSH);
-        const size_t got = scratch.size() - s.avail_out;
-        if (got > 0) {
-            if (static_cast<int64_t>(got) > capacity - produced)
-                return -1;
-            sink(scratch.data(), got, produced);
-            produced += static_cast<int64_t>(got);
-        }
+        if (s.avail_out == 0)
+            return false;
         if (rc == Z_STREAM_END)
-            return produced;
-        if (rc == Z_BUF_ERROR && s.avail_in == 0 && next == in_end)
-            return -1;  // the input ended inside the stream
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
-            return -1;
+            return true;
+        // Without progress only fresh input can help.
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && s.avail_in == 0 && next != end))
+            return false;
     }
 }
 
@@ -72,19 +56,50 @@ bool InflateStream(const uint8_t *in, const uint8_t *in_end, int64_t capacity,
                    std::vector<uint8_t> &out)
 {
     out.clear();
-    // The first run only measures, so that memory follows what the stream
-    // really holds rather than what a header claims; false candidates almost
+    z_stream s{};
+    if (inflateInit(&s) != Z_OK)
+        return false;
+    std::unique_ptr<z_stream, InflateEnd> guard(&s);
+    // Output goes into pieces first, so memory follows what the stream
+    // really holds and not what a header claims; false candidates almost
     // always fail within their first bytes.
-    const int64_t length = RunInflate(in, in_end, capacity, [](const uint8_t *, size_t, int64_t) {});
-    if (length < 0)
-        return false;
-    out.resize(static_cast<size_t>(length));
-    const int64_t again = RunInflate(in, in_end, length, [&out](const uint8_t *p, size_t n, int64_t at) {
-        std::copy(p, p + n, out.begin() + static_cast<std::ptrdiff_t>(at));
-    });
-    if (again != length) {
-        out.clear();
-        return false;
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::vector<std::unique_ptr<uint8_t[]>> pieces;
+    const uint8_t *next = in;
+    int64_t produced = 0;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (produced >= capacity) {
+            // Full: the stream may still end without another byte.
+            if (!EndsWithoutMoreOutput(s, next, in_end))
+                return false;
+            break;
+        }
+        const auto room = static_cast<size_t>(std::min<int64_t>(kPiece, capacity - produced));
+        pieces.push_back(std::make_unique_for_overwrite<uint8_t[]>(room));
+        s.next_out = pieces.back().get();
+        s.avail_out = static_cast<uInt>(room);
+        while (s.avail_out > 0) {
+            TopUpInput(s, next, in_end);
+            rc = inflate(&s, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END)
+                break;
+            if (rc == Z_BUF_ERROR && s.avail_in == 0 && next == in_end)
+                return false;  // the input ended inside the stream
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                return false;  // damaged, or no zlib stream at all
+        }
+        produced += static_cast<int64_t>(room - s.avail_out);
+    }
+    // Gather the pieces, releasing each once copied, so the peak stays near
+    // one copy of the body.
+    out.reserve(static_cast<size_t>(produced));
+    int64_t left = produced;
+    for (auto &piece : pieces) {
+        const auto n = static_cast<size_t>(std::min<int64_t>(left, kPiece));
+        out.insert(out.end(), piece.get(), piece.get() + n);
+        piece.reset();
+        left -= static_cast<int64_t>(n);
     }
     return true;
 }

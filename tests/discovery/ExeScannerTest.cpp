@@ -4,12 +4,14 @@
 #include "discovery/ExeScanner.h"
 
 #include "PrivateTempFolder.h"
+#include "support/DemoProjector.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+
+#include <sys/stat.h>
 
 using namespace torvane;
 using namespace torvane::test;
@@ -24,18 +26,6 @@ QByteArray PlainMovie(uint8_t rate = 24)
 QByteArray CompressedMovie(uint8_t rate = 30)
 {
     return ColouredRectangleMovie({0, 6400, 0, 4800, -1}, {0, 0, 0}, {0, 200, 0}, rate, true);
-}
-
-QByteArray Inflate(const QByteArray &compressed, qsizetype expectedSize)
-{
-    QByteArray out(expectedSize, '\0');
-    uLongf size = static_cast<uLongf>(expectedSize);
-    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
-                   reinterpret_cast<const Bytef *>(compressed.constData()),
-                   static_cast<uLong>(compressed.size())) != Z_OK)
-        return {};
-    out.truncate(static_cast<qsizetype>(size));
-    return out;
 }
 
 class ScanExe : public PrivateTempFolder {
@@ -83,8 +73,8 @@ TEST_F(ScanExe, CompressedMovieIsRewrittenWithTheSameHeaderAndInflatesToTheSameB
     const QByteArray written = ReadAll(list[0].temp_path);
     EXPECT_EQ(written.left(8), movie.left(8));
     const qsizetype bodyLength = list[0].info.file_length - 8;
-    EXPECT_EQ(Inflate(written.mid(8), bodyLength), Inflate(movie.mid(8), bodyLength));
-    EXPECT_EQ(Inflate(written.mid(8), bodyLength).size(), bodyLength);
+    EXPECT_EQ(InflateMovieBody(written, bodyLength), InflateMovieBody(movie, bodyLength));
+    EXPECT_EQ(InflateMovieBody(written, bodyLength).size(), bodyLength);
     ClearMovieList(&list);
 }
 
@@ -189,6 +179,29 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"LzmaMovieIsNotSearched",
                    FakeProgramBytes(100) + QByteArray("ZWS\x0D", 4) + SwfWriter().end().bytes().mid(4)}),
     [](const ::testing::TestParamInfo<RejectCase> &row) { return std::string(row.param.name); });
+
+TEST_F(ScanExe, DemoProjectorHoldsTwoPlainMoviesAndOneCompressed)
+{
+    MovieList list = scan(DemoProjector());
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].info.compressed, 0);
+    EXPECT_EQ(list[1].info.compressed, 0);
+    EXPECT_EQ(list[2].info.compressed, 1);
+    EXPECT_EQ(list[0].info.x_max / 20, 550);
+    EXPECT_EQ(list[1].info.x_max / 20, 320);
+    EXPECT_EQ(list[2].info.x_max / 20, 800);
+    ClearMovieList(&list);
+}
+
+TEST_F(ScanExe, NamedPipeIsNoSourceAndDoesNotHang)
+{
+    const QString fifo = sourcePath("pipe.exe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    MovieList list;
+    FindMoviesInExe(fifo, &list);
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+}
 
 TEST_F(ScanExe, MissingFileLeavesTheListAsItWasWithoutAMessage)
 {

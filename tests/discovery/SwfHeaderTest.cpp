@@ -8,7 +8,6 @@
 #include "CaseName.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <optional>
 #include <vector>
@@ -66,16 +65,6 @@ QByteArray PlainOfSize(int size, uint32_t declared)
 QByteArray HighlyCompressible()
 {
     return Movie().compressed().tag(kTagDefineShape, QByteArray(100000, '\0')).end().bytes();
-}
-
-QByteArray ZlibStream(const QByteArray &data)
-{
-    uLongf capacity = compressBound(static_cast<uLong>(data.size()));
-    QByteArray out(static_cast<qsizetype>(capacity), '\0');
-    compress(reinterpret_cast<Bytef *>(out.data()), &capacity,
-             reinterpret_cast<const Bytef *>(data.constData()), static_cast<uLong>(data.size()));
-    out.truncate(static_cast<qsizetype>(capacity));
-    return out;
 }
 
 class ReadHeader : public ::testing::TestWithParam<HeaderCase> {};
@@ -140,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Facts(10, 500, false, 15, 0, 11000, 0, 8000, 24, 1)},
         HeaderCase{"LengthOneByteOverFiveTimesTheSourceIsRejected", PlainOfSize(100, 501), 100,
                    std::nullopt},
+        HeaderCase{"HugeSourceLengthDoesNotOverflowTheBound", kPlain, INT64_MAX,
+                   Facts(10, kPlainLength, false, 15, 0, 11000, 0, 8000, 24, 1)},
         HeaderCase{"PlainWithAFifthOfItsLengthPresentPasses", PlainOfSize(100, 500), 1000,
                    Facts(10, 500, false, 15, 0, 11000, 0, 8000, 24, 1)},
         HeaderCase{"PlainWithLessThanAFifthPresentIsRejected", PlainOfSize(100, 505), 1000,
@@ -183,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"SevenBytesAreTooFewForTheFileHeader", kPlain.left(7), 100, std::nullopt},
         HeaderCase{"PlainMovieHeaderCutOffIsRejected", kPlain.left(12), 100, std::nullopt},
         HeaderCase{"CompressedMovieHeaderBeyondTheInflatedBytesIsRejected",
-                   QByteArray("CWS\x0A\x40\x00\x00\x00", 8) + ZlibStream(QByteArray("\x78\x00\x05", 3)),
+                   QByteArray("CWS\x0A\x40\x00\x00\x00", 8) + ZlibCompress(QByteArray("\x78\x00\x05", 3)),
                    0, std::nullopt}),
     torvane::test::CaseName());
 

@@ -1,17 +1,12 @@
-// Writes the demo projector: a program-like prefix with three movies
-// appended (two plain, one compressed), each showing a coloured rectangle
-// in a frame of its own size and rate.
+// Writes the demo projector to the path given.
 
-#include "ProjectorWriter.h"
-#include "SwfWriter.h"
+#include "DemoProjector.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
-
-using namespace torvane::test;
 
 int main(int argc, char **argv)
 {
@@ -20,16 +15,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString path = QFile::decodeName(argv[1]);
-    const QByteArray projector =
-        ProjectorWriter()
-            .prefix(FakeProgramBytes(64 * 1024, 7))
-            .movie(ColouredRectangleMovie({0, 550 * 20, 0, 400 * 20, -1}, {255, 255, 255},
-                                          {220, 30, 30}, 24, false))
-            .movie(ColouredRectangleMovie({0, 320 * 20, 0, 240 * 20, -1}, {20, 20, 60},
-                                          {40, 200, 90}, 12, false, 8))
-            .movie(ColouredRectangleMovie({0, 800 * 20, 0, 600 * 20, -1}, {250, 240, 200},
-                                          {30, 80, 220}, 30, true))
-            .bytes();
+    const QByteArray projector = torvane::test::DemoProjector();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         std::fprintf(stderr, "torvane-make-demo: cannot create the folder of %s\n", argv[1]);
         return 1;

@@ -240,14 +240,33 @@ QByteArray SwfWriter::bytes() const
     AppendLe32(out, m_declaredLength.value_or(static_cast<uint32_t>(8 + plainBody.size())));
     if (!m_compressed)
         return out + plainBody;
-    uLongf capacity = compressBound(static_cast<uLong>(plainBody.size()));
+    const QByteArray packed = ZlibCompress(plainBody);
+    return out + packed;
+}
+
+QByteArray ZlibCompress(const QByteArray &data)
+{
+    uLongf capacity = compressBound(static_cast<uLong>(data.size()));
     QByteArray packed(static_cast<qsizetype>(capacity), '\0');
     if (compress2(reinterpret_cast<Bytef *>(packed.data()), &capacity,
-                  reinterpret_cast<const Bytef *>(plainBody.constData()),
-                  static_cast<uLong>(plainBody.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                  reinterpret_cast<const Bytef *>(data.constData()), static_cast<uLong>(data.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
         throw std::runtime_error("zlib compress2 failed");
     packed.truncate(static_cast<qsizetype>(capacity));
-    return out + packed;
+    return packed;
+}
+
+QByteArray InflateMovieBody(const QByteArray &compressedMovie, qsizetype bodyLength)
+{
+    QByteArray out(bodyLength, '\0');
+    uLongf size = static_cast<uLongf>(bodyLength);
+    const QByteArray stream = compressedMovie.mid(8);
+    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                   reinterpret_cast<const Bytef *>(stream.constData()),
+                   static_cast<uLong>(stream.size())) != Z_OK)
+        return {};
+    out.truncate(static_cast<qsizetype>(size));
+    return out;
 }
 
 QByteArray ColouredRectangleMovie(const TwipsRect &frame, Rgb background, Rgb color,

@@ -84,6 +84,12 @@ private:
 QByteArray ColouredRectangleMovie(const TwipsRect &frame, Rgb background, Rgb color,
                                   uint8_t rate, bool compressed, uint8_t version = 10);
 
+// One zlib stream of `data` at the default level.
+QByteArray ZlibCompress(const QByteArray &data);
+// The body of a compressed movie file (its bytes after the 8-byte header)
+// inflated; empty when the stream is damaged or longer than `bodyLength`.
+QByteArray InflateMovieBody(const QByteArray &compressedMovie, qsizetype bodyLength);
+
 // Fewest bits that hold every one of `values` as a signed field.
 int SignedBitsFor(std::initializer_list<int32_t> values);
 
