@@ -1,13 +1,13 @@
 #include "cli/SourceDiscovery.h"
 
-#include "discovery/ExeScanner.h"
+#include "discovery/ImportRoute.h"
 
 namespace torvane::cli {
 
 QString DiscoverSource(const QString &path, MovieList &movies)
 {
-    FindMoviesInExe(path, &movies);
-    return QStringLiteral("exe");
+    return DiscoverMoviesForImport(path, movies) == DiscoveryRoute::Rar ? QStringLiteral("rar")
+                                                                        : QStringLiteral("exe");
 }
 
 } // namespace torvane::cli

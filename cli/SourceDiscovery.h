@@ -1,5 +1,6 @@
 #pragma once
-// Runs movie discovery on a source the way the window's Import button does.
+// Runs movie discovery on a source the way the window's Import button does:
+// the RAR route first for a RAR-packed source, then the plain scan.
 
 #include "discovery/MovieRecord.h"
 
