@@ -1,0 +1,25 @@
+#pragma once
+// What the command line of torvane-cli asks for.
+
+#include <QString>
+#include <QStringList>
+
+namespace torvane::cli {
+
+enum class Command { Help, Version, List, Extract };
+
+struct CliOptions {
+    Command command = Command::Help;
+    QString source;      // FILE, as given
+    bool json = false;   // list --json
+    QString outputDir;   // extract -o DIR, as given; empty when not given
+};
+
+// Parses the arguments after the program name. On bad usage returns false
+// with a one-line reason in `error`.
+bool ParseCliOptions(const QStringList &args, CliOptions &options, QString &error);
+
+// The --help text.
+QString UsageText();
+
+} // namespace torvane::cli

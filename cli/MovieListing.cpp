@@ -1,0 +1,83 @@
+#include "cli/MovieListing.h"
+
+#include "cli/SourceNames.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace torvane::cli {
+
+namespace {
+
+// Frame size in pixels as the window shows it: twips / 20, truncated.
+int FrameWidth(const swf_headinf &info)
+{
+    return info.x_max / 20;
+}
+
+int FrameHeight(const swf_headinf &info)
+{
+    return info.y_max / 20;
+}
+
+} // namespace
+
+QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies)
+{
+    const QString baseName = SourceBaseName(source);
+    QJsonArray list;
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        const embed_headinf &movie = movies[i];
+        const swf_headinf &info = movie.info;
+        list.append(QJsonObject{
+            {QStringLiteral("index"), qint64(i)},
+            {QStringLiteral("name"), MovieListName(baseName, i)},
+            {QStringLiteral("offset"), movie.source_offset < 0 ? QJsonValue()
+                                                                 : QJsonValue(qint64(movie.source_offset))},
+            {QStringLiteral("signature"), QString::fromLatin1(movie.signature_bytes)},
+            {QStringLiteral("version"), info.version},
+            {QStringLiteral("file_length"), info.file_length},
+            {QStringLiteral("compressed"), info.compressed != 0},
+            {QStringLiteral("frame_width"), FrameWidth(info)},
+            {QStringLiteral("frame_height"), FrameHeight(info)},
+            {QStringLiteral("frame_rate"), info.frame_rate},
+            {QStringLiteral("frame_count"), info.frame_count},
+        });
+    }
+    const QJsonObject root{
+        {QStringLiteral("source"), source},
+        {QStringLiteral("route"), route},
+        {QStringLiteral("movies"), list},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QString MoviesTable(const QString &source, const MovieList &movies)
+{
+    const QString baseName = SourceBaseName(source);
+    QString out;
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        const embed_headinf &movie = movies[i];
+        const swf_headinf &info = movie.info;
+        // Joined rather than arg()-chained: a source name may hold "%1".
+        const QStringList fields{
+            QString::number(i),
+            MovieListName(baseName, i),
+            QStringLiteral("offset ") + (movie.source_offset < 0 ? QStringLiteral("-")
+                                                                 : QString::number(movie.source_offset)),
+            QString::fromLatin1(movie.signature_bytes),
+            QStringLiteral("version ") + QString::number(info.version),
+            QString::number(info.file_length) + QStringLiteral(" bytes"),
+            info.compressed ? QStringLiteral("compressed") : QStringLiteral("plain"),
+            QString::number(FrameWidth(info)) + u'x' + QString::number(FrameHeight(info)),
+            QString::number(info.frame_rate) + QStringLiteral(" fps"),
+            QString::number(info.frame_count) + QStringLiteral(" frames"),
+        };
+        out += fields.join(QStringLiteral("  ")) + u'\n';
+    }
+    return out;
+}
+
+} // namespace torvane::cli

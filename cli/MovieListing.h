@@ -1,0 +1,20 @@
+#pragma once
+// The list command's output: one row per movie, or one JSON object.
+
+#include "discovery/MovieRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace torvane::cli {
+
+// {"source", "route", "movies": [{"index", "name", "offset", "signature",
+// "version", "file_length", "compressed", "frame_width", "frame_height",
+// "frame_rate", "frame_count"}]}, indented, ending in a line break. The
+// offset is null for a movie that has none in the source (a RAR member).
+QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies);
+
+// One line per movie, in list order.
+QString MoviesTable(const QString &source, const MovieList &movies);
+
+} // namespace torvane::cli

@@ -1,0 +1,58 @@
+#include "output/DirectoryCreation.h"
+
+#include "common/UserDialogs.h"
+#include "i18n/StringTable.h"
+#include "output/DirectoryPath.h"
+#include "output/MessageBoxes.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+static_assert(torvane::kInvalidPathError == EINVAL);
+
+namespace torvane {
+
+bool PathIsDirectory(const QString &path)
+{
+    struct stat info {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
+bool CreateDirectoryTree(const QString &path)
+{
+    if (!IsValidDirectoryPath(path)) {
+        errno = kInvalidPathError;
+        return false;
+    }
+    for (const QString &level : DirectoryTreeLevels(path, kNativePathStyle)) {
+        if (PathIsDirectory(level))
+            continue;
+        if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) {
+            const int error = errno;
+            // Someone else may have made the folder since we looked.
+            if (error == EEXIST && PathIsDirectory(level))
+                continue;
+            errno = error;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EnsureDirectory(const QString &path)
+{
+    if (PathIsDirectory(path))
+        return true;
+    if (StringMessageBox(MB_YESNO | MB_ICONQUESTION, IDS_ASK_CREATE_DIR, path) == IDNO)
+        return false;
+    if (CreateDirectoryTree(path))
+        return true;
+    LastErrorMessageBox(IDS_CREATE_DIR_FAILED);
+    return false;
+}
+
+} // namespace torvane

@@ -1,0 +1,26 @@
+#pragma once
+// Making sure a destination folder exists, creating it with every missing
+// parent level.
+
+#include <QString>
+
+namespace torvane {
+
+// errno set when a path breaks the syntax rules: its system text, "Invalid
+// argument", is the nearest to "the name is invalid".
+inline constexpr int kInvalidPathError = 22;  // EINVAL
+
+// True when `path` names an existing folder (following symlinks).
+bool PathIsDirectory(const QString &path);
+
+// Creates every missing level of `path` (see DirectoryTreeLevels), shallowest
+// first. True when every level exists afterwards; otherwise false with errno
+// telling why (kInvalidPathError for a path that breaks the syntax rules).
+// Levels made before a failure stay.
+bool CreateDirectoryTree(const QString &path);
+
+// True when the folder exists afterwards. A missing folder is offered for
+// creation first (question 104); a failed creation is reported (105).
+bool EnsureDirectory(const QString &path);
+
+} // namespace torvane

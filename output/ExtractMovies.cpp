@@ -1,0 +1,90 @@
+#include "output/ExtractMovies.h"
+
+#include "common/UserDialogs.h"
+#include "i18n/LangManager.h"
+#include "i18n/StringTable.h"
+#include "output/DirectoryCreation.h"
+#include "output/MessageBoxes.h"
+#include "output/MovieFileCopy.h"
+
+#include <cerrno>
+
+namespace torvane {
+
+namespace {
+
+QString NotWrittenReason(int error)
+{
+    if (error == EEXIST)
+        return TranslateString(QStringLiteral("already exists"));
+    return ErrorCodeText(error);
+}
+
+bool MakeDestination(const QString &destination, MissingDestination missing, int &error)
+{
+    error = 0;
+    if (missing == MissingDestination::AskFirst)
+        return EnsureDirectory(destination);
+    if (CreateDirectoryTree(destination))
+        return true;
+    error = errno;
+    return false;
+}
+
+} // namespace
+
+ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestination missing)
+{
+    ExtractReport report;
+    bool destinationChecked = false;
+    for (int i = 0; i < entries.count(); ++i) {
+        if (!entries.isChecked(i))
+            continue;
+        const embed_headinf *record = entries.record(i);
+        if (!record)
+            continue;
+        if (!destinationChecked) {
+            report.destination = entries.destination();
+            destinationChecked = true;
+            if (!PathIsDirectory(report.destination) &&
+                !MakeDestination(report.destination, missing, report.destinationError)) {
+                report.destinationReady = false;
+                return report;
+            }
+        }
+        const QString name = entries.text(i);
+        // One separator always, even after one the destination ends in.
+        const QString target = report.destination + u'/' + name;
+        if (const int error = CopyFileExclusive(record->temp_path, target))
+            report.notWritten.append({name, NotWrittenReason(error), error});
+        else
+            report.written.append(target);
+    }
+    return report;
+}
+
+QString NotWrittenLines(const QList<MovieNotWritten> &notWritten)
+{
+    QStringList lines;
+    for (const MovieNotWritten &movie : notWritten)
+        lines.append(movie.name + QStringLiteral(": ") + movie.reason);
+    return lines.join(u'\n');
+}
+
+ExtractReport RunExtractCommand(const ExtractEntrySource &entries)
+{
+    ExtractReport report = ExtractMovies(entries, MissingDestination::AskFirst);
+    if (!report.destinationReady)
+        return report;
+
+    // The closing text is shown as translated, without a formatting step.
+    QString finished;
+    LoadTranslatedString(finished, IDS_EXTRACT_FINISHED);
+    Dialogs().messageBox(finished, MB_ICONINFORMATION | MB_OK);
+
+    if (!report.notWritten.isEmpty())
+        StringMessageBox(MB_ICONERROR | MB_OK, IDS_NOT_WRITTEN, NotWrittenLines(report.notWritten));
+    return report;
+}
+
+} // namespace torvane
