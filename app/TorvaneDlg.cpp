@@ -67,8 +67,6 @@ CTorvaneDlg::CTorvaneDlg(QWidget *parent) : QDialog(parent), m_hIcon(Application
     BuildDialog(this, res::kMainDialog);
     m_lstMovies = qobject_cast<CExListBox *>(GetDlgItem(this, IDC_MOVIES));
     m_btnBrowse = qobject_cast<QPushButton *>(GetDlgItem(this, IDC_BROWSE));
-    // The window clips its children, so painting the preview area never
-    // covers the player where one exists.
     connect(qobject_cast<QPushButton *>(GetDlgItem(this, IDC_IMPORT)), &QPushButton::clicked, this,
             &CTorvaneDlg::OnImport);
     connect(m_lstMovies, &CExListBox::selChange, this, &CTorvaneDlg::OnSelChangeMovies);
@@ -252,7 +250,6 @@ QMenu *CTorvaneDlg::CreateWindowMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("windowMenu"));
-    menu->addAction(TranslateString(QStringLiteral("&Close")), this, &QWidget::close);
     QString about;
     LoadTranslatedString(about, IDS_ABOUTBOX);
     if (!about.isEmpty()) {
@@ -263,6 +260,7 @@ QMenu *CTorvaneDlg::CreateWindowMenu()
     return menu;
 }
 
+// Children are clipped, so the fill never covers the player where one exists.
 void CTorvaneDlg::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);

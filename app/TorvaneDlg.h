@@ -48,7 +48,8 @@ public:
 
     // The area the preview occupies, in the window's client coordinates.
     QRect PreviewArea() const;
-    // The window's menu: the About entry last, after a separator.
+    // The window's menu (its context menu, standing in for the system menu
+    // that Qt cannot extend): the About entry last, after a separator.
     QMenu *CreateWindowMenu();
 
     QIcon m_hIcon;

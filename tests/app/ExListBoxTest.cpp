@@ -2,12 +2,11 @@
 // scroll bar and which selections it reports.
 
 #include "app/ExListBox.h"
+#include "ListBoxClicks.h"
 
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolTip>
 
@@ -105,12 +104,7 @@ private slots:
             list.SetCheck(i, 1);
         }
         QSignalSpy selections(&list, &CExListBox::selChange);
-        QStyleOptionViewItem option;
-        option.initFrom(&list);
-        option.rect = list.visualItemRect(list.item(1));
-        option.features = QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
+        torvane::test::ClickCheckBox(list, 1);
         QCOMPARE(list.GetCheck(1), 0);
         QCOMPARE(list.GetCheck(0), 1);
         QCOMPARE(list.GetCurSel(), 1);

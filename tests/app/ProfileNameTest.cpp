@@ -2,6 +2,7 @@
 
 #include "app/core/ProfileName.h"
 #include "support/PeWriter.h"
+#include "support/Utf16Text.h"
 
 #include <QDir>
 #include <QTemporaryDir>

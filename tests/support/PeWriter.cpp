@@ -1,7 +1,5 @@
 #include "support/PeWriter.h"
 
-#include <QFile>
-
 namespace torvane::test {
 
 namespace {
@@ -171,13 +169,6 @@ QByteArray BuildPeImage(const QByteArray &versionBlock, const PeLayout &layout)
     Put32(image, section + 20, layout.resourceOffset);
     image.append(rsrc);
     return image;
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 } // namespace torvane::test

@@ -59,7 +59,4 @@ struct PeOffsets {
 };
 PeOffsets PeImageOffsets(const PeLayout &layout = {});
 
-// Writes `bytes` to `path`; false on failure.
-bool WriteBytes(const QString &path, const QByteArray &bytes);
-
 } // namespace torvane::test
