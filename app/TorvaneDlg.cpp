@@ -1,0 +1,310 @@
+#include "app/TorvaneDlg.h"
+
+#include "app/AboutDlg.h"
+#include "app/DialogBuilder.h"
+#include "app/ExListBox.h"
+#include "app/FolderDialog.h"
+#include "app/ListBoxEntrySource.h"
+#include "app/ResourcePictures.h"
+#include "app/core/SourceNaming.h"
+#include "common/UserDialogs.h"
+#include "discovery/ExeScanner.h"
+#include "discovery/RarSource.h"
+#include "i18n/LangManager.h"
+#include "i18n/StringTable.h"
+#include "i18n/widgets/WindowTranslation.h"
+#include "output/ExtractMovies.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+
+namespace torvane {
+
+namespace {
+
+constexpr int IDC_IMPORT = 1000;
+constexpr int IDC_MOVIES = 1001;
+constexpr int IDC_EXTRACT = 1002;
+constexpr int IDC_PREVIEW = 1007;
+constexpr int IDC_BROWSE = 1012;
+constexpr int IDC_DESTINATION = 1013;
+constexpr int kValueLabels[] = {1015, 1016, 1017, 1018, 1019, 1020};
+
+const QString kOpenFilter = QStringLiteral("Swf Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||");
+
+bool PathFileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+// The texts of the six value labels for a movie, in label order.
+QStringList MovieFacts(const swf_headinf &info)
+{
+    QString compressed;
+    LoadTranslatedString(compressed, info.compressed != 0 ? IDS_TRUE : IDS_FALSE);
+    // Twips to pixels truncate toward zero; only the far corner counts.
+    return {QString::asprintf("%d.0", info.version),
+            QString::asprintf("%d", info.file_length),
+            compressed,
+            QString::asprintf("%dx%d", info.x_max / 20, info.y_max / 20),
+            QString::asprintf("%d", info.frame_rate),
+            QString::asprintf("%d", info.frame_count)};
+}
+
+} // namespace
+
+CTorvaneDlg::CTorvaneDlg(QWidget *parent) : QDialog(parent), m_hIcon(ApplicationIcon())
+{
+    BuildDialog(this, res::kMainDialog);
+    m_lstMovies = qobject_cast<CExListBox *>(GetDlgItem(this, IDC_MOVIES));
+    m_btnBrowse = qobject_cast<QPushButton *>(GetDlgItem(this, IDC_BROWSE));
+    connect(qobject_cast<QPushButton *>(GetDlgItem(this, IDC_IMPORT)), &QPushButton::clicked, this,
+            &CTorvaneDlg::OnImport);
+    connect(m_lstMovies, &CExListBox::selChange, this, &CTorvaneDlg::OnSelChangeMovies);
+    connect(qobject_cast<QPushButton *>(GetDlgItem(this, IDC_EXTRACT)), &QPushButton::clicked,
+            this, &CTorvaneDlg::OnExtract);
+    connect(m_btnBrowse, &QPushButton::clicked, this, &CTorvaneDlg::OnBrowse);
+}
+
+CTorvaneDlg::~CTorvaneDlg() = default;
+
+bool CTorvaneDlg::OnInitDialog()
+{
+    setAcceptDrops(true);
+    setWindowIcon(m_hIcon);
+    TranslateWindow(this);
+    GetDlgItem(this, IDC_EXTRACT)->setEnabled(false);
+    QString unknown;
+    LoadTranslatedString(unknown, IDS_UNKNOWN);
+    for (const int id : kValueLabels)
+        qobject_cast<QLabel *>(GetDlgItem(this, id))->setText(unknown);
+    const QPixmap folder = FolderPicture();
+    m_btnBrowse->setIcon(folder);
+    m_btnBrowse->setIconSize(folder.size().boundedTo(m_btnBrowse->size() - QSize(4, 4)));
+    if (PathFileExists(m_strOpenPath))
+        OpenExeSource(m_strOpenPath);
+    return true;
+}
+
+QLineEdit *CTorvaneDlg::destinationEdit() const
+{
+    return qobject_cast<QLineEdit *>(GetDlgItem(this, IDC_DESTINATION));
+}
+
+QRect CTorvaneDlg::PreviewArea() const
+{
+    return GetDlgItem(this, IDC_PREVIEW)->geometry();
+}
+
+void CTorvaneDlg::OpenRarSource(QString path)
+{
+    OpenSource(path, Discovery::Rar);
+}
+
+void CTorvaneDlg::OpenExeSource(QString path)
+{
+    OpenSource(path, Discovery::Exe);
+}
+
+void CTorvaneDlg::OpenSource(const QString &path, Discovery discovery)
+{
+    while (m_lstMovies->GetCount() != 0)
+        m_lstMovies->DeleteString(0);
+    ClearMovieList(&m_movies);
+    if (discovery == Discovery::Rar)
+        FindMoviesInRar(path, &m_movies);
+    else
+        FindMoviesInExe(path, &m_movies);
+    if (m_movies.isEmpty())
+        return;
+
+    GetDlgItem(this, IDC_EXTRACT)->setEnabled(true);
+    const QString baseName = SourceBaseName(path);
+    for (qsizetype i = 0; i < m_movies.size(); ++i) {
+        const int entry = m_lstMovies->AddEntry(MovieEntryName(baseName, int(i)));
+        if (entry < 0)
+            continue;
+        // Record addresses stay valid until the next ClearMovieList.
+        m_lstMovies->SetItemData(entry, reinterpret_cast<quintptr>(m_movies.data() + i));
+        m_lstMovies->SetCheck(entry, 1);
+    }
+    m_strSourcePath = path;
+    destinationEdit()->setText(RemoveExtension(path));
+}
+
+void CTorvaneDlg::OnImport()
+{
+    const QString path =
+        Dialogs().getOpenFileName(QStringLiteral("*.exe"), kOpenFilter, QStringLiteral("exe"));
+    if (path.isEmpty())
+        return;
+    if (!m_strSourcePath.isEmpty() && m_strSourcePath == path && m_lstMovies->GetCount() > 0)
+        return;
+    if (!PathFileExists(path))
+        return;
+
+    if (IsRarPackedExe(path)) {
+        OpenRarSource(path);
+        if (!m_movies.isEmpty()) {
+            m_lstMovies->SetCurSel(0);
+            OnSelChangeMovies();
+            return;
+        }
+    }
+    OpenExeSource(path);
+    if (!m_movies.isEmpty()) {
+        m_lstMovies->SetCurSel(0);
+        OnSelChangeMovies();
+        return;
+    }
+
+    QString text;
+    LoadTranslatedString(text, IDS_NO_SWF_FOUND);
+    Dialogs().messageBox(text, MB_OK);
+    if (m_wndFlash.IsWindow())
+        m_wndFlash.DestroyWindow();
+}
+
+void CTorvaneDlg::OnDropFiles(const QString &firstDroppedFile)
+{
+    m_strOpenPath = firstDroppedFile;
+    if (PathFileExists(m_strOpenPath))
+        OpenExeSource(m_strOpenPath);
+}
+
+void CTorvaneDlg::OnSelChangeMovies()
+{
+    const int selected = m_lstMovies->GetCurSel();
+    if (selected < 0)
+        return;
+
+    bool anyTicked = false;
+    for (int i = 0; i < m_lstMovies->GetCount(); ++i) {
+        if (m_lstMovies->GetCheck(i) != 0) {
+            anyTicked = true;
+            break;
+        }
+    }
+    GetDlgItem(this, IDC_EXTRACT)->setEnabled(anyTicked);
+
+    const auto *record = reinterpret_cast<const embed_headinf *>(m_lstMovies->GetItemData(selected));
+    if (!record)
+        return;
+    const QStringList facts = MovieFacts(record->info);
+    for (int i = 0; i < facts.size(); ++i)
+        qobject_cast<QLabel *>(GetDlgItem(this, kValueLabels[i]))->setText(facts[i]);
+
+    if (m_wndFlash.IsWindow())
+        m_wndFlash.DestroyWindow();
+    m_wndFlash.Create(this, PreviewArea());
+    m_wndFlash.SetMovie(record->temp_path);
+    m_wndFlash.SetBackgroundColor(0xFFFFFF);
+    m_wndFlash.SetZoomRect(0, 0, record->info.x_max, record->info.y_max);
+}
+
+void CTorvaneDlg::OnExtract()
+{
+    const ListBoxEntrySource entries(*m_lstMovies, *destinationEdit());
+    RunExtractCommand(entries);
+}
+
+void CTorvaneDlg::OnBrowse()
+{
+    CFolderDialog dialog(this);
+    if (dialog.DoModal() == IDOK)
+        destinationEdit()->setText(dialog.GetFolderPath());
+}
+
+void CTorvaneDlg::OnSysCommand(int id)
+{
+    if ((id & 0xFFF0) != IDM_ABOUTBOX)
+        return;
+    CAboutDlg about(this);
+    about.OnInitDialog();
+    about.exec();
+}
+
+void CTorvaneDlg::OnClose()
+{
+    ClearMovieList(&m_movies);
+}
+
+void CTorvaneDlg::reject()
+{
+    // Escape ends the window without a close request; the temporary movie
+    // files must not outlive it on that path either.
+    OnClose();
+    QDialog::reject();
+}
+
+QMenu *CTorvaneDlg::CreateWindowMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("windowMenu"));
+    QString about;
+    LoadTranslatedString(about, IDS_ABOUTBOX);
+    if (!about.isEmpty()) {
+        menu->addSeparator();
+        QAction *action = menu->addAction(about, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+        action->setData(IDM_ABOUTBOX);
+    }
+    return menu;
+}
+
+// Children are clipped, so the fill never covers the player where one exists.
+void CTorvaneDlg::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.fillRect(PreviewArea(), Qt::white);
+}
+
+void CTorvaneDlg::closeEvent(QCloseEvent *event)
+{
+    OnClose();
+    QDialog::closeEvent(event);
+}
+
+void CTorvaneDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OnOK();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CTorvaneDlg::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = CreateWindowMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void CTorvaneDlg::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CTorvaneDlg::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    // Only the first dropped file counts, and its whole path: a path is not
+    // cut to a fixed buffer here.
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    OnDropFiles(urls.first().toLocalFile());
+}
+
+} // namespace torvane

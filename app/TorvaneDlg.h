@@ -1,0 +1,80 @@
+#pragma once
+// The main window: the movie list, the facts of the selected movie, its
+// preview, and the Import, Extract and Browse commands.
+
+#include "app/ShockwaveFlash.h"
+#include "discovery/MovieRecord.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace torvane {
+
+class CExListBox;
+
+// Command id of the About entry of the window's menu.
+inline constexpr int IDM_ABOUTBOX = 0x0010;
+
+class CTorvaneDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CTorvaneDlg(QWidget *parent = nullptr);
+    ~CTorvaneDlg() override;
+
+    // Translates the window, sets its start state and opens m_strOpenPath
+    // when it names something that exists. Run once, before the window shows.
+    bool OnInitDialog();
+
+    // Command handlers.
+    void OnImport();
+    void OnDropFiles(const QString &firstDroppedFile);
+    void OnSelChangeMovies();
+    void OnExtract();
+    void OnBrowse();
+    void OnSysCommand(int id);
+    // Enter: nothing happens.
+    void OnOK() {}
+    // The close request: the movie list and its temporary files go.
+    void OnClose();
+
+    void OpenRarSource(QString path);
+    void OpenExeSource(QString path);
+
+    // The area the preview occupies, in the window's client coordinates.
+    QRect PreviewArea() const;
+    // The window's menu (its context menu, standing in for the system menu
+    // that Qt cannot extend): the About entry last, after a separator.
+    QMenu *CreateWindowMenu();
+
+    QIcon m_hIcon;
+    CExListBox *m_lstMovies = nullptr;
+    MovieList m_movies;
+    QString m_strSourcePath;
+    QString m_strOpenPath;
+    CShockwaveflash1 m_wndFlash;
+    QPushButton *m_btnBrowse = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    enum class Discovery { Rar, Exe };
+    void OpenSource(const QString &path, Discovery discovery);
+    QLineEdit *destinationEdit() const;
+};
+
+} // namespace torvane

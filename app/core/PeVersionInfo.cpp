@@ -1,0 +1,298 @@
+#include "app/core/PeVersionInfo.h"
+
+#include <QFile>
+
+namespace torvane {
+
+namespace {
+
+// Little-endian reads that answer nothing outside the bytes.
+class ByteView {
+public:
+    explicit ByteView(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool has(qint64 offset, qint64 length) const
+    {
+        return offset >= 0 && length >= 0 && offset <= m_bytes.size() &&
+               length <= m_bytes.size() - offset;
+    }
+    std::optional<quint16> u16(qint64 offset) const
+    {
+        if (!has(offset, 2))
+            return std::nullopt;
+        const auto *p = reinterpret_cast<const uchar *>(m_bytes.data()) + offset;
+        return static_cast<quint16>(p[0] | (p[1] << 8));
+    }
+    std::optional<quint32> u32(qint64 offset) const
+    {
+        const auto lo = u16(offset);
+        const auto hi = u16(offset + 2);
+        if (!lo || !hi)
+            return std::nullopt;
+        return static_cast<quint32>(*lo) | (static_cast<quint32>(*hi) << 16);
+    }
+    QByteArrayView slice(qint64 offset, qint64 length) const
+    {
+        return m_bytes.sliced(offset, length);
+    }
+
+private:
+    QByteArrayView m_bytes;
+};
+
+constexpr quint16 kDosMagic = 0x5A4D;           // "MZ"
+constexpr quint32 kPeMagic = 0x00004550;        // "PE\0\0"
+constexpr quint16 kPe32Magic = 0x10B;
+constexpr quint16 kPe32PlusMagic = 0x20B;
+constexpr quint32 kResourceDirectoryIndex = 2;
+constexpr quint32 kRtVersion = 16;
+constexpr quint32 kVsVersionInfoId = 1;
+constexpr quint32 kHighBit = 0x80000000u;
+
+struct Section {
+    quint32 virtualAddress = 0;
+    quint32 virtualSize = 0;
+    quint32 rawSize = 0;
+    quint32 rawOffset = 0;
+};
+
+struct PeImage {
+    ByteView view;
+    qint64 sectionTable = 0;
+    quint16 sectionCount = 0;
+    quint32 resourceRva = 0;
+};
+
+std::optional<PeImage> ReadPeHeaders(QByteArrayView image)
+{
+    ByteView view(image);
+    if (view.u16(0) != kDosMagic)
+        return std::nullopt;
+    const auto peOffset = view.u32(0x3C);
+    if (!peOffset || view.u32(*peOffset) != kPeMagic)
+        return std::nullopt;
+    const qint64 coff = qint64(*peOffset) + 4;
+    const auto sectionCount = view.u16(coff + 2);
+    const auto optionalSize = view.u16(coff + 16);
+    if (!sectionCount || !optionalSize)
+        return std::nullopt;
+    const qint64 optional = coff + 20;
+    const auto magic = view.u16(optional);
+    qint64 countField = 0;
+    if (magic == kPe32Magic)
+        countField = 92;
+    else if (magic == kPe32PlusMagic)
+        countField = 108;
+    else
+        return std::nullopt;
+    const auto directoryCount = view.u32(optional + countField);
+    if (!directoryCount || *directoryCount <= kResourceDirectoryIndex)
+        return std::nullopt;
+    const qint64 resourceEntry = optional + countField + 4 + 8 * kResourceDirectoryIndex;
+    // The directory entry must lie inside the optional header it belongs to.
+    if (resourceEntry + 8 > optional + *optionalSize)
+        return std::nullopt;
+    const auto resourceRva = view.u32(resourceEntry);
+    if (!resourceRva || *resourceRva == 0)
+        return std::nullopt;
+    return PeImage{view, optional + *optionalSize, *sectionCount, *resourceRva};
+}
+
+// File offset of `rva`, and how many bytes of the section's file data follow it.
+std::optional<std::pair<qint64, qint64>> RvaToOffset(const PeImage &pe, quint32 rva)
+{
+    for (quint16 i = 0; i < pe.sectionCount; ++i) {
+        const qint64 header = pe.sectionTable + 40 * qint64(i);
+        const auto virtualSize = pe.view.u32(header + 8);
+        const auto virtualAddress = pe.view.u32(header + 12);
+        const auto rawSize = pe.view.u32(header + 16);
+        const auto rawOffset = pe.view.u32(header + 20);
+        if (!virtualSize || !virtualAddress || !rawSize || !rawOffset)
+            return std::nullopt;
+        const quint64 span = std::max(*virtualSize, *rawSize);
+        if (rva < *virtualAddress || quint64(rva) >= quint64(*virtualAddress) + span)
+            continue;
+        const quint64 delta = rva - *virtualAddress;
+        if (delta >= *rawSize)
+            return std::nullopt;  // in the section's zero-filled tail: not in the file
+        return std::make_pair(qint64(*rawOffset) + qint64(delta), qint64(*rawSize - delta));
+    }
+    return std::nullopt;
+}
+
+// How a level of the resource tree picks its entry.
+struct LevelRule {
+    std::optional<quint32> id;  // the id looked for, if any
+    bool firstWhenMissing;      // else take the level's first entry
+};
+
+// The OffsetToData word of the entry that `rule` picks in the directory at
+// `directory` (offset from the resource base).
+std::optional<quint32> PickDirectoryEntry(const ByteView &view, qint64 base, qint64 directory,
+                                          const LevelRule &rule)
+{
+    const auto named = view.u16(base + directory + 12);
+    const auto ids = view.u16(base + directory + 14);
+    if (!named || !ids)
+        return std::nullopt;
+    const int total = *named + *ids;
+    std::optional<quint32> first;
+    for (int i = 0; i < total; ++i) {
+        const qint64 entry = base + directory + 16 + 8 * qint64(i);
+        const auto name = view.u32(entry);
+        const auto target = view.u32(entry + 4);
+        if (!name || !target)
+            return std::nullopt;
+        if (!first)
+            first = *target;
+        if (rule.id && !(*name & kHighBit) && *name == *rule.id)
+            return *target;
+    }
+    return rule.firstWhenMissing ? first : std::nullopt;
+}
+
+} // namespace
+
+QByteArray FindVersionResource(QByteArrayView image)
+{
+    const auto pe = ReadPeHeaders(image);
+    if (!pe)
+        return {};
+    const auto resource = RvaToOffset(*pe, pe->resourceRva);
+    if (!resource)
+        return {};
+    const qint64 base = resource->first;
+    // Three fixed levels (type, name, language): a loop with a known depth,
+    // so a directory that points at itself cannot trap the walk.
+    const LevelRule rules[3] = {{kRtVersion, false}, {kVsVersionInfoId, true}, {std::nullopt, true}};
+    qint64 directory = 0;
+    for (int level = 0; level < 3; ++level) {
+        const auto target = PickDirectoryEntry(pe->view, base, directory, rules[level]);
+        if (!target)
+            return {};
+        const bool isDirectory = (*target & kHighBit) != 0;
+        if (isDirectory != (level < 2))
+            return {};
+        directory = *target & ~kHighBit;
+    }
+    const auto dataRva = pe->view.u32(base + directory);
+    const auto dataSize = pe->view.u32(base + directory + 4);
+    if (!dataRva || !dataSize || *dataSize == 0)
+        return {};
+    const auto data = RvaToOffset(*pe, *dataRva);
+    if (!data || *dataSize > data->second || !pe->view.has(data->first, *dataSize))
+        return {};
+    return pe->view.slice(data->first, *dataSize).toByteArray();
+}
+
+QByteArray ReadFileVersionBlock(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (uchar *mapped = file.map(0, file.size())) {
+        QByteArray block = FindVersionResource(
+            QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()));
+        file.unmap(mapped);
+        return block;
+    }
+    return FindVersionResource(file.readAll());
+}
+
+QString VersionValue::toText() const
+{
+    const qsizetype units = bytes.size() / 2;
+    QString result;
+    result.reserve(units);
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    for (qsizetype i = 0; i < units; ++i) {
+        const auto unit = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        if (unit == 0)
+            break;
+        result.append(QChar(unit));
+    }
+    return result;
+}
+
+std::optional<quint32> VersionValue::word32(qsizetype offset) const
+{
+    return ByteView(bytes).u32(offset);
+}
+
+namespace {
+
+struct VersionNode {
+    qint64 start = 0;
+    qint64 end = 0;  // start + wLength, clamped to the parent
+    QString key;
+    qint64 valueStart = 0;
+    qint64 valueLength = 0;
+    bool text = false;
+    qint64 childrenStart = 0;
+};
+
+qint64 AlignTo4(qint64 offset)
+{
+    return (offset + 3) & ~qint64(3);
+}
+
+// The node at `start`, which must end by `limit`.
+std::optional<VersionNode> ReadNode(const ByteView &view, qint64 start, qint64 limit)
+{
+    const auto length = view.u16(start);
+    const auto valueLength = view.u16(start + 2);
+    const auto type = view.u16(start + 4);
+    if (!length || !valueLength || !type || *length < 6)
+        return std::nullopt;
+    VersionNode node;
+    node.start = start;
+    node.end = std::min(start + *length, limit);
+    node.text = *type == 1;
+    qint64 at = start + 6;
+    for (;; at += 2) {
+        if (at + 2 > node.end)
+            return std::nullopt;
+        const auto unit = view.u16(at);
+        if (!unit)
+            return std::nullopt;
+        if (*unit == 0)
+            break;
+        node.key.append(QChar(static_cast<char16_t>(*unit)));
+    }
+    node.valueStart = std::min(AlignTo4(at + 2), node.end);
+    const qint64 declared = node.text ? qint64(*valueLength) * 2 : qint64(*valueLength);
+    node.valueLength = std::min(declared, node.end - node.valueStart);
+    node.childrenStart = std::min(AlignTo4(node.valueStart + node.valueLength), node.end);
+    return node;
+}
+
+} // namespace
+
+std::optional<VersionValue> QueryVersionValue(QByteArrayView block, QStringView subBlock)
+{
+    const ByteView view(block);
+    auto node = ReadNode(view, 0, block.size());
+    if (!node)
+        return std::nullopt;
+    const auto parts = subBlock.split(u'\\', Qt::SkipEmptyParts);
+    // One level per part of the path: the walk is as deep as the query, no deeper.
+    for (const QStringView part : parts) {
+        std::optional<VersionNode> found;
+        for (qint64 child = node->childrenStart; child + 6 <= node->end;) {
+            const auto candidate = ReadNode(view, child, node->end);
+            if (!candidate)
+                break;
+            if (candidate->key.compare(part, Qt::CaseInsensitive) == 0) {
+                found = candidate;
+                break;
+            }
+            child = AlignTo4(candidate->end);
+        }
+        if (!found)
+            return std::nullopt;
+        node = found;
+    }
+    return VersionValue{view.slice(node->valueStart, node->valueLength), node->text};
+}
+
+} // namespace torvane

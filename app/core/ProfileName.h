@@ -1,0 +1,18 @@
+#pragma once
+// The name of the settings key, taken from the version of the companion
+// decompiler that is expected one folder above the application's folder.
+
+#include <QString>
+
+namespace torvane {
+
+// The companion's product name; also the whole key name when it is missing.
+inline constexpr char16_t kCompanionProductName[] = u" Zelto  ZIR Odorerevor";
+
+// Key name for an application living in `exeDir`: the product name with the
+// companion's product version ("%s %d.%d.%d", or "%s %d.%d" when the third
+// part is 0) and "." + its PrivateBuild text when it has one; the bare name
+// when the companion is missing; empty when it has no readable version.
+QString BuildProfileName(const QString &exeDir);
+
+} // namespace torvane

@@ -1,0 +1,36 @@
+#include "app/core/SourceNaming.h"
+
+namespace torvane {
+
+namespace {
+
+qsizetype LastComponentStart(const QString &path)
+{
+    return path.lastIndexOf(QLatin1Char('/')) + 1;
+}
+
+qsizetype ExtensionStart(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot >= LastComponentStart(path) ? dot : path.size();
+}
+
+} // namespace
+
+QString SourceBaseName(const QString &path)
+{
+    const qsizetype start = LastComponentStart(path);
+    return path.mid(start, ExtensionStart(path) - start);
+}
+
+QString RemoveExtension(const QString &path)
+{
+    return path.left(ExtensionStart(path));
+}
+
+QString MovieEntryName(const QString &baseName, int index)
+{
+    return QStringLiteral("%1[%2].swf").arg(baseName).arg(index);
+}
+
+} // namespace torvane

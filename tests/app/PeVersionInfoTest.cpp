@@ -1,0 +1,184 @@
+// The version-block reader on well-formed, truncated and hostile images.
+
+#include "app/core/PeVersionInfo.h"
+#include "support/PeWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+VersionSpec FullSpec()
+{
+    VersionSpec spec;
+    spec.product[0] = 5;
+    spec.product[1] = 4;
+    spec.product[2] = 3;
+    spec.translation = 0x04B00409;
+    spec.stringTable = QStringLiteral("040904b0");
+    spec.privateBuild = QStringLiteral("rc1");
+    return spec;
+}
+
+void Put32(QByteArray &bytes, qint64 at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+TEST(PeVersionInfo, FindsTheBlockInPe32AndPe32Plus)
+{
+    const QByteArray block = BuildVersionBlock(FullSpec());
+    for (const bool plus : {false, true}) {
+        PeLayout layout;
+        layout.pe32Plus = plus;
+        EXPECT_EQ(FindVersionResource(BuildPeImage(block, layout)), block) << "PE32+ " << plus;
+    }
+}
+
+TEST(PeVersionInfo, MapsTheResourceSectionByItsVirtualAddress)
+{
+    PeLayout layout;
+    layout.resourceRva = 0x7000;
+    layout.resourceOffset = 0x600;
+    const QByteArray block = BuildVersionBlock(FullSpec());
+    EXPECT_EQ(FindVersionResource(BuildPeImage(block, layout)), block);
+}
+
+TEST(PeVersionInfo, AnswersTheThreeQueries)
+{
+    const QByteArray block = BuildVersionBlock(FullSpec());
+    const auto fixed = QueryVersionValue(block, u"\\");
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->bytes.size(), 52);
+    EXPECT_EQ(fixed->word32(16), 0x00050004u);
+    EXPECT_EQ(fixed->word32(20), 0x00030000u);
+    const auto translation = QueryVersionValue(block, u"\\VarFileInfo\\Translation");
+    ASSERT_TRUE(translation);
+    EXPECT_EQ(translation->word32(0), 0x04B00409u);
+    const auto privateBuild = QueryVersionValue(block, u"\\stringfileinfo\\040904B0\\PrivateBuild");
+    ASSERT_TRUE(privateBuild);
+    EXPECT_TRUE(privateBuild->text);
+    EXPECT_EQ(privateBuild->toText(), QStringLiteral("rc1"));
+    EXPECT_FALSE(QueryVersionValue(block, u"\\StringFileInfo\\040904b0\\Comments"));
+}
+
+struct Damage {
+    const char *name;
+    std::function<void(QByteArray &, const PeOffsets &)> apply;
+};
+
+std::ostream &operator<<(std::ostream &os, const Damage &d)
+{
+    return os << d.name;
+}
+
+class DamagedImage : public testing::TestWithParam<Damage> {};
+
+// Each damage must give "no block" and no read outside the image (the
+// sanitizer build checks the latter).
+TEST_P(DamagedImage, GivesNoBlock)
+{
+    QByteArray image = BuildPeImage(BuildVersionBlock(FullSpec()));
+    GetParam().apply(image, PeImageOffsets());
+    // A copy of exactly the image's size, so that any overread leaves the heap block.
+    const QByteArray exact(image.constData(), image.size());
+    EXPECT_TRUE(FindVersionResource(exact).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, DamagedImage,
+    testing::Values(
+        Damage{"empty", [](QByteArray &b, const PeOffsets &) { b.clear(); }},
+        Damage{"no MZ", [](QByteArray &b, const PeOffsets &) { b[0] = 'X'; }},
+        Damage{"PE offset past the end",
+               [](QByteArray &b, const PeOffsets &) { Put32(b, 0x3C, 0xFFFFFFF0u); }},
+        Damage{"cut inside the headers",
+               [](QByteArray &b, const PeOffsets &o) { b.truncate(o.peHeader + 30); }},
+        Damage{"unknown optional-header magic",
+               [](QByteArray &b, const PeOffsets &o) { b[o.peHeader + 24] = 0x07; }},
+        Damage{"resource RVA in no section",
+               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceEntry, 0x90000); }},
+        Damage{"section raw data past the end",
+               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.sectionHeader + 20, 0x7FFFFF00); }},
+        Damage{"section table running past the end",
+               [](QByteArray &b, const PeOffsets &o) {
+                   b[o.peHeader + 6] = char(0xFF);
+                   b[o.peHeader + 7] = char(0xFF);
+                   Put32(b, o.sectionHeader + 12, 0x100000);
+               }},
+        Damage{"no RT_VERSION type",
+               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 16, 3); }},
+        Damage{"directory pointing at itself",
+               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 20, 0x80000000u); }},
+        Damage{"subdirectory offset past the end",
+               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 20, 0x80FFFFF0u); }},
+        Damage{"huge entry counts",
+               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 12, 0xFFFFFFFFu); b.truncate(o.resourceRoot + 40); }},
+        Damage{"data size past the end",
+               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.dataEntry + 4, 0x7FFFFFFF); }},
+        Damage{"data RVA past the section",
+               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.dataEntry, 0x2000 + 0x100000); }},
+        Damage{"file cut inside the block",
+               [](QByteArray &b, const PeOffsets &o) { b.truncate(o.versionBlock + 10); }}));
+
+struct BlockDamage {
+    const char *name;
+    std::function<QByteArray()> block;
+};
+
+std::ostream &operator<<(std::ostream &os, const BlockDamage &d)
+{
+    return os << d.name;
+}
+
+class DamagedBlock : public testing::TestWithParam<BlockDamage> {};
+
+TEST_P(DamagedBlock, AnswersEveryQueryWithinTheBlock)
+{
+    const QByteArray raw = GetParam().block();
+    const QByteArray block(raw.constData(), raw.size());
+    for (const char16_t *query : {u"\\", u"\\VarFileInfo\\Translation",
+                                  u"\\StringFileInfo\\040904b0\\PrivateBuild"}) {
+        if (const auto value = QueryVersionValue(block, query)) {
+            EXPECT_GE(value->bytes.data(), block.constData());
+            EXPECT_LE(value->bytes.data() + value->bytes.size(), block.constData() + block.size());
+            (void)value->toText();
+        }
+    }
+}
+
+QByteArray WithLength(quint16 length)
+{
+    QByteArray block = BuildVersionBlock(FullSpec());
+    block[0] = char(length & 0xFF);
+    block[1] = char(length >> 8);
+    return block;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, DamagedBlock,
+    testing::Values(
+        BlockDamage{"empty", [] { return QByteArray(); }},
+        BlockDamage{"root length 0", [] { return WithLength(0); }},
+        BlockDamage{"root length larger than the block", [] { return WithLength(0xFFFF); }},
+        BlockDamage{"cut in the middle", [] { return BuildVersionBlock(FullSpec()).left(100); }},
+        BlockDamage{"key without terminator",
+                    [] { return QByteArray("\x20\x00\x00\x00\x01\x00V\x00S\x00", 12); }},
+        BlockDamage{"text value length beyond its node",
+                    [] {
+                        VersionNode root = VersionNode::Binary(QStringLiteral("VS_VERSION_INFO"), {});
+                        VersionNode value = VersionNode::Text(QStringLiteral("PrivateBuild"), QStringLiteral("x"));
+                        QByteArray bytes = SerializeVersionNode(root);
+                        QByteArray child = SerializeVersionNode(value);
+                        child[2] = char(0xFF);
+                        child[3] = char(0x7F);
+                        QByteArray table = SerializeVersionNode(VersionNode{QStringLiteral("040904b0"), {}, true, {}});
+                        return bytes + child + table;
+                    }}));
+
+} // namespace

@@ -1,0 +1,118 @@
+// The settings key name built from the companion decompiler's version block.
+
+#include "app/core/ProfileName.h"
+#include "support/PeWriter.h"
+#include "support/Utf16Text.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+struct ProfileCase {
+    const char *name;
+    VersionSpec spec;
+    const char16_t *expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const ProfileCase &c)
+{
+    return os << c.name;
+}
+
+class ProfileNameFromVersion : public testing::TestWithParam<ProfileCase> {};
+
+// The application lives in <root>/bin; the companion is <root>/ZIROdorerevor.exe.
+TEST_P(ProfileNameFromVersion, GivesTheKeyName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("bin")));
+    ASSERT_TRUE(WriteBytes(root.filePath(QStringLiteral("ZIROdorerevor.exe")),
+                           BuildPeImage(BuildVersionBlock(GetParam().spec))));
+    EXPECT_EQ(BuildProfileName(root.filePath(QStringLiteral("bin"))),
+              QString::fromUtf16(GetParam().expected));
+}
+
+VersionSpec Version(quint16 a, quint16 b, quint16 c, quint16 d)
+{
+    VersionSpec spec;
+    spec.product[0] = a;
+    spec.product[1] = b;
+    spec.product[2] = c;
+    spec.product[3] = d;
+    return spec;
+}
+
+VersionSpec WithPrivateBuild(VersionSpec spec, quint32 translation, const char *table,
+                             const char *privateBuild)
+{
+    spec.translation = translation;
+    spec.stringTable = QString::fromLatin1(table);
+    spec.privateBuild = QString::fromLatin1(privateBuild);
+    return spec;
+}
+
+VersionSpec WithoutFixedInfo()
+{
+    VersionSpec spec;
+    spec.fixedInfo = false;
+    return spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ProfileNameFromVersion,
+    testing::Values(
+        ProfileCase{"third part shown", Version(3, 2, 1, 0), u" Zelto  ZIR Odorerevor 3.2.1"},
+        ProfileCase{"third part 0 leaves two numbers, fourth never shown", Version(3, 2, 0, 5),
+                    u" Zelto  ZIR Odorerevor 3.2"},
+        ProfileCase{"parts above 32767 stay positive", Version(65535, 40000, 0, 0),
+                    u" Zelto  ZIR Odorerevor 65535.40000"},
+        ProfileCase{"private build appended after a full stop",
+                    WithPrivateBuild(Version(4, 1, 7, 0), 0x04B00409, "040904b0", "beta"),
+                    u" Zelto  ZIR Odorerevor 4.1.7.beta"},
+        ProfileCase{"table key is language first, lower-case hex",
+                    WithPrivateBuild(Version(4, 1, 0, 0), 0x04E40407, "040704E4", "de"),
+                    u" Zelto  ZIR Odorerevor 4.1.de"},
+        ProfileCase{"private build of another table is not used",
+                    WithPrivateBuild(Version(4, 1, 0, 0), 0x04B00409, "040704b0", "x"),
+                    u" Zelto  ZIR Odorerevor 4.1"},
+        ProfileCase{"no fixed record gives the empty name", WithoutFixedInfo(), u""}),
+    [](const testing::TestParamInfo<ProfileCase> &row) {
+        std::string name = row.param.name;
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(ProfileName, MissingCompanionGivesTheBareProductName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("bin")));
+    EXPECT_EQ(BuildProfileName(root.filePath(QStringLiteral("bin"))),
+              QStringLiteral(" Zelto  ZIR Odorerevor"));
+}
+
+TEST(ProfileName, CompanionWithoutVersionBlockGivesTheEmptyName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("bin")));
+    ASSERT_TRUE(WriteBytes(root.filePath(QStringLiteral("ZIROdorerevor.exe")), BuildPeImage({})));
+    EXPECT_EQ(BuildProfileName(root.filePath(QStringLiteral("bin"))), QString());
+}
+
+TEST(ProfileName, CompanionThatIsNoExecutableGivesTheEmptyName)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("bin")));
+    ASSERT_TRUE(WriteBytes(root.filePath(QStringLiteral("ZIROdorerevor.exe")), "plain text"));
+    EXPECT_EQ(BuildProfileName(root.filePath(QStringLiteral("bin"))), QString());
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "support/PeWriter.h"
+
+namespace torvane::test {
+
+namespace {
+
+void Put16(QByteArray &out, qint64 at, quint32 value)
+{
+    out[at] = char(value & 0xFF);
+    out[at + 1] = char((value >> 8) & 0xFF);
+}
+
+void Put32(QByteArray &out, qint64 at, quint32 value)
+{
+    Put16(out, at, value & 0xFFFF);
+    Put16(out, at + 2, value >> 16);
+}
+
+void Append16(QByteArray &out, quint32 value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+void Append32(QByteArray &out, quint32 value)
+{
+    Append16(out, value & 0xFFFF);
+    Append16(out, value >> 16);
+}
+
+void PadTo4(QByteArray &out)
+{
+    while (out.size() % 4 != 0)
+        out.append('\0');
+}
+
+QByteArray Utf16WithNul(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar c : text)
+        Append16(bytes, c.unicode());
+    Append16(bytes, 0);
+    return bytes;
+}
+
+constexpr qint64 kPeHeader = 0x80;
+constexpr quint16 kPe32OptionalSize = 224;
+constexpr quint16 kPe32PlusOptionalSize = 240;
+
+} // namespace
+
+VersionNode VersionNode::Text(const QString &key, const QString &value)
+{
+    return VersionNode{key, Utf16WithNul(value), true, {}};
+}
+
+VersionNode VersionNode::Binary(const QString &key, const QByteArray &value,
+                                QList<VersionNode> children)
+{
+    return VersionNode{key, value, false, std::move(children)};
+}
+
+QByteArray SerializeVersionNode(const VersionNode &node)
+{
+    QByteArray out;
+    Append16(out, 0);  // wLength, filled in below
+    Append16(out, quint32(node.text ? node.value.size() / 2 : node.value.size()));
+    Append16(out, node.text ? 1 : 0);
+    out.append(Utf16WithNul(node.key));
+    PadTo4(out);
+    out.append(node.value);
+    for (const VersionNode &child : node.children) {
+        PadTo4(out);
+        out.append(SerializeVersionNode(child));
+    }
+    Put16(out, 0, quint32(out.size()));
+    return out;
+}
+
+QByteArray BuildVersionBlock(const VersionSpec &spec)
+{
+    QByteArray fixed;
+    if (spec.fixedInfo) {
+        Append32(fixed, 0xFEEF04BD);
+        Append32(fixed, 0x00010000);
+        Append32(fixed, quint32(spec.product[0]) << 16 | spec.product[1]);  // file version
+        Append32(fixed, quint32(spec.product[2]) << 16 | spec.product[3]);
+        Append32(fixed, quint32(spec.product[0]) << 16 | spec.product[1]);  // product version
+        Append32(fixed, quint32(spec.product[2]) << 16 | spec.product[3]);
+        for (int i = 0; i < 7; ++i)
+            Append32(fixed, 0);
+    }
+    QList<VersionNode> children;
+    if (!spec.stringTable.isEmpty()) {
+        QList<VersionNode> strings{VersionNode::Text(QStringLiteral("ProductName"),
+                                                     QStringLiteral("ZIR Odorerevor"))};
+        if (spec.privateBuild)
+            strings.append(VersionNode::Text(QStringLiteral("PrivateBuild"), *spec.privateBuild));
+        VersionNode table{spec.stringTable, {}, true, strings};
+        children.append(VersionNode{QStringLiteral("StringFileInfo"), {}, true, {table}});
+    }
+    if (spec.translation) {
+        QByteArray word;
+        Append32(word, *spec.translation);
+        children.append(VersionNode{QStringLiteral("VarFileInfo"), {}, true,
+                                    {VersionNode::Binary(QStringLiteral("Translation"), word)}});
+    }
+    return SerializeVersionNode(
+        VersionNode::Binary(QStringLiteral("VS_VERSION_INFO"), fixed, children));
+}
+
+PeOffsets PeImageOffsets(const PeLayout &layout)
+{
+    PeOffsets o;
+    o.peHeader = kPeHeader;
+    const qint64 optional = kPeHeader + 24;
+    o.resourceEntry = optional + (layout.pe32Plus ? 112 : 96) + 16;
+    o.sectionHeader = optional + (layout.pe32Plus ? kPe32PlusOptionalSize : kPe32OptionalSize);
+    o.resourceRoot = layout.resourceOffset;
+    o.dataEntry = layout.resourceOffset + 3 * 24;
+    o.versionBlock = layout.resourceOffset + 3 * 24 + 16;
+    return o;
+}
+
+QByteArray BuildPeImage(const QByteArray &versionBlock, const PeLayout &layout)
+{
+    const PeOffsets o = PeImageOffsets(layout);
+    // Three directories of one entry each (16 + 8 bytes), then the data entry.
+    QByteArray rsrc;
+    if (!versionBlock.isEmpty()) {
+        const quint32 ids[3] = {16, 1, 0x0409};
+        for (int level = 0; level < 3; ++level) {
+            const qsizetype at = rsrc.size();
+            rsrc.append(QByteArray(24, '\0'));
+            Put16(rsrc, at + 14, 1);
+            Put32(rsrc, at + 16, ids[level]);
+            const quint32 next = quint32(24 * (level + 1));
+            Put32(rsrc, at + 20, level < 2 ? (next | 0x80000000u) : next);
+        }
+        Append32(rsrc, layout.resourceRva + quint32(o.versionBlock - o.resourceRoot));
+        Append32(rsrc, quint32(versionBlock.size()));
+        Append32(rsrc, 0);
+        Append32(rsrc, 0);
+        rsrc.append(versionBlock);
+    }
+    while (rsrc.size() % 0x200 != 0)
+        rsrc.append('\0');
+
+    QByteArray image(layout.resourceOffset, '\0');
+    Put16(image, 0, 0x5A4D);
+    Put32(image, 0x3C, quint32(kPeHeader));
+    Put32(image, kPeHeader, 0x00004550);
+    const qint64 coff = kPeHeader + 4;
+    Put16(image, coff, layout.pe32Plus ? 0x8664 : 0x14C);
+    Put16(image, coff + 2, 1);
+    Put16(image, coff + 16, layout.pe32Plus ? kPe32PlusOptionalSize : kPe32OptionalSize);
+    const qint64 optional = coff + 20;
+    Put16(image, optional, layout.pe32Plus ? 0x20B : 0x10B);
+    Put32(image, optional + (layout.pe32Plus ? 108 : 92), 16);
+    if (!versionBlock.isEmpty()) {
+        Put32(image, o.resourceEntry, layout.resourceRva);
+        Put32(image, o.resourceEntry + 4, quint32(rsrc.size()));
+    }
+    const qint64 section = o.sectionHeader;
+    image.replace(section, 6, ".rsrc\0", 6);
+    Put32(image, section + 8, quint32(rsrc.size()));
+    Put32(image, section + 12, layout.resourceRva);
+    Put32(image, section + 16, quint32(rsrc.size()));
+    Put32(image, section + 20, layout.resourceOffset);
+    image.append(rsrc);
+    return image;
+}
+
+} // namespace torvane::test
