@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockDamage{"root length larger than the block", [] { return WithLength(0xFFFF); }},
         BlockDamage{"cut in the middle", [] { return BuildVersionBlock(FullSpec()).left(100); }},
         BlockDamage{"key without terminator",
-                    [] { return QByteArray("\x20\x00\x00\x00\x01\x00V\x00S\x00", 12); }},
+                    [] { return QByteArray("\x20\x00\x00\x00\x01\x00V\x00S\x00", 10); }},
         BlockDamage{"text value length beyond its node",
                     [] {
                         VersionNode root = VersionNode::Binary(QStringLiteral("VS_VERSION_INFO"), {});
