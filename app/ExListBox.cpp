@@ -30,7 +30,9 @@ CExListBox::CExListBox(QWidget *parent)
     });
     connect(inner, &QScrollBar::valueChanged, m_leftScrollBar, &QScrollBar::setValue);
     connect(m_leftScrollBar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-    connect(this, &QListWidget::currentRowChanged, this, [this](int) { emit selChange(); });
+    // Reported once the selection itself has moved (the current row moves
+    // first, while the old entry is still the selected one).
+    connect(this, &QListWidget::itemSelectionChanged, this, &CExListBox::selChange);
 }
 
 int CExListBox::AddEntry(const QString &text)

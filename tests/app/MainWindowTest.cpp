@@ -10,6 +10,7 @@
 #include "i18n/LangManager.h"
 #include "support/LanguageSandbox.h"
 #include "support/ProjectorWriter.h"
+#include "support/RarWriter.h"
 #include "support/SwfWriter.h"
 
 #include <QAbstractButton>
@@ -44,6 +45,14 @@ QByteArray Movie(int version, TwipsRect rect, int rate, int frames, bool compres
         .showFrame()
         .end()
         .bytes();
+}
+
+RarWriterMember Member(const QByteArray &name, const QByteArray &data)
+{
+    RarWriterMember member;
+    member.name = name;
+    member.data = data;
+    return member;
 }
 
 QByteArray Projector(const QList<QByteArray> &movies)
@@ -287,6 +296,41 @@ private slots:
         QVERIFY(AllExist(TempPaths(m_window->m_movies)));
         for (const QString &old : oldTemps)
             QVERIFY(!TempPaths(m_window->m_movies).contains(old) ? !QFile::exists(old) : true);
+        QVERIFY(dialogs().messages.isEmpty());
+    }
+
+    void importOpensSelfExtractingRarSources_data()
+    {
+        const QByteArray first = Movie(7, {0, 2000, 0, 1000, -1}, 15, 2, false);
+        const QByteArray second = Movie(10, {0, 4000, 0, 2000, -1}, 25, 4, true);
+        const QByteArray lead(5, 'x');
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QStringList>("frameSizes");
+        QTest::newRow("movies in the archive")
+            << MakeSelfExtractingSource(WriteStoredRar({Member("one.swf", lead + first), Member("notes.txt", "text"),
+                                                        Member("dir\\two.SWF", lead + second)}))
+            << QStringList{"100x50", "200x100"};
+        QTest::newRow("archive without movies, plain movie in the executable part")
+            << MakeSelfExtractingSource(WriteStoredRar({Member("notes.txt", "text")}),
+                                        FakeProgramBytes(4096, 4) + second)
+            << QStringList{"200x100"};
+    }
+
+    void importOpensSelfExtractingRarSources()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QStringList, frameSizes);
+        openWindow();
+        import(writeSource(QStringLiteral("sfx.exe"), source));
+        QCOMPARE(list().GetCount(), frameSizes.size());
+        QCOMPARE(list().GetText(0), QStringLiteral("sfx[0].swf"));
+        QCOMPARE(list().GetCurSel(), 0);
+        QStringList shown;
+        for (int i = 0; i < list().GetCount(); ++i) {
+            ClickEntryText(list(), i);
+            shown.append(text(1018));
+        }
+        QCOMPARE(shown, frameSizes);
         QVERIFY(dialogs().messages.isEmpty());
     }
 
