@@ -1,0 +1,166 @@
+// The preview really plays: movies of our own show, fitted, on white.
+#include "app/ShockwaveFlash.h"
+#include "app/preview/PreviewHost.h"
+#include "ShapeMovie.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+using torvane::CShockwaveflash1;
+using torvane::preview::PreviewHost;
+
+namespace {
+
+// The window's preview area: 345 x 230 at 5,45 of a white window.
+const QRect kArea(5, 45, 345, 230);
+
+bool nearColour(QRgb pixel, QColor expected)
+{
+    return qAbs(qRed(pixel) - expected.red()) <= 8 && qAbs(qGreen(pixel) - expected.green()) <= 8
+        && qAbs(qBlue(pixel) - expected.blue()) <= 8;
+}
+
+} // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void playsTheMovieFittedOnWhite();
+    void anotherMovieReplacesTheShownOne();
+    void selectingTheSameMovieAgainRestartsIt();
+    void destroyingTheWindowLeavesTheAreaWhite();
+
+private:
+    QString writeMovie(const QString &name, const QByteArray &bytes);
+    // Shows `path` the way the selection handler does.
+    void select(const QString &path, QSize frame);
+    // The area as the user sees it, once `probe` has `colour` (bounded wait).
+    QImage areaShowing(QPoint probe, QColor colour);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QWidget> m_pWindow;
+    CShockwaveflash1 m_wndFlash;
+};
+
+void PreviewTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_pWindow = std::make_unique<QWidget>();
+    m_pWindow->setStyleSheet(QStringLiteral("background: white"));
+    m_pWindow->resize(494 * 2, 282 * 2);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+
+    CShockwaveflash1::WarmUp();
+    PreviewHost *host = PreviewHost::existing();
+    if (!host)
+        QSKIP("Ruffle is not installed beside the test; the preview cannot play here.");
+    QSignalSpy ready(host, &PreviewHost::ready);
+    QVERIFY2(host->isReady() || ready.wait(60000), "the preview page never became ready");
+}
+
+void PreviewTest::cleanupTestCase()
+{
+    m_wndFlash.DestroyWindow();
+    m_pWindow.reset();
+}
+
+QString PreviewTest::writeMovie(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+void PreviewTest::select(const QString &path, QSize frame)
+{
+    if (m_wndFlash.IsWindow())
+        m_wndFlash.DestroyWindow();
+    m_wndFlash.Create(m_pWindow.get(), kArea);
+    m_wndFlash.SetMovie(path);
+    m_wndFlash.SetBackgroundColor(0xFFFFFF);
+    m_wndFlash.SetZoomRect(0, 0, frame.width() * 20, frame.height() * 20);
+}
+
+QImage PreviewTest::areaShowing(QPoint probe, QColor colour)
+{
+    QImage image;
+    (void)QTest::qWaitFor(
+        [&] {
+            image = m_pWindow->grab(kArea).toImage();
+            return nearColour(image.pixel(probe), colour);
+        },
+        15000);
+    return image;
+}
+
+// Each movie's rectangle reaches beyond its stage; only the stage may show,
+// fitted into the area, with white around it.
+void PreviewTest::playsTheMovieFittedOnWhite()
+{
+    // 400 x 200 fitted into 345 x 230: 345 x 172 at 0,28, white above and below.
+    const QString path = writeMovie(QStringLiteral("wide.swf"),
+        torvane::test::ShapeMovie({400, 200}, QRect(-50, -50, 500, 300), Qt::blue));
+    QVERIFY(!path.isEmpty());
+    QSignalSpy metadata(PreviewHost::existing(), &PreviewHost::metadataLoaded);
+    select(path, {400, 200});
+    QVERIFY(m_wndFlash.IsWindow());
+    QCOMPARE(m_wndFlash.window()->geometry(), kArea);
+    QVERIFY2(metadata.wait(15000), "the player reported no metadata");
+    QCOMPARE(metadata.first().at(0).toInt(), 400);
+    QCOMPARE(metadata.first().at(1).toInt(), 200);
+
+    const QImage area = areaShowing({172, 115}, Qt::blue);
+    QVERIFY2(nearColour(area.pixel(172, 115), Qt::blue), "the shape is not shown");
+    QVERIFY2(nearColour(area.pixel(3, 32), Qt::blue), "the stage does not fill the width");
+    QVERIFY2(nearColour(area.pixel(172, 10), Qt::white), "above the fitted movie is not white");
+    QVERIFY2(nearColour(area.pixel(172, 220), Qt::white), "below the fitted movie is not white");
+}
+
+void PreviewTest::anotherMovieReplacesTheShownOne()
+{
+    // 100 x 200 fitted: 115 x 230 at 115,0, white left and right.
+    const QString path = writeMovie(QStringLiteral("tall.swf"),
+        torvane::test::ShapeMovie({100, 200}, QRect(-50, -50, 200, 300), Qt::red));
+    QVERIFY(!path.isEmpty());
+    select(path, {100, 200});
+    const QImage area = areaShowing({172, 115}, Qt::red);
+    QVERIFY2(nearColour(area.pixel(172, 115), Qt::red), "the new shape is not shown");
+    QVERIFY2(nearColour(area.pixel(119, 5), Qt::red), "the new stage is not fitted");
+    QVERIFY2(nearColour(area.pixel(20, 115), Qt::white), "left of the fitted movie is not white");
+    QVERIFY2(nearColour(area.pixel(325, 115), Qt::white), "right of the fitted movie is not white");
+}
+
+void PreviewTest::selectingTheSameMovieAgainRestartsIt()
+{
+    const QString path = m_dir.filePath(QStringLiteral("tall.swf"));
+    QSignalSpy metadata(PreviewHost::existing(), &PreviewHost::metadataLoaded);
+    select(path, {100, 200});
+    QVERIFY2(metadata.wait(15000), "the movie was not loaded again");
+    const QImage area = areaShowing({172, 115}, Qt::red);
+    QVERIFY(nearColour(area.pixel(172, 115), Qt::red));
+}
+
+void PreviewTest::destroyingTheWindowLeavesTheAreaWhite()
+{
+    m_wndFlash.DestroyWindow();
+    QVERIFY(!m_wndFlash.IsWindow());
+    QVERIFY(m_wndFlash.window() == nullptr);
+    const QImage area = areaShowing({172, 115}, Qt::white);
+    for (QPoint p : {QPoint(172, 115), QPoint(172, 10), QPoint(10, 115)})
+        QVERIFY2(nearColour(area.pixel(p), Qt::white), "the area is not white");
+}
+
+QTEST_MAIN(PreviewTest)
+#include "PreviewTest.moc"

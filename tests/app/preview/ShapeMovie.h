@@ -1,0 +1,14 @@
+#pragma once
+// A minimal uncompressed SWF of one frame: one filled rectangle, which may
+// reach beyond the stage, enough to see that the preview really plays.
+
+#include <QByteArray>
+#include <QColor>
+#include <QRect>
+
+namespace torvane::test {
+
+// `stage` and `shape` are in pixels; the stage starts at 0,0.
+QByteArray ShapeMovie(QSize stage, QRect shape, QColor fill);
+
+} // namespace torvane::test
