@@ -11,10 +11,13 @@ namespace {
 
 // Quiet, and never on the network: the preview only ever talks to our own
 // scheme. Autoplay must not wait for a click, as with the Flash control.
+// Ruffle's 14 MB WebAssembly module is compiled function by function as the
+// player first needs them, which brings the first movie seconds earlier.
 constexpr char kChromiumFlags[] =
     "--log-level=3 --disable-background-networking --disable-component-update"
     " --disable-sync --disable-domain-reliability --disable-breakpad --no-pings"
-    " --dns-prefetch-disable --autoplay-policy=no-user-gesture-required";
+    " --dns-prefetch-disable --autoplay-policy=no-user-gesture-required"
+    " --js-flags=--wasm-lazy-compilation";
 
 void appendChromiumFlags()
 {

@@ -43,6 +43,17 @@
   };
 })();
 
+// Without WebGL (no GPU, or software-only Qt), Ruffle would first try and
+// fail its GPU renderers for every player; go to the canvas one at once.
+function webGlAvailable() {
+  try {
+    const canvas = document.createElement("canvas");
+    return !!(canvas.getContext("webgl2") || canvas.getContext("webgl"));
+  } catch (e) {
+    return false;
+  }
+}
+
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = {
   publicPath: new URL("ruffle/", location.href).href,
@@ -64,6 +75,7 @@ window.RufflePlayer.config = {
   favorFlash: false,
   logLevel: "error",
 };
+if (!webGlAvailable()) window.RufflePlayer.config.preferredRenderer = "canvas";
 
 const torvane = (function () {
   const pageId = new URLSearchParams(location.search).get("page") || "0";
