@@ -143,6 +143,11 @@ qint64 PreviewHost::rendererPid() const
     return m_current.page ? m_current.page->renderProcessPid() : 0;
 }
 
+QWebEnginePage *PreviewHost::page() const
+{
+    return m_current.page;
+}
+
 QWidget *PreviewHost::attach(const void *owner, QWidget *parent, const QRect &rect)
 {
     if (m_spare.ready)

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
@@ -51,6 +52,7 @@ public:
     bool hasMetadata() const { return m_bMetadata; }
     int pageSwaps() const { return m_nPageSwaps; }
     qint64 rendererPid() const;
+    QWebEnginePage *page() const;
 
     // Pages are replaced after this many movies (or earlier, see below).
     static constexpr int kMoviesPerPage = 60;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QWebEnginePage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -38,6 +40,8 @@ private slots:
     void anotherMovieReplacesTheShownOne();
     void selectingTheSameMovieAgainRestartsIt();
     void destroyingTheWindowLeavesTheAreaWhite();
+    void thePageReachesOnlyItsOwnFiles_data();
+    void thePageReachesOnlyItsOwnFiles();
 
 private:
     QString writeMovie(const QString &name, const QByteArray &bytes);
@@ -160,6 +164,58 @@ void PreviewTest::destroyingTheWindowLeavesTheAreaWhite()
     const QImage area = areaShowing({172, 115}, Qt::white);
     for (QPoint p : {QPoint(172, 115), QPoint(172, 10), QPoint(10, 115)})
         QVERIFY2(nearColour(area.pixel(p), Qt::white), "the area is not white");
+}
+
+// What a movie could ask for through the page: only the page's own files
+// are answered; the disk, other hosts and the network give nothing.
+void PreviewTest::thePageReachesOnlyItsOwnFiles_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("the page's own script") << QStringLiteral("torvane://player/player.js") << true;
+    QTest::newRow("Ruffle's script") << QStringLiteral("torvane://player/ruffle/ruffle.js") << true;
+    QTest::newRow("a file on the disk") << QStringLiteral("file:///etc/hostname") << false;
+    QTest::newRow("a climb out of Ruffle's folder")
+        << QStringLiteral("torvane://player/ruffle/%2e%2e/%2e%2e/%2e%2e/etc/hostname") << false;
+    QTest::newRow("Ruffle's licence") << QStringLiteral("torvane://player/ruffle/LICENSE_MIT") << false;
+    QTest::newRow("another host") << QStringLiteral("torvane://elsewhere/player.js") << false;
+    QTest::newRow("a movie no longer shown") << QStringLiteral("torvane://player/movie/1.swf") << false;
+    QTest::newRow("the network") << QStringLiteral("http://127.0.0.1:%1/") << false;
+}
+
+void PreviewTest::thePageReachesOnlyItsOwnFiles()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, served);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    if (url.contains(QLatin1String("%1")))
+        url = url.arg(server.serverPort());
+
+    QWebEnginePage *page = PreviewHost::existing()->page();
+    page->runJavaScript(QStringLiteral(
+        "window.probe = '';"
+        "(function () {"
+        "  const xhr = new XMLHttpRequest();"
+        "  try {"
+        "    xhr.open('GET', '%1');"
+        "    xhr.onload = () => { window.probe = 'status ' + xhr.status; };"
+        "    xhr.onerror = () => { window.probe = 'error'; };"
+        "    xhr.send();"
+        "  } catch (e) { window.probe = 'error'; }"
+        "})();").arg(url));
+    QString result;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     page->runJavaScript(QStringLiteral("window.probe"),
+                                         [&](const QVariant &value) { result = value.toString(); });
+                     QTest::qWait(20);
+                     return !result.isEmpty();
+                 },
+                 10000),
+             "the request never ended");
+    QCOMPARE(result == QLatin1String("status 200"), served);
+    QVERIFY2(!server.waitForNewConnection(100), "the page connected to the network");
 }
 
 QTEST_MAIN(PreviewTest)
