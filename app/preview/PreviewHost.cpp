@@ -91,6 +91,8 @@ PreviewHost::PreviewHost(QObject *parent) : QObject(parent)
 
 PreviewHost::~PreviewHost()
 {
+    if (m_pView)
+        m_pView->disconnect(this);
     delete m_pView;
     delete m_spare.page;
     delete m_current.page;
@@ -158,6 +160,12 @@ QWidget *PreviewHost::attach(const void *owner, QWidget *parent, const QRect &re
         m_pView->setAcceptDrops(false);
         m_pView->setFocusPolicy(Qt::NoFocus);
         m_pView->setPage(m_current.page);
+        // A window closed with the player in it takes the view along; the
+        // movie stops with it, and the next window gets a new view.
+        connect(m_pView, &QObject::destroyed, this, [this] {
+            m_pView.clear();
+            unload();
+        });
     } else if (m_pView->parentWidget() != parent) {
         m_pView->setParent(parent);
     }
@@ -172,9 +180,14 @@ void PreviewHost::detach(const void *owner)
 {
     if (owner != m_pOwner)
         return;
-    m_pOwner = nullptr;
     if (m_pView)
         m_pView->hide();
+    unload();
+}
+
+void PreviewHost::unload()
+{
+    m_pOwner = nullptr;
     m_bHaveMovie = false;
     m_bPlayPending = false;
     m_bMetadata = false;

@@ -78,6 +78,7 @@ private:
     void dropSlot(Slot &slot);
     void onPageEvent(const QString &kind, const QUrlQuery &values);
     void onRendererGone(PreviewPage *page);
+    void unload();
     void schedulePlay();
     void play();
     void recycleIfDue();

@@ -40,6 +40,7 @@ private slots:
     void anotherMovieReplacesTheShownOne();
     void selectingTheSameMovieAgainRestartsIt();
     void destroyingTheWindowLeavesTheAreaWhite();
+    void aClosedWindowTakesOnlyItsViewAlong();
     void thePageReachesOnlyItsOwnFiles_data();
     void thePageReachesOnlyItsOwnFiles();
 
@@ -164,6 +165,27 @@ void PreviewTest::destroyingTheWindowLeavesTheAreaWhite()
     const QImage area = areaShowing({172, 115}, Qt::white);
     for (QPoint p : {QPoint(172, 115), QPoint(172, 10), QPoint(10, 115)})
         QVERIFY2(nearColour(area.pixel(p), Qt::white), "the area is not white");
+}
+
+// Closing a window that holds the player deletes the view with it; the
+// player goes on working for the next window.
+void PreviewTest::aClosedWindowTakesOnlyItsViewAlong()
+{
+    auto other = std::make_unique<QWidget>();
+    other->resize(494 * 2, 282 * 2);
+    other->show();
+    CShockwaveflash1 flash;
+    QVERIFY(flash.Create(other.get(), kArea));
+    flash.SetMovie(m_dir.filePath(QStringLiteral("wide.swf")));
+    other.reset();
+    QVERIFY(!flash.IsWindow());
+    QVERIFY(flash.window() == nullptr);
+
+    select(m_dir.filePath(QStringLiteral("tall.swf")), {100, 200});
+    QVERIFY(m_wndFlash.IsWindow());
+    const QImage area = areaShowing({172, 115}, Qt::red);
+    QVERIFY2(nearColour(area.pixel(172, 115), Qt::red), "the next window shows no movie");
+    m_wndFlash.DestroyWindow();
 }
 
 // What a movie could ask for through the page: only the page's own files
