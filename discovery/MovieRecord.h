@@ -2,6 +2,7 @@
 // One movie found in a source, and the ordered list of them that the window
 // owns. Records are only appended by discovery and removed all at once.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -31,6 +32,11 @@ struct embed_headinf {
     int32_t body_length = 0;
     QString temp_path;  // the movie's temporary file, owned by the list
     const uint8_t *signature = nullptr;
+    // Where the signature lay, kept after discovery for listings: its offset
+    // from the start of the searched bytes (-1 when unknown) and its three
+    // bytes in the case in which they were found.
+    int64_t source_offset = -1;
+    QByteArray signature_bytes;
 };
 
 // Element addresses stay valid from the end of a discovery to the next

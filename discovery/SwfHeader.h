@@ -2,6 +2,7 @@
 // Judges a movie candidate by its SWF header and reads its facts.
 
 #include "discovery/MovieRecord.h"
+#include "discovery/SourceBuffer.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,14 +15,18 @@ struct SwfReader {
     const uint8_t *data = nullptr;
     int64_t length = 0;
     std::vector<uint8_t> owned;  // holds the bytes when the reader owns them
+    SourceBuffer loaded;         // holds a whole source loaded by LoadWholeFile
     int bit_offset = 0;
 };
 
-// A byte address plus a bit offset, bounded by `end`.
+// A byte address plus a bit offset, bounded by `end`. A read that would
+// reach `end` yields zero bits for the missing part and sets `overrun`; no
+// byte at or beyond `end` is ever touched.
 struct BitCursor {
     const uint8_t *byte = nullptr;
     const uint8_t *end = nullptr;
     int bit_offset = 0;
+    bool overrun = false;
 };
 
 // Next n bits (0..32), most significant first.
@@ -31,10 +36,15 @@ int32_t ReadSignedBits(BitCursor &cursor, int n);
 // Bit count and the four coordinates; leaves the cursor after Ymax.
 void ReadFrameRect(BitCursor &cursor, swf_headinf &info);
 
+// Bytes of the movie header (frame rectangle, frame rate, frame count) for
+// a rectangle of `rect_bits` bits per coordinate.
+int64_t MovieHeaderLength(int rect_bits);
+
 // True when the candidate at `signature` is a movie worth listing. On
 // acceptance `body` points at the body bytes: into the searched bytes for a
 // plain movie, into `inflated` (filled here) for a compressed one, whose
-// `body_length` is then the inflated length.
+// `body_length` is then the inflated length. A compressed body that does not
+// inflate cleanly within the declared length is rejected.
 bool ReadSwfHeader(const uint8_t *signature, const uint8_t *end, int64_t source_length,
                    SwfReader &reader, swf_headinf &info, const uint8_t *&body,
                    int32_t &body_length, std::vector<uint8_t> &inflated);

@@ -2,23 +2,38 @@
 
 namespace torvane {
 
+namespace {
+
+struct StringResource {
+    int id;
+    const char16_t *text;
+};
+
+constexpr StringResource kStrings[] = {
+#define TORVANE_STRING(constant, number, text) {number, u"" text},
+#include "res/StringTable.def"
+#undef TORVANE_STRING
+};
+
+} // namespace
+
 bool LoadStringResource(int id, QString &out)
 {
-    switch (id) {
-    case IDS_ABOUTBOX: out = QStringLiteral("&About"); return true;
-    case IDS_NO_SWF_FOUND: out = QStringLiteral("No SWF Files Were Found."); return true;
-    case IDS_ASK_CREATE_DIR:
-        out = QStringLiteral("Directory \"%s\" Does Not Exist. Would You Like To Create It Now?");
-        return true;
-    case IDS_CREATE_DIR_FAILED: out = QStringLiteral("Failed To Create Directory:\n%s"); return true;
-    case IDS_TRUE: out = QStringLiteral("True"); return true;
-    case IDS_FALSE: out = QStringLiteral("False"); return true;
-    case IDS_EXTRACT_FINISHED: out = QStringLiteral("      Extract Finished!      "); return true;
-    case IDS_CURRENT_SELECTION: out = QStringLiteral("Current Selection"); return true;
-    case IDS_UNKNOWN: out = QStringLiteral("Unknown"); return true;
-    case IDS_NOT_WRITTEN: out = QStringLiteral("These Movies Were Not Written:\n%s"); return true;
-    default: return false;
+    for (const StringResource &entry : kStrings) {
+        if (entry.id == id) {
+            out = QString::fromUtf16(entry.text);
+            return true;
+        }
     }
+    return false;
+}
+
+QList<int> StringResourceIds()
+{
+    QList<int> ids;
+    for (const StringResource &entry : kStrings)
+        ids.append(entry.id);
+    return ids;
 }
 
 } // namespace torvane

@@ -1,10 +1,11 @@
 #pragma once
-// A minimal uncompressed SWF of one frame: one filled rectangle, which may
-// reach beyond the stage, enough to see that the preview really plays.
+// A one-frame movie of one filled rectangle, which may reach beyond the
+// stage: enough to see that the preview really plays, and where.
 
 #include <QByteArray>
 #include <QColor>
 #include <QRect>
+#include <QSize>
 
 namespace torvane::test {
 

@@ -1,0 +1,437 @@
+// How fast the scan finds movies in a large source, next to a lower bound
+// measured in the same run: reading the file into fresh memory plus one
+// SIMD pass over it for the signature letters. Writes two 1 GiB files (an
+// executable-like one and a random one, each with planted movies) into a
+// temporary folder, deletes them at the end, and checks that exactly the
+// planted movies are found.
+//
+// Usage: torvane-bench-scan [--size MiB] [--repeat N] [--folder DIR]
+
+#include "discovery/ExeScanner.h"
+#include "discovery/SourceBuffer.h"
+
+#include "support/ProjectorWriter.h"
+#include "support/SwfWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <emmintrin.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Planted {
+    int64_t offset;
+    bool compressed;
+    int64_t inflated;  // body length once inflated
+};
+
+struct Found {
+    int64_t offset;
+    int32_t compressed;
+};
+
+// ---- Writing the sources ------------------------------------------------
+
+uint64_t g_state = 0x9E3779B97F4A7C15ull;
+uint64_t NextRandom()
+{
+    g_state ^= g_state << 13;
+    g_state ^= g_state >> 7;
+    g_state ^= g_state << 17;
+    return g_state;
+}
+
+void FillRandom(std::vector<uint8_t> &chunk)
+{
+    for (size_t i = 0; i + 8 <= chunk.size(); i += 8) {
+        const uint64_t r = NextRandom();
+        std::memcpy(chunk.data() + i, &r, 8);
+    }
+}
+
+// Code-like bytes, strings (some naming the signatures, as a player's own
+// code does) and zero padding, in the proportions of a game executable.
+void FillExecutableLike(std::vector<uint8_t> &chunk)
+{
+    static const uint8_t code[16] = {0x48, 0x8B, 0x89, 0xE8, 0x00, 0xFF, 0x45, 0x24,
+                                     0x83, 0xC4, 0x0F, 0x85, 0x74, 0x5D, 0xC3, 0x90};
+    static const char *const strings[] = {
+        "Shockwave Flash", "GetProcAddress", "Macromedia Flash Player 10", "kernel32.dll",
+        "Software\\Macromedia\\FlashPlayer", "SetWindowTextW", "LoadMovie", "ExitProcess"};
+    // A player checks movie signatures, so its code names them now and then.
+    static const char *const signatureStrings[] = {"FWS", "CWS", "cws fws"};
+    size_t i = 0;
+    while (i < chunk.size()) {
+        const uint64_t r = NextRandom();
+        const size_t left = chunk.size() - i;
+        switch (r % 16) {
+        case 0: {
+            const char *s = (r >> 40) % 64 == 0 ? signatureStrings[(r >> 8) % 3]
+                                                : strings[(r >> 8) % (sizeof strings / sizeof *strings)];
+            const size_t n = std::min(left, std::strlen(s) + 1);
+            std::memcpy(chunk.data() + i, s, n);
+            i += n;
+            break;
+        }
+        case 1: {
+            const size_t n = std::min(left, size_t((r >> 8) % 512));
+            std::memset(chunk.data() + i, 0, n);
+            i += n;
+            break;
+        }
+        default: {
+            uint64_t bits = NextRandom();
+            const size_t n = std::min(left, size_t{16});
+            for (size_t k = 0; k < n; ++k, bits >>= 4)
+                chunk[i + k] = code[bits & 15];
+            i += n;
+        }
+        }
+    }
+}
+
+QByteArray LargePlainMovie()
+{
+    QByteArray payload(3 << 20, '\0');
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>(NextRandom());
+    return SwfWriter().frameRect({0, 16000, 0, 12000, -1}).tag(kTagDefineShape, payload).showFrame().end().bytes();
+}
+
+QByteArray HighlyCompressedMovie()
+{
+    return SwfWriter().compressed().tag(kTagDefineShape, QByteArray(8 << 20, '\0')).showFrame().end().bytes();
+}
+
+bool WriteSource(const QString &path, int64_t size, bool random, std::vector<Planted> &planted)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    std::vector<uint8_t> chunk(size_t{8} << 20);
+    int64_t done = 0;
+    while (done < size) {
+        random ? FillRandom(chunk) : FillExecutableLike(chunk);
+        const auto n = static_cast<size_t>(std::min<int64_t>(size - done, int64_t(chunk.size())));
+        if (::write(fd, chunk.data(), n) != static_cast<ssize_t>(n))
+            return false;
+        done += static_cast<int64_t>(n);
+    }
+    // A handful of movies, two of them at the projector's place at the end.
+    const QByteArray tail = ColouredRectangleMovie({0, 11000, 0, 8000, -1}, {255, 255, 255}, {200, 0, 0}, 24, false);
+    const QByteArray last = HighlyCompressedMovie();
+    struct Plant {
+        int64_t offset;
+        QByteArray bytes;
+        bool compressed;
+        int64_t inflated;
+    };
+    const QByteArray big = LargePlainMovie();
+    const QByteArray small = ColouredRectangleMovie({0, 6400, 0, 4800, -1}, {0, 0, 0}, {0, 200, 0}, 30, true);
+    const int64_t end = size - last.size() - 8;
+    std::vector<Plant> plants = {
+        {size / 7, big, false, big.size() - 8},
+        {size / 3, small, true, SwfWriter().body().size()},
+        {size / 2 + 12345, tail, false, tail.size() - 8},
+        {end - tail.size() - 4096, tail, false, tail.size() - 8},
+        {end, last, true, (8 << 20) + 13 + 6 + 2 + 2},
+    };
+    for (const Plant &p : plants) {
+        if (::pwrite(fd, p.bytes.constData(), static_cast<size_t>(p.bytes.size()), p.offset) != p.bytes.size())
+            return false;
+        planted.push_back({p.offset, p.compressed, p.inflated});
+    }
+    const QByteArray trailer = ProjectorTrailer(static_cast<uint32_t>(last.size()));
+    if (::pwrite(fd, trailer.constData(), 8, size - 8) != 8)
+        return false;
+    return ::close(fd) == 0;
+}
+
+void WarmPageCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    std::vector<uint8_t> buffer(size_t{4} << 20);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// ---- The two measured runs, each in a child of its own --------------------
+
+// The lower bound: fresh memory, read(), then one SSE2 pass that counts the
+// positions spelling either signature in any case.
+size_t SignaturePass(const uint8_t *p, size_t length);
+
+size_t LowerBoundRun(const QString &path, double phase[2])
+{
+    const auto t0 = Clock::now();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    ::fstat(fd, &st);
+    SourceBuffer buffer;
+    buffer.allocate(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + done, std::min(buffer.size() - done, size_t{1} << 30));
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    const auto t1 = Clock::now();
+    const size_t hits = SignaturePass(buffer.data(), done);
+    phase[0] = std::chrono::duration<double>(t1 - t0).count();
+    phase[1] = std::chrono::duration<double>(Clock::now() - t1).count();
+    return hits;
+}
+
+size_t SignaturePass(const uint8_t *p, size_t done)
+{
+    const __m128i fold = _mm_set1_epi8(0x20);
+    const __m128i f = _mm_set1_epi8('f'), c = _mm_set1_epi8('c'), w = _mm_set1_epi8('w'), s = _mm_set1_epi8('s');
+    size_t hits = 0;
+    for (size_t i = 0; i + 18 <= done; i += 16) {
+        const __m128i x0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), fold);
+        const __m128i x1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1)), fold);
+        const __m128i x2 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 2)), fold);
+        const __m128i m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(x0, f), _mm_cmpeq_epi8(x0, c)),
+                                        _mm_and_si128(_mm_cmpeq_epi8(x1, w), _mm_cmpeq_epi8(x2, s)));
+        hits += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(m))));
+    }
+    return hits;
+}
+
+class RecordingSink final : public MovieSink {
+public:
+    bool accept(embed_headinf &record) override
+    {
+        found.push_back({record.source_offset, record.info.compressed});
+        return true;
+    }
+    std::vector<Found> found;
+};
+
+// What FindMoviesInExe does, with the sink in place of the temp files.
+std::vector<Found> ScanRun(const QString &path, double phase[2])
+{
+    const auto t0 = Clock::now();
+    SwfReader source;
+    RecordingSink sink;
+    if (LoadWholeFile(source, path)) {
+        const auto t1 = Clock::now();
+        ScanMoviesInBytes(source.data, source.data + source.length, source.length, sink);
+        phase[0] = std::chrono::duration<double>(t1 - t0).count();
+        phase[1] = std::chrono::duration<double>(Clock::now() - t1).count();
+    }
+    return sink.found;
+}
+
+// Both over bytes already in memory, best of three: the scan's own cost
+// next to the bare signature pass, free of page faults.
+void InMemoryRun(const QString &path, double phase[2])
+{
+    SwfReader source;
+    if (!LoadWholeFile(source, path))
+        return;
+    phase[0] = phase[1] = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        RecordingSink sink;
+        const auto t0 = Clock::now();
+        ScanMoviesInBytes(source.data, source.data + source.length, source.length, sink);
+        const auto t1 = Clock::now();
+        const size_t hits = SignaturePass(source.data, static_cast<size_t>(source.length));
+        const auto t2 = Clock::now();
+        if (hits == 0 && sink.found.empty())
+            std::printf(" ");
+        phase[0] = std::min(phase[0], std::chrono::duration<double>(t1 - t0).count());
+        phase[1] = std::min(phase[1], std::chrono::duration<double>(t2 - t1).count());
+    }
+}
+
+struct ChildResult {
+    double seconds = 0;
+    double cpu_seconds = 0;
+    double phase[2] = {0, 0};
+    long max_rss_kib = 0;
+    std::vector<Found> found;
+    size_t hits = 0;
+};
+
+// Runs `work` in a fresh child so its memory peak is its own.
+template <typename Work>
+ChildResult InChild(Work work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        std::exit(2);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const auto t0 = Clock::now();
+        ChildResult r;
+        work(r);
+        r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        const size_t count = r.found.size();
+        (void)!::write(fds[1], &r.seconds, sizeof r.seconds);
+        (void)!::write(fds[1], &r.hits, sizeof r.hits);
+        (void)!::write(fds[1], r.phase, sizeof r.phase);
+        (void)!::write(fds[1], &count, sizeof count);
+        if (count)
+            (void)!::write(fds[1], r.found.data(), count * sizeof(Found));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    ChildResult r;
+    size_t count = 0;
+    auto readAll = [&](void *p, size_t n) {
+        auto *b = static_cast<char *>(p);
+        while (n > 0) {
+            const ssize_t got = ::read(fds[0], b, n);
+            if (got <= 0)
+                return false;
+            b += got;
+            n -= static_cast<size_t>(got);
+        }
+        return true;
+    };
+    bool ok = readAll(&r.seconds, sizeof r.seconds) && readAll(&r.hits, sizeof r.hits) && readAll(r.phase, sizeof r.phase)
+              && readAll(&count, sizeof count);
+    if (ok && count) {
+        r.found.resize(count);
+        ok = readAll(r.found.data(), count * sizeof(Found));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    struct rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench: a measuring child failed\n");
+        std::exit(2);
+    }
+    r.max_rss_kib = usage.ru_maxrss;
+    auto secs = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    r.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
+    return r;
+}
+
+bool Report(const char *label, const QString &path, int64_t size, const std::vector<Planted> &planted, int repeat)
+{
+    WarmPageCache(path);
+    ChildResult bestBound, bestScan;
+    bestBound.seconds = bestScan.seconds = 1e9;
+    long peakRss = 0;
+    ChildResult bestCpuBound, bestCpuScan;
+    bestCpuBound.cpu_seconds = bestCpuScan.cpu_seconds = 1e9;
+    for (int i = 0; i < repeat; ++i) {
+        ChildResult b = InChild([&](ChildResult &r) { r.hits = LowerBoundRun(path, r.phase); });
+        ChildResult s = InChild([&](ChildResult &r) { r.found = ScanRun(path, r.phase); });
+        peakRss = std::max(peakRss, s.max_rss_kib);
+        if (b.seconds < bestBound.seconds)
+            bestBound = b;
+        if (s.seconds < bestScan.seconds)
+            bestScan = s;
+        bestCpuBound.cpu_seconds = std::min(bestCpuBound.cpu_seconds, b.cpu_seconds);
+        bestCpuScan.cpu_seconds = std::min(bestCpuScan.cpu_seconds, s.cpu_seconds);
+    }
+    const ChildResult inMemory = InChild([&](ChildResult &r) { InMemoryRun(path, r.phase); });
+    const double gib = double(size) / double(1 << 30);
+    const double gbps = double(size) / 1e9 / bestScan.seconds;
+    const double ratio = bestScan.seconds / bestBound.seconds;
+    int64_t largestInflated = 0;
+    for (const Planted &p : planted)
+        largestInflated = std::max(largestInflated, p.inflated);
+    const double rssMiB = double(peakRss) / 1024.0;
+    const double rssLimitMiB = double(size + largestInflated) / double(1 << 20) + 64.0;
+
+    bool exact = bestScan.found.size() == planted.size();
+    std::vector<Planted> sorted = planted;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Planted &a, const Planted &b) {
+        return a.compressed != b.compressed ? !a.compressed : a.offset < b.offset;
+    });
+    for (size_t i = 0; exact && i < sorted.size(); ++i)
+        exact = bestScan.found[i].offset == sorted[i].offset && (bestScan.found[i].compressed != 0) == sorted[i].compressed;
+
+    const double gb = double(size) / 1e9;
+    std::printf("%s (%.2f GiB, %zu signature hits), best of %d:\n", label, gib, bestBound.hits, repeat);
+    std::printf("  lower bound, read + SIMD pass: %.3f s wall (%.3f + %.3f)  %.2f GB/s   cpu %.3f s\n",
+                bestBound.seconds, bestBound.phase[0], bestBound.phase[1], gb / bestBound.seconds,
+                bestCpuBound.cpu_seconds);
+    std::printf("  scan, load + both passes:      %.3f s wall (%.3f + %.3f)  %.2f GB/s   cpu %.3f s\n",
+                bestScan.seconds, bestScan.phase[0], bestScan.phase[1], gbps, bestCpuScan.cpu_seconds);
+    std::printf("  ratio scan / bound: %.2f wall, %.2f cpu   [targets: >= 4 GB/s on the executable-like file, ratio <= 1.5]\n",
+                ratio, bestCpuScan.cpu_seconds / bestCpuBound.cpu_seconds);
+    std::printf("  in memory (no page faults): scan passes %.3f s  %.2f GB/s, SIMD pass %.3f s  %.2f GB/s, ratio %.2f\n",
+                inMemory.phase[0], gb / inMemory.phase[0], inMemory.phase[1], gb / inMemory.phase[1],
+                inMemory.phase[0] / inMemory.phase[1]);
+    std::printf("  peak memory %.0f MiB (limit: file + largest inflated movie + 64 MiB = %.0f MiB)\n", rssMiB, rssLimitMiB);
+    std::printf("  movies found %zu, planted %zu: %s\n", bestScan.found.size(), planted.size(),
+                exact ? "exactly the planted ones" : "MISMATCH");
+    if (!exact) {
+        for (const Found &f : bestScan.found)
+            std::printf("    found at %lld (%s)\n", static_cast<long long>(f.offset), f.compressed ? "CWS" : "FWS");
+    }
+    return exact;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int64_t sizeMiB = 1024;
+    int repeat = 3;
+    QString folder;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--size")
+            sizeMiB = std::atoll(argv[i + 1]);
+        else if (option == "--repeat")
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--folder")
+            folder = QFile::decodeName(argv[i + 1]);
+    }
+    QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + "/torvane-bench-XXXXXX" : folder + "/torvane-bench-XXXXXX");
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "bench: cannot create a temporary folder\n");
+        return 2;
+    }
+    const int64_t size = sizeMiB << 20;
+    bool ok = true;
+    const struct {
+        const char *label;
+        const char *file;
+        bool random;
+    } sources[] = {{"executable-like file", "exe-like.bin", false}, {"random file", "random.bin", true}};
+    for (const auto &s : sources) {
+        const QString path = dir.filePath(s.file);
+        std::vector<Planted> planted;
+        std::printf("writing %s ...\n", s.label);
+        std::fflush(stdout);
+        if (!WriteSource(path, size, s.random, planted)) {
+            std::fprintf(stderr, "bench: cannot write %s\n", qUtf8Printable(path));
+            return 2;
+        }
+        ok = Report(s.label, path, size, planted, repeat) && ok;
+        QFile::remove(path);
+    }
+    return ok ? 0 : 1;
+}

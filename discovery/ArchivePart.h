@@ -1,0 +1,38 @@
+#pragma once
+// A byte range of a file read in place: the archive part of a source, which
+// begins some way into the file and runs to its end.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace torvane {
+
+class ArchivePart {
+public:
+    ArchivePart() = default;
+    ~ArchivePart();
+    ArchivePart(const ArchivePart &) = delete;
+    ArchivePart &operator=(const ArchivePart &) = delete;
+
+    // Opens `path` read-only and takes the bytes from `offset` to the end
+    // (none when the file ends before `offset`). False with errno set when
+    // the file cannot be opened or is no regular file.
+    bool open(const QString &path, int64_t offset);
+
+    const QString &path() const { return m_path; }
+    int64_t offset() const { return m_offset; }
+    int64_t length() const { return m_length; }
+
+    // Reads up to `count` bytes at `position` (relative to the part) into
+    // `buffer`; returns the bytes read, 0 at the end, -1 with errno on error.
+    int64_t readAt(int64_t position, void *buffer, int64_t count) const;
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    int64_t m_offset = 0;
+    int64_t m_length = 0;
+};
+
+} // namespace torvane

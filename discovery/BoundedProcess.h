@@ -1,0 +1,33 @@
+#pragma once
+// Runs a helper program without a shell, with a wall-clock limit and an
+// address-space limit, and collects its standard output in memory up to a cap.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace torvane {
+
+struct ProcessLimits {
+    int64_t maxOutputBytes = 0;    // more output than this kills the helper; reserved up front
+    int64_t maxAddressSpace = 0;   // RLIMIT_AS of the helper, in bytes
+    int timeoutMs = 0;             // wall-clock limit
+};
+
+struct ProcessResult {
+    bool started = false;          // the program was found and executed
+    bool exitedNormally = false;   // ended by itself within the limits
+    int exitCode = -1;
+    bool outputTooLarge = false;
+    bool timedOut = false;
+    QByteArray output;             // standard output (standard error is discarded)
+};
+
+// Runs `program` (an absolute path) with `arguments`; standard input is
+// /dev/null. Never leaves the helper running.
+ProcessResult RunBoundedProcess(const QString &program, const QStringList &arguments,
+                                const ProcessLimits &limits);
+
+} // namespace torvane

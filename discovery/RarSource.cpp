@@ -1,0 +1,66 @@
+#include "discovery/RarSource.h"
+
+#include "common/UserDialogs.h"
+#include "discovery/ExeScanner.h"
+#include "discovery/RarArchive.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+namespace torvane {
+
+bool IsRarPackedExe(const QString &path)
+{
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReportFileError(path, errno ? errno : EIO);
+        return false;
+    }
+    if (file.size() <= kRarArchiveOffset || !file.seek(kRarArchiveOffset))
+        return false;
+    char word[4];
+    return file.read(word, sizeof word) == sizeof word && std::memcmp(word, "Rar!", sizeof word) == 0;
+}
+
+bool HasSwfExtension(const QString &memberName)
+{
+    const qsizetype point = memberName.lastIndexOf(QLatin1Char('.'));
+    if (point < 0)
+        return false;
+    const QStringView extension = QStringView(memberName).mid(point);
+    if (extension.contains(QLatin1Char('\\')) || extension.contains(QLatin1Char(' ')))
+        return false;
+    return extension.compare(QLatin1String(".swf"), Qt::CaseInsensitive) == 0;
+}
+
+bool FindMoviesInRar(const QString &path, MovieList *list)
+{
+    if (!list)
+        return false;
+    RarArchive archive;
+    errno = 0;
+    if (!archive.open(path, kRarArchiveOffset)) {
+        ReportFileError(path, errno ? errno : EIO);
+        return false;
+    }
+    const int64_t archiveLength = archive.length();
+    if (archiveLength <= 0)
+        return false;
+    for (const RarMember &member : archive.members()) {
+        if (!HasSwfExtension(member.name))
+            continue;
+        // Each member's bytes live only while it is handled.
+        const std::optional<QByteArray> content = archive.unpack(member);
+        if (!content || content->size() < kRarMovieLeadBytes)
+            continue;
+        const auto *bytes = reinterpret_cast<const uint8_t *>(content->constData());
+        HandleMovieCandidate(bytes + kRarMovieLeadBytes, bytes + content->size(), archiveLength, *list);
+    }
+    // The archive object removes its copy, if unar needed one, as it goes.
+    return true;
+}
+
+} // namespace torvane

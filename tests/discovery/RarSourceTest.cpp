@@ -1,0 +1,326 @@
+// Self-extracting RAR sources: recognising them, listing their movie
+// members, and the Import route that falls back to the plain scan.
+
+#include "discovery/ImportRoute.h"
+#include "discovery/RarSource.h"
+#include "discovery/RarUnarchiver.h"
+
+#include "discovery/CaseName.h"
+#include "discovery/PrivateTempFolder.h"
+#include "support/RarWriter.h"
+#include "support/SwfWriter.h"
+#include "support/TestDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+QByteArray movie(int widthPx, int heightPx, uint8_t rate, uint16_t frames, uint8_t version, bool compressed)
+{
+    return SwfWriter()
+        .compressed(compressed)
+        .version(version)
+        .frameRect({0, widthPx * 20, 0, heightPx * 20, -1})
+        .frameRate(0, rate)
+        .frameCount(frames)
+        .showFrame()
+        .end()
+        .bytes();
+}
+
+QByteArray inflatedBody(const QByteArray &compressedFile)
+{
+    QByteArray out(1 << 16, '\0');
+    uLongf size = static_cast<uLongf>(out.size());
+    const QByteArray packed = compressedFile.mid(8);
+    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(packed.constData()),
+                   static_cast<uLong>(packed.size())) != Z_OK)
+        return {};
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
+// The 5 bytes that precede the SWF data in every movie member.
+QByteArray member(const QByteArray &swf)
+{
+    return QByteArray("\x01\x02\x03\x04\x05", 5) + swf;
+}
+
+// Encrypted data look like noise: the plain scan must not see a movie in them.
+QByteArray scrambled(QByteArray bytes)
+{
+    for (char &byte : bytes)
+        byte = static_cast<char>(byte ^ 0x5A);
+    return bytes;
+}
+
+RarWriterMember stored(const QByteArray &name, const QByteArray &data)
+{
+    RarWriterMember m;
+    m.name = name;
+    m.data = data;
+    return m;
+}
+
+class RarSource : public PrivateTempFolder {
+protected:
+    void TearDown() override
+    {
+        ClearMovieList(&m_list);
+        PrivateTempFolder::TearDown();
+    }
+    QStringList archiveCopiesLeft() const { return tempEntries().filter(QStringLiteral(".rar")); }
+
+    TestDialogs m_dialogs;
+    MovieList m_list;
+};
+
+} // namespace
+
+struct PackedProbe {
+    std::string name;
+    qsizetype fileSize;
+    qsizetype wordAt; // -1: no word written
+    const char *word;
+    bool packed;
+};
+
+void PrintTo(const PackedProbe &probe, std::ostream *os)
+{
+    *os << probe.name;
+}
+
+class RarPackedProbe : public RarSource, public testing::WithParamInterface<PackedProbe> {};
+
+TEST_P(RarPackedProbe, RarWordRightAfterTheModuleMakesASourceRarPacked)
+{
+    const PackedProbe &probe = GetParam();
+    QByteArray bytes(probe.fileSize, 'M');
+    if (probe.wordAt >= 0)
+        bytes.replace(probe.wordAt, 4, probe.word);
+    bytes.resize(probe.fileSize);
+    EXPECT_EQ(IsRarPackedExe(writeSource(bytes)), probe.packed);
+    EXPECT_TRUE(m_dialogs.fileErrors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, RarPackedProbe, testing::Values(
+    PackedProbe{"exactly_the_module_size", 96256, -1, "", false},
+    PackedProbe{"word_at_96256_in_96260_bytes", 96260, 96256, "Rar!", true},
+    PackedProbe{"word_at_96255", 96300, 96255, "Rar!", false},
+    PackedProbe{"word_at_96257", 96300, 96257, "Rar!", false},
+    PackedProbe{"lower_case_word", 96300, 96256, "rar!", false},
+    PackedProbe{"word_cut_off_by_the_end", 96259, 96256, "Rar!", false},
+    PackedProbe{"empty_file", 0, -1, "", false}),
+    CaseName());
+
+TEST_F(RarSource, UnopenableSourceIsReportedNamingTheFile)
+{
+    const QString path = sourcePath(QStringLiteral("folder.exe"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_FALSE(IsRarPackedExe(path));
+    EXPECT_FALSE(FindMoviesInRar(path, &m_list));
+    ASSERT_EQ(m_dialogs.fileErrors.size(), 2);
+    for (const FileErrorReport &report : m_dialogs.fileErrors) {
+        EXPECT_EQ(report.path, path);
+        EXPECT_FALSE(report.cause.isEmpty());
+    }
+    EXPECT_TRUE(m_list.isEmpty());
+}
+
+struct NameCase {
+    const char *name;
+    bool taken;
+};
+
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << '"' << c.name << '"';
+}
+
+class SwfMemberName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SwfMemberName, ExtensionFromTheLastPointDecides)
+{
+    EXPECT_EQ(HasSwfExtension(QString::fromUtf8(GetParam().name)), GetParam().taken) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SwfMemberName, testing::Values(
+    NameCase{"intro.SWF", true},
+    NameCase{"movies\\main.swf", true},
+    NameCase{"My Movies\\big game.Swf", true},
+    NameCase{".swf", true},
+    NameCase{"main.swf.bak", false},
+    NameCase{"swf", false},
+    NameCase{"movies.swf\\readme", false},
+    NameCase{"movie.swf ", false},
+    NameCase{"movie.sw", false}));
+
+TEST_F(RarSource, MoviesAmongOtherMembersAreListedInArchiveOrderWithTheirFacts)
+{
+    const QByteArray compressed = movie(800, 600, 30, 12, 10, true);
+    const QByteArray plain = movie(550, 400, 24, 1, 8, false);
+    const QString path = writeSource(MakeSelfExtractingSource(WriteStoredRar({
+        stored("readme.txt", "Thanks for playing"),
+        stored("movies\\main.swf", member(compressed)),
+        stored("intro.SWF", member(plain)),
+        stored("main.swf.bak", member(plain)),
+        stored("swf", member(plain)),
+        stored("raw.swf", plain), // no 5 leading bytes: no movie from offset 5 on
+    })));
+
+    EXPECT_TRUE(FindMoviesInRar(path, &m_list));
+    ASSERT_EQ(m_list.size(), 2);
+
+    const swf_headinf &first = m_list[0].info;
+    EXPECT_EQ(first.compressed, 1);
+    EXPECT_EQ(first.version, 10);
+    EXPECT_EQ(first.x_max, 800 * 20);
+    EXPECT_EQ(first.y_max, 600 * 20);
+    EXPECT_EQ(first.frame_rate, 30);
+    EXPECT_EQ(first.frame_count, 12);
+    const QByteArray firstFile = ReadAll(m_list[0].temp_path);
+    EXPECT_EQ(firstFile.left(8), compressed.left(8));
+    EXPECT_EQ(inflatedBody(firstFile), inflatedBody(compressed));
+
+    const swf_headinf &second = m_list[1].info;
+    EXPECT_EQ(second.compressed, 0);
+    EXPECT_EQ(second.version, 8);
+    EXPECT_EQ(second.file_length, plain.size());
+    EXPECT_EQ(second.x_max, 550 * 20);
+    EXPECT_EQ(second.frame_rate, 24);
+    EXPECT_EQ(ReadAll(m_list[1].temp_path), plain);
+
+    EXPECT_TRUE(m_dialogs.fileErrors.isEmpty());
+    EXPECT_TRUE(m_dialogs.messages.isEmpty());
+    EXPECT_TRUE(archiveCopiesLeft().isEmpty());
+}
+
+TEST_F(RarSource, SolidArchiveIsReadThroughUnarAndItsCopyRemoved)
+{
+    if (FindUnarchiver().isEmpty())
+        GTEST_SKIP() << "unar is not installed";
+    const QByteArray plain = movie(320, 240, 12, 1, 6, false);
+    RarWriterMember first = stored("a.swf", member(plain));
+    first.unpackVersion = 29;
+    RarWriterMember second = stored("b.swf", member(movie(640, 480, 25, 3, 9, true)));
+    second.solid = true;
+    second.unpackVersion = 29;
+    const QString path = writeSource(MakeSelfExtractingSource(WriteStoredRar({first, second}, {true, true})));
+
+    EXPECT_TRUE(FindMoviesInRar(path, &m_list));
+    ASSERT_EQ(m_list.size(), 2);
+    EXPECT_EQ(ReadAll(m_list[0].temp_path), plain);
+    EXPECT_EQ(m_list[1].info.x_max, 640 * 20);
+    EXPECT_TRUE(archiveCopiesLeft().isEmpty()) << qPrintable(archiveCopiesLeft().join(u' '));
+}
+
+TEST_F(RarSource, EncryptedMovieMemberIsSkippedSilently)
+{
+    RarWriterMember secret = stored("secret.swf", scrambled(member(movie(100, 100, 12, 1, 8, false))));
+    secret.encrypted = true;
+    const QString path = writeSource(MakeSelfExtractingSource(WriteStoredRar({secret})));
+    EXPECT_TRUE(FindMoviesInRar(path, &m_list));
+    EXPECT_TRUE(m_list.isEmpty());
+    EXPECT_TRUE(m_dialogs.fileErrors.isEmpty());
+    EXPECT_TRUE(m_dialogs.messages.isEmpty());
+}
+
+TEST_F(RarSource, NoListGivenDoesNothing)
+{
+    const QString path = writeSource(MakeSelfExtractingSource(
+        WriteStoredRar({stored("a.swf", member(movie(10, 10, 12, 1, 8, false)))})));
+    EXPECT_FALSE(FindMoviesInRar(path, nullptr));
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+// The Import route over every kind of outcome: which route lists what, and
+// that no archive copy is ever left in the temporary folder.
+struct RouteCase {
+    std::string name;
+    QByteArray source;
+    DiscoveryRoute route;
+    int movies;
+    QByteArray firstMovie; // the first temp file's bytes, when given
+    bool needsUnar = false;
+};
+
+void PrintTo(const RouteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ImportRoute : public RarSource, public testing::WithParamInterface<RouteCase> {};
+
+TEST_P(ImportRoute, RouteListsTheMoviesAndLeavesNoArchiveCopy)
+{
+    const RouteCase &c = GetParam();
+    if (c.needsUnar && FindUnarchiver().isEmpty())
+        GTEST_SKIP() << "unar is not installed";
+    m_list.append(embed_headinf{}); // a record of an earlier source must go
+    EXPECT_EQ(DiscoverMoviesForImport(writeSource(c.source), m_list), c.route);
+    ASSERT_EQ(m_list.size(), c.movies);
+    if (!c.firstMovie.isEmpty()) {
+        EXPECT_EQ(ReadAll(m_list[0].temp_path), c.firstMovie);
+    }
+    EXPECT_TRUE(archiveCopiesLeft().isEmpty()) << qPrintable(archiveCopiesLeft().join(u' '));
+    EXPECT_TRUE(m_dialogs.fileErrors.isEmpty());
+}
+
+namespace {
+
+const QByteArray kModuleMovie = movie(200, 150, 12, 3, 7, false);
+const QByteArray kArchiveMovie = movie(640, 480, 25, 2, 9, false);
+
+QByteArray moduleWithMovie()
+{
+    return QByteArray("MZ") + QByteArray(1000, '\0') + kModuleMovie;
+}
+
+QByteArray archiveWith(RarWriterMember m, RarWriterOptions options = {})
+{
+    return WriteStoredRar({m}, options);
+}
+
+RarWriterMember solidMovieMember()
+{
+    RarWriterMember m = stored("game.swf", member(kArchiveMovie));
+    m.unpackVersion = 29;
+    return m;
+}
+
+RarWriterMember encryptedMovieMember()
+{
+    RarWriterMember m = stored("game.swf", scrambled(member(kArchiveMovie)));
+    m.encrypted = true;
+    return m;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ImportRoute, testing::Values(
+    RouteCase{"movie_in_the_archive",
+              MakeSelfExtractingSource(archiveWith(stored("game.swf", member(kArchiveMovie))), moduleWithMovie()),
+              DiscoveryRoute::Rar, 1, kArchiveMovie},
+    RouteCase{"solid_archive_through_unar",
+              MakeSelfExtractingSource(archiveWith(solidMovieMember(), {true, true}), moduleWithMovie()),
+              DiscoveryRoute::Rar, 1, kArchiveMovie, true},
+    RouteCase{"no_swf_member_falls_back_to_the_plain_scan",
+              MakeSelfExtractingSource(archiveWith(stored("readme.txt", "hello")), moduleWithMovie()),
+              DiscoveryRoute::Exe, 1, kModuleMovie},
+    RouteCase{"encrypted_member_falls_back",
+              MakeSelfExtractingSource(archiveWith(encryptedMovieMember()), moduleWithMovie()),
+              DiscoveryRoute::Exe, 1, kModuleMovie},
+    RouteCase{"unreadable_archive_falls_back",
+              MakeSelfExtractingSource(QByteArray("Rar!garbage"), moduleWithMovie()),
+              DiscoveryRoute::Exe, 1, kModuleMovie},
+    RouteCase{"nothing_anywhere",
+              MakeSelfExtractingSource(archiveWith(stored("readme.txt", "hello"))),
+              DiscoveryRoute::Exe, 0, {}},
+    RouteCase{"plain_projector", QByteArray("MZ") + QByteArray(100, '\0') + kModuleMovie,
+              DiscoveryRoute::Exe, 1, kModuleMovie}),
+    CaseName());

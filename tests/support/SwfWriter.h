@@ -1,0 +1,96 @@
+#pragma once
+// Builds SWF movies for tests and the demo: plain or compressed, any
+// version, frame rectangle (with a chosen bit count), frame rate bytes and
+// frame count, and any tags, including the few a player needs to draw a
+// filled rectangle.
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+
+namespace torvane::test {
+
+struct Rgb {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+// A rectangle in twips; `bits` is the bit count per coordinate, or -1 for
+// the fewest that hold all four values.
+struct TwipsRect {
+    int32_t x_min = 0;
+    int32_t x_max = 0;
+    int32_t y_min = 0;
+    int32_t y_max = 0;
+    int bits = -1;
+};
+
+// SWF tag codes used by the writer and the tests.
+enum SwfTag : uint16_t {
+    kTagEnd = 0,
+    kTagShowFrame = 1,
+    kTagDefineShape = 2,
+    kTagSetBackgroundColor = 9,
+    kTagPlaceObject2 = 26,
+};
+
+class SwfWriter {
+public:
+    SwfWriter();
+
+    // The three signature bytes; defaults to "FWS", or "CWS" once compressed.
+    SwfWriter &signature(const QByteArray &letters);
+    SwfWriter &compressed(bool on = true);
+    SwfWriter &version(uint8_t version);
+    SwfWriter &frameRect(const TwipsRect &rect);
+    // The two frame-rate bytes as stored: fraction first, then whole frames.
+    SwfWriter &frameRate(uint8_t fraction, uint8_t whole);
+    SwfWriter &frameCount(uint16_t count);
+    // Replaces the header's length field (normally 8 + the body's length).
+    SwfWriter &declaredLength(uint32_t length);
+
+    // Appends a tag; long form when `forceLong` or the body needs it.
+    SwfWriter &tag(uint16_t code, const QByteArray &body, bool forceLong = false);
+    // Appends raw bytes after the tags written so far.
+    SwfWriter &raw(const QByteArray &bytes);
+    SwfWriter &setBackgroundColor(Rgb color);
+    // A DefineShape of one rectangle (twips) filled with `color`.
+    SwfWriter &defineFilledRectangle(uint16_t shapeId, const TwipsRect &rect, Rgb color);
+    SwfWriter &placeObject2(uint16_t shapeId, uint16_t depth);
+    SwfWriter &showFrame();
+    SwfWriter &end();
+
+    // The uncompressed body: movie header and tags (what follows the 8-byte
+    // file header once inflated).
+    QByteArray body() const;
+    // The whole file, the body compressed when asked.
+    QByteArray bytes() const;
+
+private:
+    QByteArray m_signature;
+    bool m_compressed = false;
+    uint8_t m_version = 10;
+    TwipsRect m_rect{0, 11000, 0, 8000, -1};
+    uint8_t m_rateFraction = 0;
+    uint8_t m_rateWhole = 24;
+    uint16_t m_frameCount = 1;
+    std::optional<uint32_t> m_declaredLength;
+    QByteArray m_tags;
+};
+
+// A complete one-frame movie showing a rectangle of `color` on `background`.
+QByteArray ColouredRectangleMovie(const TwipsRect &frame, Rgb background, Rgb color,
+                                  uint8_t rate, bool compressed, uint8_t version = 10);
+
+// One zlib stream of `data` at the default level.
+QByteArray ZlibCompress(const QByteArray &data);
+// The body of a compressed movie file (its bytes after the 8-byte header)
+// inflated; empty when the stream is damaged or longer than `bodyLength`.
+QByteArray InflateMovieBody(const QByteArray &compressedMovie, qsizetype bodyLength);
+
+// Fewest bits that hold every one of `values` as a signed field.
+int SignedBitsFor(std::initializer_list<int32_t> values);
+
+} // namespace torvane::test
