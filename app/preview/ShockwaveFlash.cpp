@@ -4,6 +4,16 @@
 #include "app/preview/PreviewHost.h"
 #include "app/preview/PreviewStartup.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Chromium inside Qt WebEngine deletes one of its own objects through a
+// pointer of another size when a page goes; that is not ours to fix, so a
+// sanitized program with the player does not stop there.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace torvane {
 namespace {
 
