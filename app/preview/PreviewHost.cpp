@@ -250,6 +250,13 @@ void PreviewHost::play()
     if (!m_bPlayPending || !m_current.page || !m_current.ready)
         return;
     m_bPlayPending = false;
+    if (m_movie.isEmpty()) {
+        // Nothing to play (the file was gone or unreadable): a white area.
+        m_pHandler->clearMovie();
+        m_current.page->runJavaScript(QStringLiteral("torvane.stop()"));
+        emit playFailed();
+        return;
+    }
     const QUrl url = m_pHandler->setMovie(m_movie);
     QJsonObject options;
     options.insert(QStringLiteral("generation"), ++m_nGeneration);

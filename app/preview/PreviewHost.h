@@ -62,6 +62,7 @@ public:
 signals:
     void ready();
     void metadataLoaded(int width, int height);
+    // The movie could not be read or loaded; the area shows white.
     void playFailed();
 
 private:

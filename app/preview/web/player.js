@@ -144,7 +144,11 @@ const torvane = (function () {
       url: options.url,
       backgroundColor: options.backgroundColor,
     }).catch(() => {
-      if (mine === generation) report("failed", { generation: mine });
+      // A movie Ruffle cannot load leaves the area white, as a movie the
+      // Flash control could not play would.
+      if (mine !== generation) return;
+      stop();
+      report("failed", { generation: mine });
     });
     return mine;
   }

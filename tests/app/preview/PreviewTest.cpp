@@ -39,6 +39,7 @@ private slots:
     void playsTheMovieFittedOnWhite();
     void anotherMovieReplacesTheShownOne();
     void selectingTheSameMovieAgainRestartsIt();
+    void aMovieThePlayerCannotReadLeavesTheAreaWhite();
     void destroyingTheWindowLeavesTheAreaWhite();
     void aClosedWindowTakesOnlyItsViewAlong();
     void thePageReachesOnlyItsOwnFiles_data();
@@ -155,6 +156,21 @@ void PreviewTest::selectingTheSameMovieAgainRestartsIt()
     QVERIFY2(metadata.wait(15000), "the movie was not loaded again");
     const QImage area = areaShowing({172, 115}, Qt::red);
     QVERIFY(nearColour(area.pixel(172, 115), Qt::red));
+}
+
+// A movie file gone before it could be read shows nothing, not even the
+// movie shown before it.
+void PreviewTest::aMovieThePlayerCannotReadLeavesTheAreaWhite()
+{
+    QSignalSpy failed(PreviewHost::existing(), &PreviewHost::playFailed);
+    select(m_dir.filePath(QStringLiteral("wide.swf")), {400, 200});
+    select(m_dir.filePath(QStringLiteral("gone.swf")), {400, 200});
+    QVERIFY2(failed.wait(15000), "the player did not give up on the movie");
+    const QImage area = areaShowing({172, 115}, Qt::white);
+    for (int y = 0; y < area.height(); y += 5) {
+        for (int x = 0; x < area.width(); x += 5)
+            QVERIFY2(nearColour(area.pixel(x, y), Qt::white), "the area is not white");
+    }
 }
 
 void PreviewTest::destroyingTheWindowLeavesTheAreaWhite()
