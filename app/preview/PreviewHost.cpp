@@ -297,13 +297,20 @@ void PreviewHost::onPageEvent(const QString &kind, const QUrlQuery &values)
     const int pageId = values.queryItemValue(QStringLiteral("page")).toInt();
     const bool fromCurrent = m_current.page && m_current.page->pageId() == pageId;
     const bool fromSpare = m_spare.page && m_spare.page->pageId() == pageId;
+    // A page can play once it is loaded ("ready"); a spare page takes over
+    // only when Ruffle is compiled in it too ("warm"), so that the switch
+    // stays quick.
     if (kind == QLatin1String("ready")) {
         if (fromCurrent) {
             m_current.ready = true;
             m_nRestarts = 0;
             emit ready();
             play();
-        } else if (fromSpare) {
+        }
+        return;
+    }
+    if (kind == QLatin1String("warm")) {
+        if (fromSpare) {
             m_spare.ready = true;
             if (!m_pOwner)
                 swapInSpare();

@@ -68,7 +68,7 @@ signals:
 private:
     struct Slot {
         PreviewPage *page = nullptr;
-        bool ready = false;
+        bool ready = false; // current: loaded; spare: Ruffle compiled too
     };
 
     explicit PreviewHost(QObject *parent = nullptr);

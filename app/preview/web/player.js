@@ -121,6 +121,7 @@ const torvane = (function () {
 
   // options: { generation, url, backgroundColor: "#rrggbb", frameWidth, frameHeight }
   function play(options) {
+    endWarmUp();
     stop();
     generation = options.generation;
     const mine = generation;
@@ -154,7 +155,10 @@ const torvane = (function () {
   }
 
   // Loading a tiny movie once compiles Ruffle's WebAssembly module, which
-  // every later player of this page reuses.
+  // every later player of this page reuses. A movie asked for meanwhile
+  // takes over at once and waits for the same compilation.
+  let warm = null;
+
   function warmUp() {
     const movie = new Uint8Array([
       0x46, 0x57, 0x53, 0x0a, 0x16, 0x00, 0x00, 0x00, // FWS, version 10, 22 bytes
@@ -163,19 +167,33 @@ const torvane = (function () {
       0x40, 0x00,                                     // ShowFrame
       0x00, 0x00,                                     // End
     ]);
-    const warm = window.RufflePlayer.newest().createPlayer();
+    warm = window.RufflePlayer.newest().createPlayer();
     warm.style.width = "1px";
     warm.style.height = "1px";
     warm.addEventListener("loadedmetadata", () => {
-      warm.remove();
-      report("ready", {});
+      endWarmUp();
+      report("warm", {});
     });
     document.getElementById("stage").appendChild(warm);
-    warm.ruffle().load({ data: movie }).catch(() => report("failed", { generation: 0 }));
+    warm.ruffle().load({ data: movie }).catch(endWarmUp);
+  }
+
+  function endWarmUp() {
+    if (warm) {
+      warm.remove();
+      warm = null;
+    }
   }
 
   window.addEventListener("resize", fit);
-  return { play, stop, warmUp };
+  function ready() {
+    report("ready", {});
+  }
+
+  return { play, stop, warmUp, ready };
 })();
 
-window.addEventListener("load", () => torvane.warmUp());
+window.addEventListener("load", () => {
+  torvane.warmUp();
+  torvane.ready();
+});

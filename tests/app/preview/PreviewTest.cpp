@@ -123,7 +123,8 @@ void PreviewTest::playsTheMovieFittedOnWhite()
     select(path, {400, 200});
     QVERIFY(m_wndFlash.IsWindow());
     QCOMPARE(m_wndFlash.window()->geometry(), kArea);
-    QVERIFY2(metadata.wait(15000), "the player reported no metadata");
+    // The first movie also waits for Ruffle's compilation.
+    QVERIFY2(metadata.wait(30000), "the player reported no metadata");
     QCOMPARE(metadata.first().at(0).toInt(), 400);
     QCOMPARE(metadata.first().at(1).toInt(), 200);
 
