@@ -114,7 +114,8 @@ PreviewHost::Slot PreviewHost::newSlot()
         qCDebug(lcPreview) << "page" << page->pageId() << "loaded:" << ok;
     });
     connect(page, &QWebEnginePage::loadingChanged, this, [](const QWebEngineLoadingInfo &info) {
-        qCDebug(lcPreview) << "loading" << info.url() << info.status() << info.errorString() << info.errorCode() << info.errorDomain();
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            qCDebug(lcPreview) << "loading" << info.url() << "failed:" << info.errorString();
     });
     page->load(PreviewSchemeHandler::pageUrl(page->pageId()));
     return slot;
@@ -128,11 +129,6 @@ void PreviewHost::dropSlot(Slot &slot)
         slot.page->deleteLater();
     }
     slot = Slot();
-}
-
-void PreviewHost::warmUp()
-{
-    // The page started loading when the host was made.
 }
 
 bool PreviewHost::isReady() const
@@ -158,7 +154,7 @@ QWidget *PreviewHost::attach(const void *owner, QWidget *parent, const QRect &re
         m_pView = new QWebEngineView(parent);
         m_pView->setContextMenuPolicy(Qt::NoContextMenu);
         m_pView->setAcceptDrops(false);
-        m_pView->setFocusPolicy(Qt::NoFocus);
+        m_pView->setFocusPolicy(Qt::ClickFocus); // movies may take keys once clicked
         m_pView->setPage(m_current.page);
         // A window closed with the player in it takes the view along; the
         // movie stops with it, and the next window gets a new view.

@@ -25,16 +25,14 @@ class PreviewSchemeHandler;
 class PreviewHost : public QObject {
     Q_OBJECT
 public:
-    // The host, created on first use; nullptr when the web engine or Ruffle
-    // cannot be used (then the preview area simply stays white).
+    // The host, created on first use, which starts loading the page hidden;
+    // nullptr when the web engine or Ruffle cannot be used (then the preview
+    // area simply stays white).
     static PreviewHost *instance();
     // The host if it was made, without making it.
     static PreviewHost *existing();
     // The folder Ruffle's files were installed in, beside the executable.
     static QString ruffleDir();
-
-    // Starts loading the page, hidden, so that the first movie shows quickly.
-    void warmUp();
 
     // Shows the view over `rect` of `parent`; `owner` identifies the caller.
     QWidget *attach(const void *owner, QWidget *parent, const QRect &rect);

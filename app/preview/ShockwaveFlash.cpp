@@ -37,8 +37,7 @@ CShockwaveflash1::~CShockwaveflash1()
 
 void CShockwaveflash1::WarmUp()
 {
-    if (preview::PreviewHost *host = preview::PreviewHost::instance())
-        host->warmUp();
+    preview::PreviewHost::instance();
 }
 
 bool CShockwaveflash1::Create(QWidget *parent, const QRect &rect)
