@@ -16,6 +16,10 @@ public:
     CShockwaveflash1(const CShockwaveflash1 &) = delete;
     CShockwaveflash1 &operator=(const CShockwaveflash1 &) = delete;
 
+    // Starts the player hidden at start-up (after the application object),
+    // so that the first movie shows quickly.
+    static void WarmUp();
+
     // Creates the player window over `rect` (parent's client coordinates).
     bool Create(QWidget *parent, const QRect &rect);
     bool IsWindow() const;

@@ -17,6 +17,8 @@ struct CShockwaveflash1::Impl {
     QRect zoom;
 };
 
+void CShockwaveflash1::WarmUp() {}
+
 CShockwaveflash1::CShockwaveflash1() : m_impl(new Impl) {}
 
 CShockwaveflash1::~CShockwaveflash1()

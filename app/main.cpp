@@ -2,6 +2,7 @@
 // copies the ticked ones into a folder.
 
 #include "app/GuiDialogs.h"
+#include "app/ShockwaveFlash.h"
 #include "app/TorvaneApp.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // Loads the player hidden now, so the first selection plays at once.
+    torvane::CShockwaveflash1::WarmUp();
     torvane::GuiDialogs dialogs;
     torvane::SetUserDialogs(&dialogs);
     torvane::CTorvaneApp app;

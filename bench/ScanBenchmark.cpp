@@ -209,14 +209,21 @@ size_t SignaturePass(const uint8_t *p, size_t done)
 {
     const __m128i fold = _mm_set1_epi8(0x20);
     const __m128i f = _mm_set1_epi8('f'), c = _mm_set1_epi8('c'), w = _mm_set1_epi8('w'), s = _mm_set1_epi8('s');
-    size_t hits = 0;
-    for (size_t i = 0; i + 18 <= done; i += 16) {
-        const __m128i x0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), fold);
-        const __m128i x1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1)), fold);
-        const __m128i x2 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 2)), fold);
+    auto matches16 = [&](const uint8_t *q) {
+        const __m128i x0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), fold);
+        const __m128i x1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 1)), fold);
+        const __m128i x2 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 2)), fold);
         const __m128i m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(x0, f), _mm_cmpeq_epi8(x0, c)),
                                         _mm_and_si128(_mm_cmpeq_epi8(x1, w), _mm_cmpeq_epi8(x2, s)));
-        hits += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(m))));
+        return static_cast<uint32_t>(_mm_movemask_epi8(m));
+    };
+    // The least work that still looks at every position: 32 at a time,
+    // counting only where something matched.
+    size_t hits = 0;
+    for (size_t i = 0; i + 34 <= done; i += 32) {
+        const uint32_t mask = matches16(p + i) | (matches16(p + i + 16) << 16);
+        if (mask)
+            hits += static_cast<size_t>(__builtin_popcount(mask));
     }
     return hits;
 }

@@ -3,8 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace torvane {
 
@@ -29,6 +31,22 @@ void TopUpInput(z_stream &s, const uint8_t *&next, const uint8_t *end)
     s.next_in = const_cast<Bytef *>(next);  // zlib never writes through next_in
     s.avail_in = static_cast<uInt>(n);
     next += n;
+}
+
+// Inflates until the output space is full (Z_OK) or the stream ends
+// (Z_STREAM_END); -1 when the stream is damaged or the input ends inside it.
+int InflateUntilFull(z_stream &s, const uint8_t *&next, const uint8_t *end)
+{
+    while (s.avail_out > 0) {
+        TopUpInput(s, next, end);
+        const int rc = inflate(&s, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END)
+            return rc;
+        // Without progress only fresh input can help.
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && s.avail_in == 0 && next != end))
+            return -1;
+    }
+    return Z_OK;
 }
 
 // True when the stream ends cleanly without producing another byte.
@@ -60,47 +78,55 @@ bool InflateStream(const uint8_t *in, const uint8_t *in_end, int64_t capacity,
     if (inflateInit(&s) != Z_OK)
         return false;
     std::unique_ptr<z_stream, InflateEnd> guard(&s);
-    // Output goes into pieces first, so memory follows what the stream
-    // really holds and not what a header claims; false candidates almost
-    // always fail within their first bytes.
-    constexpr size_t kPiece = size_t{1} << 20;
-    std::vector<std::unique_ptr<uint8_t[]>> pieces;
     const uint8_t *next = in;
-    int64_t produced = 0;
-    int rc = Z_OK;
+    auto fail = [&out] {
+        std::vector<uint8_t>().swap(out);
+        return false;
+    };
+
+    // The first output goes to the stack: false candidates almost always
+    // fail within their first bytes, and no memory is taken for them.
+    std::array<uint8_t, 64 * 1024> first;
+    const auto firstRoom = static_cast<size_t>(std::min<int64_t>(int64_t(first.size()), capacity));
+    s.next_out = first.data();
+    s.avail_out = static_cast<uInt>(firstRoom);
+    int rc = InflateUntilFull(s, next, in_end);
+    if (rc < 0)
+        return false;
+    int64_t produced = static_cast<int64_t>(firstRoom - s.avail_out);
+    if (rc != Z_STREAM_END && produced >= capacity && !EndsWithoutMoreOutput(s, next, in_end))
+        return false;
+    if (rc == Z_STREAM_END || produced >= capacity) {
+        out.assign(first.data(), first.data() + produced);
+        return true;
+    }
+
+    // A stream that got this far is real. Reserving the declared length
+    // only takes address space; pages are touched step by step as output
+    // arrives, so memory follows what the stream holds.
+    try {
+        out.reserve(static_cast<size_t>(capacity));
+    } catch (const std::bad_alloc &) {
+        return fail();
+    }
+    out.assign(first.data(), first.data() + produced);
+    constexpr int64_t kStep = int64_t{1} << 20;
     while (rc != Z_STREAM_END) {
         if (produced >= capacity) {
-            // Full: the stream may still end without another byte.
             if (!EndsWithoutMoreOutput(s, next, in_end))
-                return false;
+                return fail();
             break;
         }
-        const auto room = static_cast<size_t>(std::min<int64_t>(kPiece, capacity - produced));
-        pieces.push_back(std::make_unique_for_overwrite<uint8_t[]>(room));
-        s.next_out = pieces.back().get();
-        s.avail_out = static_cast<uInt>(room);
-        while (s.avail_out > 0) {
-            TopUpInput(s, next, in_end);
-            rc = inflate(&s, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END)
-                break;
-            if (rc == Z_BUF_ERROR && s.avail_in == 0 && next == in_end)
-                return false;  // the input ended inside the stream
-            if (rc != Z_OK && rc != Z_BUF_ERROR)
-                return false;  // damaged, or no zlib stream at all
-        }
-        produced += static_cast<int64_t>(room - s.avail_out);
+        const int64_t step = std::min(kStep, capacity - produced);
+        out.resize(static_cast<size_t>(produced + step));  // within the reserve: no move
+        s.next_out = out.data() + produced;
+        s.avail_out = static_cast<uInt>(step);
+        rc = InflateUntilFull(s, next, in_end);
+        if (rc < 0)
+            return fail();
+        produced += step - static_cast<int64_t>(s.avail_out);
     }
-    // Gather the pieces, releasing each once copied, so the peak stays near
-    // one copy of the body.
-    out.reserve(static_cast<size_t>(produced));
-    int64_t left = produced;
-    for (auto &piece : pieces) {
-        const auto n = static_cast<size_t>(std::min<int64_t>(left, kPiece));
-        out.insert(out.end(), piece.get(), piece.get() + n);
-        piece.reset();
-        left -= static_cast<int64_t>(n);
-    }
+    out.resize(static_cast<size_t>(produced));
     return true;
 }
 

@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -211,10 +210,14 @@ TEST_F(CliProcess, InterruptionRemovesTheTemporaryMovies)
         process.setProcessEnvironment(environment());
         process.start(QStringLiteral(TORVANE_CLI_PATH), {QStringLiteral("list"), source});
         ASSERT_TRUE(process.waitForStarted());
-        while (tempFiles().isEmpty() && process.state() == QProcess::Running)
-            QThread::msleep(1);
-        ::kill(pid_t(process.processId()), signalNumber);
-        ASSERT_TRUE(process.waitForFinished(120'000));
+        const qint64 pid = process.processId();
+        bool finished = false;
+        while (tempFiles().isEmpty() && !finished)
+            finished = process.waitForFinished(1);
+        if (!finished) {
+            ::kill(pid_t(pid), signalNumber);
+            ASSERT_TRUE(process.waitForFinished(120'000));
+        }
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "finished before the signal";
         EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
     }

@@ -203,6 +203,36 @@ TEST_F(ScanExe, NamedPipeIsNoSourceAndDoesNotHang)
     EXPECT_TRUE(dialogs.fileErrors.isEmpty());
 }
 
+class OffsetSink final : public MovieSink {
+public:
+    bool accept(embed_headinf &record) override
+    {
+        offsets.append(record.source_offset);
+        return true;
+    }
+    QList<int64_t> offsets;
+};
+
+TEST(ScanBytes, CompressedMoviesBeyondAMillionFalseHitsKeepTheirOrder)
+{
+    // More compressed signatures than the scan keeps aside while it handles
+    // the plain ones: the rest are searched for again, in the same order.
+    const QByteArray early = CompressedMovie(1);
+    const QByteArray plain = PlainMovie();
+    const QByteArray late = CompressedMovie(2);
+    const QByteArray last = CompressedMovie(3);
+    QByteArray bytes = early + plain;
+    bytes += QByteArray("CWS").repeated((1 << 20) + 100);
+    const int64_t lateAt = bytes.size();
+    bytes += late + QByteArray("cws").repeated(10);
+    const int64_t lastAt = bytes.size();
+    bytes += last;
+    OffsetSink sink;
+    const auto *begin = reinterpret_cast<const uint8_t *>(bytes.constData());
+    ScanMoviesInBytes(begin, begin + bytes.size(), bytes.size(), sink);
+    EXPECT_EQ(sink.offsets, (QList<int64_t>{early.size(), 0, lateAt, lastAt}));
+}
+
 TEST_F(ScanExe, MissingFileLeavesTheListAsItWasWithoutAMessage)
 {
     MovieList list;

@@ -1,0 +1,117 @@
+#include "app/preview/PreviewSchemeHandler.h"
+
+#include "app/preview/PreviewLog.h"
+#include "app/preview/PreviewStartup.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QWebEngineUrlRequestJob>
+
+#include <utility>
+
+namespace torvane::preview {
+namespace {
+
+QByteArray contentTypeOf(const QString &name)
+{
+    if (name.endsWith(QLatin1String(".html")))
+        return "text/html";
+    if (name.endsWith(QLatin1String(".js")))
+        return "text/javascript";
+    if (name.endsWith(QLatin1String(".wasm")))
+        return "application/wasm";
+    return "application/octet-stream";
+}
+
+void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByteArray &bytes)
+{
+    auto *buffer = new QBuffer(job);
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(type, buffer);
+}
+
+} // namespace
+
+PreviewSchemeHandler::PreviewSchemeHandler(QString ruffleDir, QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent), m_ruffleDir(std::move(ruffleDir))
+{
+}
+
+QUrl PreviewSchemeHandler::pageUrl(int pageId)
+{
+    return QUrl(QStringLiteral("%1://%2/index.html?page=%3")
+                    .arg(QLatin1String(kScheme), QLatin1String(kHost))
+                    .arg(pageId));
+}
+
+QUrl PreviewSchemeHandler::setMovie(QByteArray bytes)
+{
+    m_movie = std::move(bytes);
+    // A fresh name for every movie, so nothing cached stands in for it.
+    m_moviePath = QStringLiteral("/movie/%1.swf").arg(++m_movieSerial);
+    return QUrl(QStringLiteral("%1://%2%3")
+                    .arg(QLatin1String(kScheme), QLatin1String(kHost), m_moviePath));
+}
+
+void PreviewSchemeHandler::clearMovie()
+{
+    m_movie.clear();
+    m_moviePath.clear();
+}
+
+void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    const QUrl url = job->requestUrl();
+    qCDebug(lcPreview) << "request" << job->requestMethod() << url;
+    if (job->requestMethod() != "GET" || url.host() != QLatin1String(kHost)) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const QString path = url.path();
+    if (path == QLatin1String("/index.html") || path == QLatin1String("/player.js")) {
+        QFile file(QStringLiteral(":/torvane/preview") + path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        replyWith(job, contentTypeOf(path), file.readAll());
+        return;
+    }
+    if (path.startsWith(QLatin1String("/ruffle/"))) {
+        serveRuffleFile(job, path.mid(8));
+        return;
+    }
+    if (!m_moviePath.isEmpty() && path == m_moviePath) {
+        replyWith(job, "application/x-shockwave-flash", m_movie);
+        return;
+    }
+    if (path.startsWith(QLatin1String("/event/"))) {
+        replyWith(job, "text/plain", QByteArray());
+        emit pageEvent(path.mid(7), QUrlQuery(url));
+        return;
+    }
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+}
+
+void PreviewSchemeHandler::serveRuffleFile(QWebEngineUrlRequestJob *job, const QString &name)
+{
+    // Only the scripts and modules lying directly in Ruffle's folder.
+    static const QRegularExpression s_allowed(QStringLiteral("^[A-Za-z0-9_.-]+\\.(js|wasm)$"));
+    if (!s_allowed.match(name).hasMatch() || name.startsWith(QLatin1Char('.'))) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto *file = new QFile(QDir(m_ruffleDir).filePath(name), job);
+    if (!QFileInfo(file->fileName()).isFile() || !file->open(QIODevice::ReadOnly)) {
+        delete file;
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    job->reply(contentTypeOf(name), file);
+}
+
+} // namespace torvane::preview

@@ -1,0 +1,40 @@
+#pragma once
+// Answers the preview page's requests on our scheme: the page itself,
+// Ruffle's files and the current movie. Anything else is not found, so a
+// movie reaches neither the disk nor the network through it.
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace torvane::preview {
+
+class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler {
+    Q_OBJECT
+public:
+    PreviewSchemeHandler(QString ruffleDir, QObject *parent);
+
+    static QUrl pageUrl(int pageId);
+    // Serves `bytes` as the current movie, under the returned URL, until the
+    // next call or clearMovie().
+    QUrl setMovie(QByteArray bytes);
+    void clearMovie();
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+
+signals:
+    // The page reports what its player did (event/<kind>?<values>).
+    void pageEvent(const QString &kind, const QUrlQuery &values);
+
+private:
+    void serveRuffleFile(QWebEngineUrlRequestJob *job, const QString &name);
+
+    QString m_ruffleDir;
+    QByteArray m_movie;
+    QString m_moviePath;
+    int m_movieSerial = 0;
+};
+
+} // namespace torvane::preview

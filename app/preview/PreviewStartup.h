@@ -1,0 +1,16 @@
+#pragma once
+// What the web engine needs before the application object exists.
+
+#include <QByteArray>
+
+namespace torvane::preview {
+
+// The URL scheme that serves the preview page, Ruffle and the movie.
+inline constexpr char kScheme[] = "torvane";
+inline constexpr char kHost[] = "player";
+
+// Sets Chromium's flags, decides about the sandbox and registers our URL
+// scheme. Must run before QApplication is constructed; later calls do nothing.
+void PrepareWebEngine();
+
+} // namespace torvane::preview

@@ -1,0 +1,261 @@
+// The preview really plays: movies of our own show, fitted, on white.
+#include "app/ShockwaveFlash.h"
+#include "app/preview/PreviewHost.h"
+#include "ShapeMovie.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QWebEnginePage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+using torvane::CShockwaveflash1;
+using torvane::preview::PreviewHost;
+
+namespace {
+
+// The window's preview area: 345 x 230 at 5,45 of a white window.
+const QRect kArea(5, 45, 345, 230);
+
+bool nearColour(QRgb pixel, QColor expected)
+{
+    return qAbs(qRed(pixel) - expected.red()) <= 8 && qAbs(qGreen(pixel) - expected.green()) <= 8
+        && qAbs(qBlue(pixel) - expected.blue()) <= 8;
+}
+
+} // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void playsTheMovieFittedOnWhite();
+    void anotherMovieReplacesTheShownOne();
+    void selectingTheSameMovieAgainRestartsIt();
+    void aMovieThePlayerCannotReadLeavesTheAreaWhite();
+    void destroyingTheWindowLeavesTheAreaWhite();
+    void aClosedWindowTakesOnlyItsViewAlong();
+    void thePageReachesOnlyItsOwnFiles_data();
+    void thePageReachesOnlyItsOwnFiles();
+
+private:
+    QString writeMovie(const QString &name, const QByteArray &bytes);
+    // Shows `path` the way the selection handler does.
+    void select(const QString &path, QSize frame);
+    // The area as the user sees it, once `probe` has `colour` (bounded wait).
+    QImage areaShowing(QPoint probe, QColor colour);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QWidget> m_pWindow;
+    CShockwaveflash1 m_wndFlash;
+};
+
+void PreviewTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_pWindow = std::make_unique<QWidget>();
+    m_pWindow->setStyleSheet(QStringLiteral("background: white"));
+    m_pWindow->resize(494 * 2, 282 * 2);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+
+    CShockwaveflash1::WarmUp();
+    PreviewHost *host = PreviewHost::existing();
+    if (!host)
+        QSKIP("Ruffle is not installed beside the test; the preview cannot play here.");
+    QSignalSpy ready(host, &PreviewHost::ready);
+    QVERIFY2(host->isReady() || ready.wait(60000), "the preview page never became ready");
+}
+
+void PreviewTest::cleanupTestCase()
+{
+    m_wndFlash.DestroyWindow();
+    m_pWindow.reset();
+}
+
+QString PreviewTest::writeMovie(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+void PreviewTest::select(const QString &path, QSize frame)
+{
+    if (m_wndFlash.IsWindow())
+        m_wndFlash.DestroyWindow();
+    m_wndFlash.Create(m_pWindow.get(), kArea);
+    m_wndFlash.SetMovie(path);
+    m_wndFlash.SetBackgroundColor(0xFFFFFF);
+    m_wndFlash.SetZoomRect(0, 0, frame.width() * 20, frame.height() * 20);
+}
+
+QImage PreviewTest::areaShowing(QPoint probe, QColor colour)
+{
+    QImage image;
+    (void)QTest::qWaitFor(
+        [&] {
+            image = m_pWindow->grab(kArea).toImage();
+            return nearColour(image.pixel(probe), colour);
+        },
+        15000);
+    return image;
+}
+
+// Each movie's rectangle reaches beyond its stage; only the stage may show,
+// fitted into the area, with white around it.
+void PreviewTest::playsTheMovieFittedOnWhite()
+{
+    // 400 x 200 fitted into 345 x 230: 345 x 172 at 0,28, white above and below.
+    const QString path = writeMovie(QStringLiteral("wide.swf"),
+        torvane::test::ShapeMovie({400, 200}, QRect(-50, -50, 500, 300), Qt::blue));
+    QVERIFY(!path.isEmpty());
+    QSignalSpy metadata(PreviewHost::existing(), &PreviewHost::metadataLoaded);
+    select(path, {400, 200});
+    QVERIFY(m_wndFlash.IsWindow());
+    QCOMPARE(m_wndFlash.window()->geometry(), kArea);
+    // The first movie also waits for Ruffle's compilation.
+    QVERIFY2(metadata.wait(30000), "the player reported no metadata");
+    QCOMPARE(metadata.first().at(0).toInt(), 400);
+    QCOMPARE(metadata.first().at(1).toInt(), 200);
+
+    const QImage area = areaShowing({172, 115}, Qt::blue);
+    QVERIFY2(nearColour(area.pixel(172, 115), Qt::blue), "the shape is not shown");
+    QVERIFY2(nearColour(area.pixel(3, 32), Qt::blue), "the stage does not fill the width");
+    QVERIFY2(nearColour(area.pixel(172, 10), Qt::white), "above the fitted movie is not white");
+    QVERIFY2(nearColour(area.pixel(172, 220), Qt::white), "below the fitted movie is not white");
+}
+
+void PreviewTest::anotherMovieReplacesTheShownOne()
+{
+    // 100 x 200 fitted: 115 x 230 at 115,0, white left and right.
+    const QString path = writeMovie(QStringLiteral("tall.swf"),
+        torvane::test::ShapeMovie({100, 200}, QRect(-50, -50, 200, 300), Qt::red));
+    QVERIFY(!path.isEmpty());
+    select(path, {100, 200});
+    const QImage area = areaShowing({172, 115}, Qt::red);
+    QVERIFY2(nearColour(area.pixel(172, 115), Qt::red), "the new shape is not shown");
+    QVERIFY2(nearColour(area.pixel(119, 5), Qt::red), "the new stage is not fitted");
+    QVERIFY2(nearColour(area.pixel(20, 115), Qt::white), "left of the fitted movie is not white");
+    QVERIFY2(nearColour(area.pixel(325, 115), Qt::white), "right of the fitted movie is not white");
+}
+
+void PreviewTest::selectingTheSameMovieAgainRestartsIt()
+{
+    const QString path = m_dir.filePath(QStringLiteral("tall.swf"));
+    QSignalSpy metadata(PreviewHost::existing(), &PreviewHost::metadataLoaded);
+    select(path, {100, 200});
+    QVERIFY2(metadata.wait(15000), "the movie was not loaded again");
+    const QImage area = areaShowing({172, 115}, Qt::red);
+    QVERIFY(nearColour(area.pixel(172, 115), Qt::red));
+}
+
+// A movie file gone before it could be read shows nothing, not even the
+// movie shown before it.
+void PreviewTest::aMovieThePlayerCannotReadLeavesTheAreaWhite()
+{
+    QSignalSpy failed(PreviewHost::existing(), &PreviewHost::playFailed);
+    select(m_dir.filePath(QStringLiteral("wide.swf")), {400, 200});
+    select(m_dir.filePath(QStringLiteral("gone.swf")), {400, 200});
+    QVERIFY2(failed.wait(15000), "the player did not give up on the movie");
+    const QImage area = areaShowing({172, 115}, Qt::white);
+    for (int y = 0; y < area.height(); y += 5) {
+        for (int x = 0; x < area.width(); x += 5)
+            QVERIFY2(nearColour(area.pixel(x, y), Qt::white), "the area is not white");
+    }
+}
+
+void PreviewTest::destroyingTheWindowLeavesTheAreaWhite()
+{
+    m_wndFlash.DestroyWindow();
+    QVERIFY(!m_wndFlash.IsWindow());
+    QVERIFY(m_wndFlash.window() == nullptr);
+    const QImage area = areaShowing({172, 115}, Qt::white);
+    for (QPoint p : {QPoint(172, 115), QPoint(172, 10), QPoint(10, 115)})
+        QVERIFY2(nearColour(area.pixel(p), Qt::white), "the area is not white");
+}
+
+// Closing a window that holds the player deletes the view with it; the
+// player goes on working for the next window.
+void PreviewTest::aClosedWindowTakesOnlyItsViewAlong()
+{
+    auto other = std::make_unique<QWidget>();
+    other->resize(494 * 2, 282 * 2);
+    other->show();
+    CShockwaveflash1 flash;
+    QVERIFY(flash.Create(other.get(), kArea));
+    flash.SetMovie(m_dir.filePath(QStringLiteral("wide.swf")));
+    other.reset();
+    QVERIFY(!flash.IsWindow());
+    QVERIFY(flash.window() == nullptr);
+
+    select(m_dir.filePath(QStringLiteral("tall.swf")), {100, 200});
+    QVERIFY(m_wndFlash.IsWindow());
+    const QImage area = areaShowing({172, 115}, Qt::red);
+    QVERIFY2(nearColour(area.pixel(172, 115), Qt::red), "the next window shows no movie");
+    m_wndFlash.DestroyWindow();
+}
+
+// What a movie could ask for through the page: only the page's own files
+// are answered; the disk, other hosts and the network give nothing.
+void PreviewTest::thePageReachesOnlyItsOwnFiles_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("the page's own script") << QStringLiteral("torvane://player/player.js") << true;
+    QTest::newRow("Ruffle's script") << QStringLiteral("torvane://player/ruffle/ruffle.js") << true;
+    QTest::newRow("a file on the disk") << QStringLiteral("file:///etc/hostname") << false;
+    QTest::newRow("a climb out of Ruffle's folder")
+        << QStringLiteral("torvane://player/ruffle/%2e%2e/%2e%2e/%2e%2e/etc/hostname") << false;
+    QTest::newRow("Ruffle's licence") << QStringLiteral("torvane://player/ruffle/LICENSE_MIT") << false;
+    QTest::newRow("another host") << QStringLiteral("torvane://elsewhere/player.js") << false;
+    QTest::newRow("a movie no longer shown") << QStringLiteral("torvane://player/movie/1.swf") << false;
+    QTest::newRow("the network") << QStringLiteral("http://127.0.0.1:%1/") << false;
+}
+
+void PreviewTest::thePageReachesOnlyItsOwnFiles()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, served);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    if (url.contains(QLatin1String("%1")))
+        url = url.arg(server.serverPort());
+
+    QWebEnginePage *page = PreviewHost::existing()->page();
+    page->runJavaScript(QStringLiteral(
+        "window.probe = '';"
+        "(function () {"
+        "  const xhr = new XMLHttpRequest();"
+        "  try {"
+        "    xhr.open('GET', '%1');"
+        "    xhr.onload = () => { window.probe = 'status ' + xhr.status; };"
+        "    xhr.onerror = () => { window.probe = 'error'; };"
+        "    xhr.send();"
+        "  } catch (e) { window.probe = 'error'; }"
+        "})();").arg(url));
+    QString result;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     page->runJavaScript(QStringLiteral("window.probe"),
+                                         [&](const QVariant &value) { result = value.toString(); });
+                     QTest::qWait(20);
+                     return !result.isEmpty();
+                 },
+                 10000),
+             "the request never ended");
+    QCOMPARE(result == QLatin1String("status 200"), served);
+    QVERIFY2(!server.waitForNewConnection(100), "the page connected to the network");
+}
+
+QTEST_MAIN(PreviewTest)
+#include "PreviewTest.moc"
