@@ -4,6 +4,7 @@
 // Runs on the offscreen platform unless another one is asked for.
 
 #include "app/GuiDialogs.h"
+#include "app/ShockwaveFlash.h"
 #include "app/TorvaneApp.h"
 #include "app/TorvaneDlg.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    torvane::CShockwaveflash1::WarmUp();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3) {
         std::fprintf(stderr, "usage: torvane-screenshot FILE OUT.png\n");

@@ -388,15 +388,17 @@ private slots:
         QVERIFY(button(1002)->isEnabled());
     }
 
-    void everySelectionRestartsThePreview()
+    void everySelectionShowsItsMovieOverThePreviewArea()
     {
         openWindow();
         import(writeSource(QStringLiteral("game.exe"), ThreeMovies()));
-        QPointer<QWidget> first = m_window->m_wndFlash.window();
-        ClickEntryText(list(), 1);
-        QVERIFY(first.isNull());
-        QVERIFY(m_window->m_wndFlash.IsWindow());
-        QCOMPARE(m_window->m_wndFlash.window()->geometry(), m_window->PreviewArea());
+        for (const int row : {1, 2, 0}) {
+            ClickEntryText(list(), row);
+            QCOMPARE(list().GetCurSel(), row);
+            QCOMPARE(text(1018), (QStringList{"400x300", "320x240", "800x600"}[row]));
+            QVERIFY(m_window->m_wndFlash.IsWindow());
+            QCOMPARE(m_window->m_wndFlash.window()->geometry(), m_window->PreviewArea());
+        }
     }
 
     void extractCopiesTheTickedMoviesEndToEnd()
