@@ -14,14 +14,14 @@ namespace {
 
 VersionSpec FullSpec()
 {
-    VersionSpec spec;
-    spec.product[0] = 5;
-    spec.product[1] = 4;
-    spec.product[2] = 3;
-    spec.translation = 0x04B00409;
-    spec.stringTable = QStringLiteral("040904b0");
-    spec.privateBuild = QStringLiteral("rc1");
-    return spec;
+    VersionSpec facts;
+    facts.product[0] = 5;
+    facts.product[1] = 4;
+    facts.product[2] = 3;
+    facts.translation = 0x04B00409;
+    facts.stringTable = QStringLiteral("040904b0");
+    facts.privateBuild = QStringLiteral("rc1");
+    return facts;
 }
 
 void Put32(QByteArray &bytes, qint64 at, quint32 value)

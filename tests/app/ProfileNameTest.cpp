@@ -16,7 +16,7 @@ namespace {
 
 struct ProfileCase {
     const char *name;
-    VersionSpec spec;
+    VersionSpec facts;
     const char16_t *expected;
 };
 
@@ -34,35 +34,35 @@ TEST_P(ProfileNameFromVersion, GivesTheKeyName)
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("bin")));
     ASSERT_TRUE(WriteBytes(root.filePath(QStringLiteral("ZIROdorerevor.exe")),
-                           BuildPeImage(BuildVersionBlock(GetParam().spec))));
+                           BuildPeImage(BuildVersionBlock(GetParam().facts))));
     EXPECT_EQ(BuildProfileName(root.filePath(QStringLiteral("bin"))),
               QString::fromUtf16(GetParam().expected));
 }
 
 VersionSpec Version(quint16 a, quint16 b, quint16 c, quint16 d)
 {
-    VersionSpec spec;
-    spec.product[0] = a;
-    spec.product[1] = b;
-    spec.product[2] = c;
-    spec.product[3] = d;
-    return spec;
+    VersionSpec facts;
+    facts.product[0] = a;
+    facts.product[1] = b;
+    facts.product[2] = c;
+    facts.product[3] = d;
+    return facts;
 }
 
-VersionSpec WithPrivateBuild(VersionSpec spec, quint32 translation, const char *table,
+VersionSpec WithPrivateBuild(VersionSpec facts, quint32 translation, const char *table,
                              const char *privateBuild)
 {
-    spec.translation = translation;
-    spec.stringTable = QString::fromLatin1(table);
-    spec.privateBuild = QString::fromLatin1(privateBuild);
-    return spec;
+    facts.translation = translation;
+    facts.stringTable = QString::fromLatin1(table);
+    facts.privateBuild = QString::fromLatin1(privateBuild);
+    return facts;
 }
 
 VersionSpec WithoutFixedInfo()
 {
-    VersionSpec spec;
-    spec.fixedInfo = false;
-    return spec;
+    VersionSpec facts;
+    facts.fixedInfo = false;
+    return facts;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -77,31 +77,31 @@ QByteArray SerializeVersionNode(const VersionNode &node)
     return out;
 }
 
-QByteArray BuildVersionBlock(const VersionSpec &spec)
+QByteArray BuildVersionBlock(const VersionSpec &facts)
 {
     QByteArray fixed;
-    if (spec.fixedInfo) {
+    if (facts.fixedInfo) {
         Append32(fixed, 0xFEEF04BD);
         Append32(fixed, 0x00010000);
-        Append32(fixed, quint32(spec.product[0]) << 16 | spec.product[1]);  // file version
-        Append32(fixed, quint32(spec.product[2]) << 16 | spec.product[3]);
-        Append32(fixed, quint32(spec.product[0]) << 16 | spec.product[1]);  // product version
-        Append32(fixed, quint32(spec.product[2]) << 16 | spec.product[3]);
+        Append32(fixed, quint32(facts.product[0]) << 16 | facts.product[1]);  // file version
+        Append32(fixed, quint32(facts.product[2]) << 16 | facts.product[3]);
+        Append32(fixed, quint32(facts.product[0]) << 16 | facts.product[1]);  // product version
+        Append32(fixed, quint32(facts.product[2]) << 16 | facts.product[3]);
         for (int i = 0; i < 7; ++i)
             Append32(fixed, 0);
     }
     QList<VersionNode> children;
-    if (!spec.stringTable.isEmpty()) {
+    if (!facts.stringTable.isEmpty()) {
         QList<VersionNode> strings{VersionNode::Text(QStringLiteral("ProductName"),
                                                      QStringLiteral("ZIR Odorerevor"))};
-        if (spec.privateBuild)
-            strings.append(VersionNode::Text(QStringLiteral("PrivateBuild"), *spec.privateBuild));
-        VersionNode table{spec.stringTable, {}, true, strings};
+        if (facts.privateBuild)
+            strings.append(VersionNode::Text(QStringLiteral("PrivateBuild"), *facts.privateBuild));
+        VersionNode table{facts.stringTable, {}, true, strings};
         children.append(VersionNode{QStringLiteral("StringFileInfo"), {}, true, {table}});
     }
-    if (spec.translation) {
+    if (facts.translation) {
         QByteArray word;
-        Append32(word, *spec.translation);
+        Append32(word, *facts.translation);
         children.append(VersionNode{QStringLiteral("VarFileInfo"), {}, true,
                                     {VersionNode::Binary(QStringLiteral("Translation"), word)}});
     }

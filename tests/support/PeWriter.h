@@ -35,8 +35,8 @@ struct VersionSpec {
     std::optional<QString> privateBuild;
 };
 
-// The VS_VERSIONINFO block for `spec`.
-QByteArray BuildVersionBlock(const VersionSpec &spec);
+// The VS_VERSIONINFO block for `facts`.
+QByteArray BuildVersionBlock(const VersionSpec &facts);
 
 struct PeLayout {
     bool pe32Plus = false;
