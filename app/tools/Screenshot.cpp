@@ -16,6 +16,10 @@
 
 #include <cstdio>
 
+#ifdef TORVANE_HAVE_PLAYER
+#include "app/preview/PreviewHost.h"
+#endif
+
 namespace {
 
 // Answers the open dialog with the file to show; messages go to stderr.
@@ -40,14 +44,21 @@ private:
     QString m_file;
 };
 
-void RunEventsFor(int milliseconds)
+// Runs the event loop for `milliseconds`, or until `done` says so.
+template <class Done>
+void RunEventsUntil(int milliseconds, Done done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds) {
+    while (timer.elapsed() < milliseconds && !done()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
+}
+
+void RunEventsFor(int milliseconds)
+{
+    RunEventsUntil(milliseconds, [] { return false; });
 }
 
 } // namespace
@@ -74,12 +85,22 @@ int main(int argc, char *argv[])
         window.OnInitDialog();
         window.show();
         RunEventsFor(100);
-        window.findChild<QAbstractButton *>(QStringLiteral("IDC_IMPORT"))->click();
-        // A real player loads and draws the movie on its own; give it time.
         const int wait = qEnvironmentVariableIntValue("TORVANE_SCREENSHOT_WAIT_MS");
 #ifdef TORVANE_HAVE_PLAYER
-        RunEventsFor(wait > 0 ? wait : 4000);
+        // The player tells when the movie has loaded; on a busy machine that
+        // can take many seconds, so wait for it (bounded), then let it draw.
+        bool loaded = false;
+        if (auto *host = torvane::preview::PreviewHost::existing()) {
+            QObject::connect(host, &torvane::preview::PreviewHost::metadataLoaded, host,
+                             [&loaded](int, int) { loaded = true; });
+            QObject::connect(host, &torvane::preview::PreviewHost::playFailed, host,
+                             [&loaded] { loaded = true; });
+        }
+        window.findChild<QAbstractButton *>(QStringLiteral("IDC_IMPORT"))->click();
+        RunEventsUntil(wait > 0 ? wait : 60000, [&loaded] { return loaded; });
+        RunEventsFor(1500);
 #else
+        window.findChild<QAbstractButton *>(QStringLiteral("IDC_IMPORT"))->click();
         RunEventsFor(wait > 0 ? wait : 200);
 #endif
         if (!window.grab().save(arguments[2], "PNG")) {
