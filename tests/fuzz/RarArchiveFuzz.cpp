@@ -1,6 +1,6 @@
 // Arbitrary bytes as a RAR archive: the block-header catalogue, then every
 // member unpacked by libarchive within its declared (capped) size, in order
-// and once more out of order. The out-of-process unpacker is never started
+// and the first once more out of order. The out-of-process unpacker is never started
 // from here.
 
 #include "discovery/ArchivePart.h"
@@ -52,11 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (count > 1)
         reader.unpack(catalogue.members[0].index, std::min(catalogue.members[0].unpackedSize, kFuzzMemberCap));
 
-    // libarchive's own walk, which does not depend on our catalogue.
-    LibarchiveRarReader walker(part);
-    for (int i = 0; i < kMembersTried; ++i) {
-        if (!walker.unpack(i, kFuzzMemberCap))
-            break;
+    // Bytes our catalogue lists nothing in still go to libarchive, whose own
+    // header walk may see entries there. (Only then: each reopen costs
+    // libarchive a fresh window, which would halve the runs.)
+    if (catalogue.members.isEmpty()) {
+        for (int i = 0; i < kMembersTried; ++i) {
+            if (!reader.unpack(i, kFuzzMemberCap))
+                break;
+        }
     }
     return 0;
 }
