@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +24,8 @@ bool ArchivePart::open(const QString &path, int64_t offset)
         ::close(m_fd);
         m_fd = -1;
     }
+    m_bytes = nullptr;
+    m_inMemory = false;
     m_path = path;
     m_offset = offset;
     m_length = 0;
@@ -50,9 +54,22 @@ bool ArchivePart::open(const QString &path, int64_t offset)
     return true;
 }
 
+void ArchivePart::openBytes(const uint8_t *data, int64_t length)
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_path.clear();
+    m_offset = 0;
+    m_bytes = data;
+    m_inMemory = true;
+    m_length = data ? std::max<int64_t>(length, 0) : 0;
+}
+
 int64_t ArchivePart::readAt(int64_t position, void *buffer, int64_t count) const
 {
-    if (m_fd < 0) {
+    if (m_fd < 0 && !m_inMemory) {
         errno = EBADF;
         return -1;
     }
@@ -64,6 +81,10 @@ int64_t ArchivePart::readAt(int64_t position, void *buffer, int64_t count) const
         return 0;
     if (count > m_length - position)
         count = m_length - position;
+    if (m_inMemory) {
+        std::memcpy(buffer, m_bytes + position, static_cast<size_t>(count));
+        return count;
+    }
     auto *out = static_cast<char *>(buffer);
     int64_t done = 0;
     while (done < count) {

@@ -20,6 +20,10 @@ public:
     // the file cannot be opened or is no regular file.
     bool open(const QString &path, int64_t offset);
 
+    // Takes `length` bytes at `data` as the whole part, borrowed: they must
+    // outlive the part. Lets the archive readers run on bytes in memory.
+    void openBytes(const uint8_t *data, int64_t length);
+
     const QString &path() const { return m_path; }
     int64_t offset() const { return m_offset; }
     int64_t length() const { return m_length; }
@@ -30,6 +34,8 @@ public:
 
 private:
     int m_fd = -1;
+    const uint8_t *m_bytes = nullptr;  // the part itself when opened on bytes
+    bool m_inMemory = false;
     QString m_path;
     int64_t m_offset = 0;
     int64_t m_length = 0;

@@ -62,6 +62,9 @@ bool ReadSwfHeader(const uint8_t *signature, const uint8_t *end, int64_t source_
     const uint8_t *header_end = nullptr;
     if (compressed) {
         info.compressed = 1;
+        // The largest movie we inflate is its declared length: at most
+        // INT32_MAX, and at most five times the source below a fifth of
+        // that. Inflation stops there, however far the stream would go.
         if (!InflateStream(signature + kFileHeaderLength, end, length, inflated))
             return Reject(body, body_length, inflated);
         body = inflated.data();

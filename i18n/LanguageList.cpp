@@ -49,6 +49,11 @@ bool LoadLanguageList(CLangManager &manager)
     CXmlDocumentWrapper document;
     // A document that failed to load has no root and so adds nothing.
     document.Load(path);
+    return AppendLanguageList(manager, document);
+}
+
+bool AppendLanguageList(CLangManager &manager, const CXmlDocumentWrapper &document)
+{
     const CXmlNodeWrapper root = document.GetRootElement();
     for (int i = 0; i < root.NumNodes(); ++i) {
         const CXmlNodeWrapper node = root.GetNode(i);

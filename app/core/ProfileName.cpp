@@ -13,9 +13,14 @@ QString BuildProfileName(const QString &exeDir)
     if (!QFileInfo::exists(companion))
         return name;
 
-    const QByteArray block = ReadFileVersionBlock(companion);
+    return ProfileNameFromVersionBlock(ReadFileVersionBlock(companion));
+}
+
+QString ProfileNameFromVersionBlock(const QByteArray &block)
+{
     if (block.isEmpty())
         return {};
+    const QString name = QString::fromUtf16(kCompanionProductName);
     const auto fixed = QueryVersionValue(block, u"\\");
     // dwProductVersionMS and dwProductVersionLS sit at bytes 16 and 20 of
     // VS_FIXEDFILEINFO.

@@ -2,6 +2,7 @@
 // The name of the settings key, taken from the version of the companion
 // decompiler that is expected one folder above the application's folder.
 
+#include <QByteArray>
 #include <QString>
 
 namespace torvane {
@@ -14,5 +15,9 @@ inline constexpr char16_t kCompanionProductName[] = u" Zelto  ZIR Odorerevor";
 // part is 0) and "." + its PrivateBuild text when it has one; the bare name
 // when the companion is missing; empty when it has no readable version.
 QString BuildProfileName(const QString &exeDir);
+
+// The key name that the companion's version block `block` gives (empty when
+// the block has no readable product version).
+QString ProfileNameFromVersionBlock(const QByteArray &block);
 
 } // namespace torvane

@@ -449,3 +449,36 @@ TEST_F(WrittenArchive, ListStopsAtTheMemberLimit)
     ASSERT_EQ(archive.members().size(), kMaxRarMembers);
     EXPECT_EQ(archive.members().back().name, QString::number(kMaxRarMembers - 1));
 }
+
+namespace {
+
+// The fuzz target reads archives from memory; they must list and unpack
+// as the same bytes do from a file, and no bytes at all must read as an
+// empty part rather than a read error.
+TEST(ArchiveBytes, ListAndUnpackLikeTheFileAndEmptyBytesAreNoReadError)
+{
+    const QByteArray archive = WriteStoredRar({
+        {"a.txt", "alpha", false, false, false, 20, {}, {}},
+        {"b.txt", "beta!", false, false, false, 20, {}, {}},
+    });
+    ArchivePart part;
+    part.openBytes(reinterpret_cast<const uint8_t *>(archive.constData()), archive.size());
+    EXPECT_EQ(part.length(), archive.size());
+    RarCatalogue catalogue;
+    ASSERT_TRUE(ReadRarCatalogue(part, catalogue));
+    ASSERT_EQ(catalogue.members.size(), 2);
+    EXPECT_EQ(catalogue.members[1].name, QStringLiteral("b.txt"));
+    LibarchiveRarReader reader(part);
+    EXPECT_EQ(reader.unpack(1, 5), QByteArray("beta!"));
+    EXPECT_EQ(reader.unpack(0, 5), QByteArray("alpha"));  // earlier: starts again
+    char byte = 0;
+    EXPECT_EQ(part.readAt(archive.size(), &byte, 1), 0);
+
+    ArchivePart empty;
+    empty.openBytes(nullptr, 0);
+    RarCatalogue none;
+    EXPECT_TRUE(ReadRarCatalogue(empty, none));
+    EXPECT_TRUE(none.members.isEmpty());
+}
+
+} // namespace

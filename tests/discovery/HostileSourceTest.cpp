@@ -1,0 +1,170 @@
+// Sources built to hurt the scan: a compressed movie that inflates far past
+// its declared length, lengths declared near the 32-bit limit on a small
+// file, and a source past 4 GiB. Each is turned away with bounded memory
+// and without reading more than it must.
+
+#include "discovery/ExeScanner.h"
+
+#include "CaseName.h"
+#include "PrivateTempFolder.h"
+#include "support/SwfWriter.h"
+#include "support/TestDialogs.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+class CountingSink final : public MovieSink {
+public:
+    bool accept(embed_headinf &) override
+    {
+        ++accepted;
+        return true;
+    }
+    int accepted = 0;
+};
+
+// Resets the peak resident size the kernel keeps for this process; false
+// where the kernel does not allow it.
+bool ResetPeakResidentSize()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+
+// Peak resident size since the last reset, in bytes (VmHWM).
+int64_t PeakResidentSize()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    }
+    return -1;
+}
+
+// One zlib stream of `head` followed by `zeros` zero bytes, written piece by
+// piece so the plain form is never held in memory.
+QByteArray DeflateWithZeros(const QByteArray &head, int64_t zeros)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+    QByteArray out;
+    const QByteArray block(1 << 20, '\0');
+    char piece[1 << 16];
+    auto pump = [&](const QByteArray &in, int flush) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        z.avail_in = static_cast<uInt>(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(piece);
+            z.avail_out = sizeof piece;
+            deflate(&z, flush);
+            out.append(piece, qsizetype(sizeof piece - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    pump(head, Z_NO_FLUSH);
+    for (int64_t left = zeros; left > 0; left -= block.size())
+        pump(left >= block.size() ? block : block.left(qsizetype(left)), Z_NO_FLUSH);
+    pump({}, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray CompressedHeader(uint32_t declared)
+{
+    QByteArray header("CWS\x0A", 4);
+    for (int i = 0; i < 4; ++i)
+        header += char((declared >> (8 * i)) & 0xFF);
+    return header;
+}
+
+struct HostileCase {
+    const char *name;
+    QByteArray (*source)();
+};
+void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.name; }
+
+// A movie whose body is real, then half a gigabyte of zeros in the same
+// stream: about half a megabyte on disk, declaring only the real length.
+QByteArray ZlibBomb()
+{
+    const QByteArray movie = SwfWriter().showFrame().end().bytes();
+    const QByteArray body = movie.mid(8);
+    return CompressedHeader(uint32_t(movie.size())) + DeflateWithZeros(body, int64_t{512} << 20);
+}
+
+QByteArray CompressedDeclaringInt32Max()
+{
+    return CompressedHeader(0x7FFFFFFF) + DeflateWithZeros(SwfWriter().showFrame().end().bytes().mid(8), 0);
+}
+
+QByteArray PlainDeclaringInt32Max()
+{
+    return SwfWriter().showFrame().end().declaredLength(0x7FFFFFFF).bytes();
+}
+
+class HostileSource : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileSource, IsTurnedAwayWithBoundedMemory)
+{
+    const QByteArray bytes = GetParam().source();
+    ASSERT_LT(bytes.size(), 1 << 20);
+    const bool measured = ResetPeakResidentSize();
+    const int64_t before = PeakResidentSize();
+    CountingSink sink;
+    const auto *begin = reinterpret_cast<const uint8_t *>(bytes.constData());
+    ScanMoviesInBytes(begin, begin + bytes.size(), bytes.size(), sink);
+    EXPECT_EQ(sink.accepted, 0);
+    if (measured && before > 0) {
+        EXPECT_LT(PeakResidentSize() - before, int64_t{64} << 20) << "the scan held far more than the source";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileSource, testing::Values(
+    HostileCase{"ZlibBombStopsAtTheDeclaredLength", &ZlibBomb},
+    HostileCase{"CompressedMovieDeclaringInt32MaxOnASmallFile", &CompressedDeclaringInt32Max},
+    HostileCase{"PlainMovieDeclaringInt32MaxOnASmallFile", &PlainDeclaringInt32Max}),
+    CaseName());
+
+// A sparse source just past 4 GiB whose first bytes hold a movie: a size
+// cut to 32 bits would look like a small file holding it.
+class BeyondFourGiB : public PrivateTempFolder {
+protected:
+    TestDialogs dialogs;
+};
+
+TEST_F(BeyondFourGiB, SourceIsReportedAndNotLoaded)
+{
+    const QByteArray movie = SwfWriter().showFrame().end().bytes();
+    const QString path = sourcePath("Huge.exe");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(movie), movie.size());
+        if (!f.resize((int64_t{1} << 32) + movie.size()))  // sparse: costs no disk
+            GTEST_SKIP() << "the file system does not take a file past 4 GiB";
+    }
+    MovieList list;
+    FindMoviesInExe(path, &list);
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_TRUE(tempEntries().isEmpty());
+    ASSERT_EQ(dialogs.fileErrors.size(), 1);
+    EXPECT_EQ(dialogs.fileErrors[0].path, path);
+    EXPECT_EQ(dialogs.fileErrors[0].cause, SystemErrorText(EFBIG));
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// Writes a starting corpus for every fuzz target, made by our own test data
+// writers: fuzz_write_seeds DIR gives DIR/<target>/<case> files.
+
+#include "tests/support/DemoProjector.h"
+#include "tests/support/PeWriter.h"
+#include "tests/support/ProjectorWriter.h"
+#include "tests/support/RarWriter.h"
+#include "tests/support/SwfWriter.h"
+#include "tests/support/Utf16Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace torvane::test;
+
+namespace {
+
+bool g_ok = true;
+
+void Seed(const QString &root, const QString &target, const QString &name, const QByteArray &bytes)
+{
+    const QString folder = root + u'/' + target;
+    QDir().mkpath(folder);
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        g_ok = false;
+    }
+}
+
+QList<QByteArray> Movies()
+{
+    const QByteArray shapes = SwfWriter()
+                                  .setBackgroundColor({10, 20, 30})
+                                  .defineFilledRectangle(1, {0, 2000, 0, 1000}, {200, 0, 0})
+                                  .placeObject2(1, 1)
+                                  .showFrame()
+                                  .end()
+                                  .bytes();
+    return {
+        SwfWriter().end().bytes(),
+        shapes,
+        SwfWriter().compressed().setBackgroundColor({1, 2, 3}).showFrame().end().bytes(),
+        SwfWriter().signature("fws").version(3).frameCount(2).showFrame().showFrame().end().bytes(),
+        SwfWriter().frameRect({-500, 500, -70, 90, 31}).tag(77, QByteArray(70, 'x'), true).end().bytes(),
+        SwfWriter().compressed().frameRect({0, 1, 0, 1, 1}).tag(5, "abc").end().bytes(),
+        SwfWriter().raw(QByteArray(3, '\0')).bytes(),
+    };
+}
+
+void SwfSeeds(const QString &root)
+{
+    const QList<QByteArray> movies = Movies();
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        Seed(root, "swf_header", QString("movie%1.swf").arg(i), movies[i]);
+        Seed(root, "scan_movies", QString("movie%1.swf").arg(i), movies[i]);
+    }
+    Seed(root, "scan_movies", "demo.exe", DemoProjector());
+    ProjectorWriter projector;
+    projector.prefix(FakeProgramBytes(2048)).movie(movies[1]).filler("junk").movie(movies[2]);
+    Seed(root, "scan_movies", "projector.exe", projector.bytes());
+}
+
+RarWriterMember Member(const QByteArray &name, const QByteArray &data)
+{
+    RarWriterMember member;
+    member.name = name;
+    member.data = data;
+    return member;
+}
+
+void RarSeeds(const QString &root)
+{
+    const QByteArray movie = SwfWriter().showFrame().end().bytes();
+    RarWriterMember folder = Member("dir", {});
+    folder.directory = true;
+    RarWriterMember locked = Member("locked.swf", movie);
+    locked.encrypted = true;
+    RarWriterMember solid1 = Member("s1", "first");
+    RarWriterMember solid2 = Member("s2", "second");
+    solid1.solid = solid2.solid = true;
+    RarWriterMember v29 = Member("v29.swf", movie);
+    v29.unpackVersion = 29;
+    RarWriterMember huge = Member("huge.swf", movie);
+    huge.unpackedSize = uint64_t{5} << 30;
+    const QList<QList<RarWriterMember>> archives = {
+        {Member("a.swf", movie)},
+        {folder, Member("dir\\b.txt", "hello"), Member("c.bin", QByteArray(300, '\x7f'))},
+        {locked, Member("open.swf", movie)},
+        {solid1, solid2},
+        {v29, huge},
+    };
+    for (qsizetype i = 0; i < archives.size(); ++i)
+        Seed(root, "rar_archive", QString("stored%1.rar").arg(i), WriteStoredRar(archives[i]));
+    RarWriterOptions solidNoEnd;
+    solidNoEnd.solid = true;
+    solidNoEnd.endBlock = false;
+    Seed(root, "rar_archive", "solid.rar", WriteStoredRar({Member("x", "yy")}, solidNoEnd));
+    Seed(root, "scan_movies", "sfx.exe", MakeSelfExtractingSource(WriteStoredRar({Member("a.swf", movie)}), {}, 512));
+}
+
+void LanguageSeeds(const QString &root)
+{
+    const QStringList lines{"[Deutsch]", "\"&File\"=\"&Datei\"", "\"Open\\tnow\"=\"\\\"Jetzt\\\" \\\\ offen\"",
+                            "\"a\" = \"b\"", "no pair here", "\"\"=\"empty key\""};
+    Seed(root, "translation_file", "de.txt", Utf16LeBytes(JoinCrLf(lines)));
+    Seed(root, "translation_file", "nobom.txt", Utf16LeBytes(lines.join(u'\n'), false));
+    Seed(root, "translation_file", "eightbit.txt", lines.join(u'\n').toUtf8());
+
+    Seed(root, "language_list", "languages.xml",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Languages>\n"
+         "  <Language elname=\"English\" ltype=\"0\" langrange=\" 0x0409 \" ltransdatas=\"\"/>\n"
+         "  <Language elname=\"Deutsch\" ltype=\"1\" langrange=\"0x0407\" ltransdatas=\"de\\de.txt\"/>\n"
+         "  <!-- note --><Other/>text\n</Languages>\n");
+    Seed(root, "language_list", "dtd.xml",
+         "<!DOCTYPE l [<!ENTITY e 'x'>]><l><a elname='&e;'/></l>");
+    Seed(root, "language_list", "utf16.xml",
+         Utf16LeBytes("<?xml version=\"1.0\" encoding=\"utf-16\"?><L><a elname=\"x\"/></L>"));
+}
+
+void VersionSeeds(const QString &root)
+{
+    VersionSpec full;
+    full.product[0] = 3;
+    full.product[1] = 1;
+    full.product[2] = 4;
+    full.translation = 0x04b00409;
+    full.stringTable = "040904b0";
+    full.privateBuild = "beta";
+    VersionSpec bare;
+    bare.fixedInfo = false;
+    const QByteArray fullBlock = BuildVersionBlock(full);
+    Seed(root, "version_block", "pe32.exe", BuildPeImage(fullBlock));
+    PeLayout plus;
+    plus.pe32Plus = true;
+    plus.resourceRva = 0x3000;
+    plus.resourceOffset = 0x600;
+    Seed(root, "version_block", "pe32plus.exe", BuildPeImage(fullBlock, plus));
+    Seed(root, "version_block", "noresources.exe", BuildPeImage({}));
+    Seed(root, "version_block", "block.bin", fullBlock);
+    Seed(root, "version_block", "bare.bin", BuildVersionBlock(bare));
+}
+
+void PathSeeds(const QString &root)
+{
+    const QStringList paths{"C:\\out\\movies", "\\\\host\\share\\out\\", "/home/user/movies", "/a//b",
+                            "C:", "d:\\x:y", "/tmp/\t", "\\\\h", "relative/path"};
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        Seed(root, "directory_path", QString("utf8_%1").arg(i), paths[i].toUtf8());
+        Seed(root, "directory_path", QString("utf16_%1").arg(i), Utf16LeBytes(paths[i], false));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    const QString root = QFile::decodeName(argv[1]);
+    SwfSeeds(root);
+    RarSeeds(root);
+    LanguageSeeds(root);
+    VersionSeeds(root);
+    PathSeeds(root);
+    return g_ok ? 0 : 1;
+}
