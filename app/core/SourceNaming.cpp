@@ -30,7 +30,8 @@ QString RemoveExtension(const QString &path)
 
 QString MovieEntryName(const QString &baseName, int index)
 {
-    return QStringLiteral("%1[%2].swf").arg(baseName).arg(index);
+    // Concatenated, not chained arg(): a name holding "%2" must stay as it is.
+    return baseName + QLatin1Char('[') + QString::number(index) + QStringLiteral("].swf");
 }
 
 } // namespace torvane

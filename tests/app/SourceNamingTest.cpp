@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NamingCase{"/games/noext", "noext[0].swf", "/games/noext"},
                     NamingCase{"/dir.d/noext", "noext[0].swf", "/dir.d/noext"},
                     NamingCase{"relative.exe", "relative[0].swf", "relative"},
-                    NamingCase{"/games/trailing.", "trailing[0].swf", "/games/trailing"}));
+                    NamingCase{"/games/trailing.", "trailing[0].swf", "/games/trailing"},
+                    NamingCase{"/games/100%2 fun.exe", "100%2 fun[0].swf", "/games/100%2 fun"}));
 
 TEST(SourceNaming, IndexIsDecimalWithoutGrouping)
 {
