@@ -1,6 +1,6 @@
 #include "cli/MovieListing.h"
 
-#include "cli/SourceNames.h"
+#include "app/core/SourceNaming.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,7 +33,7 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
         const swf_headinf &info = movie.info;
         list.append(QJsonObject{
             {QStringLiteral("index"), qint64(i)},
-            {QStringLiteral("name"), MovieListName(baseName, i)},
+            {QStringLiteral("name"), MovieEntryName(baseName, int(i))},
             {QStringLiteral("offset"), movie.source_offset < 0 ? QJsonValue()
                                                                  : QJsonValue(qint64(movie.source_offset))},
             {QStringLiteral("signature"), QString::fromLatin1(movie.signature_bytes)},
@@ -64,7 +64,7 @@ QString MoviesTable(const QString &source, const MovieList &movies)
         // Joined rather than arg()-chained: a source name may hold "%1".
         const QStringList fields{
             QString::number(i),
-            MovieListName(baseName, i),
+            MovieEntryName(baseName, int(i)),
             QStringLiteral("offset ") + (movie.source_offset < 0 ? QStringLiteral("-")
                                                                  : QString::number(movie.source_offset)),
             QString::fromLatin1(movie.signature_bytes),

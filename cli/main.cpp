@@ -5,7 +5,7 @@
 #include "cli/CliOptions.h"
 #include "cli/MovieListing.h"
 #include "cli/SourceDiscovery.h"
-#include "cli/SourceNames.h"
+#include "app/core/SourceNaming.h"
 #include "cli/TempFileCleanup.h"
 #include "output/ExtractMovies.h"
 #include "output/MessageBoxes.h"
@@ -32,7 +32,7 @@ public:
     int count() const override { return int(m_movies.size()); }
     bool isChecked(int) const override { return true; }
     const embed_headinf *record(int index) const override { return &m_movies[index]; }
-    QString text(int index) const override { return MovieListName(m_baseName, index); }
+    QString text(int index) const override { return MovieEntryName(m_baseName, index); }
     QString destination() const override { return m_destination; }
 
 private:
@@ -52,7 +52,7 @@ QString ExtractDestination(const CliOptions &options)
 {
     if (!options.outputDir.isEmpty())
         return QDir::current().absoluteFilePath(options.outputDir);
-    return PathWithoutExtension(QFileInfo(options.source).absoluteFilePath());
+    return RemoveExtension(QFileInfo(options.source).absoluteFilePath());
 }
 
 int Extract(const CliOptions &options, const MovieList &movies, TempFileCleanup &cleanup)

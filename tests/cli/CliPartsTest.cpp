@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 #include "cli/MovieListing.h"
-#include "cli/SourceNames.h"
+#include "app/core/SourceNaming.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,7 +85,7 @@ class SourceNaming : public ::testing::TestWithParam<NameCase> {};
 TEST_P(SourceNaming, FollowsTheLastComponent)
 {
     const QString path = QString::fromUtf8(GetParam().path);
-    EXPECT_EQ(PathWithoutExtension(path), QString::fromUtf8(GetParam().withoutExtension));
+    EXPECT_EQ(RemoveExtension(path), QString::fromUtf8(GetParam().withoutExtension));
     EXPECT_EQ(SourceBaseName(path), QString::fromUtf8(GetParam().baseName));
 }
 
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourceNaming, ::testing::Values(
 
 TEST(SourceNaming, NamesMoviesByBaseNameAndIndex)
 {
-    EXPECT_EQ(MovieListName(QStringLiteral("Space Game"), 0), QStringLiteral("Space Game[0].swf"));
-    EXPECT_EQ(MovieListName(QStringLiteral("a%2b%1"), 12), QStringLiteral("a%2b%1[12].swf"));
+    EXPECT_EQ(MovieEntryName(QStringLiteral("Space Game"), 0), QStringLiteral("Space Game[0].swf"));
+    EXPECT_EQ(MovieEntryName(QStringLiteral("a%2b%1"), 12), QStringLiteral("a%2b%1[12].swf"));
 }
 
 MovieList TwoMovies()
