@@ -155,4 +155,13 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
     return result;
 }
 
+std::optional<QByteArray> OutputOfSuccessfulRun(const QString &program, const QStringList &arguments,
+                                                const ProcessLimits &limits)
+{
+    ProcessResult result = RunBoundedProcess(program, arguments, limits);
+    if (!result.exitedNormally || result.exitCode != 0)
+        return std::nullopt;
+    return std::move(result.output);
+}
+
 } // namespace torvane

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 namespace torvane {
 
@@ -29,5 +30,10 @@ struct ProcessResult {
 // /dev/null. Never leaves the helper running.
 ProcessResult RunBoundedProcess(const QString &program, const QStringList &arguments,
                                 const ProcessLimits &limits);
+
+// The standard output of a run that ended by itself with exit code 0;
+// nothing for any other ending.
+std::optional<QByteArray> OutputOfSuccessfulRun(const QString &program, const QStringList &arguments,
+                                                const ProcessLimits &limits);
 
 } // namespace torvane

@@ -2,6 +2,7 @@
 
 #include "common/UserDialogs.h"
 #include "discovery/RarUnarchiver.h"
+#include "discovery/RarUnpackProcess.h"
 #include "discovery/TempFiles.h"
 
 #include <QFile>
@@ -86,7 +87,11 @@ std::optional<QByteArray> RarArchive::unpack(const RarMember &member, int64_t ma
         return content.size() == member.unpackedSize && RarCrc32(content) == member.crc;
     };
     if (!needsUnarchiver(member)) {
-        std::optional<QByteArray> content = m_libarchive->unpack(member.index, member.unpackedSize);
+        // Stored data are only copied, in process; compressed data go
+        // through libarchive's decoder in the bounded helper process.
+        std::optional<QByteArray> content = member.method == kRarMethodStore
+            ? m_libarchive->unpack(member.index, member.unpackedSize)
+            : UnpackInHelperProcess(m_part.path(), m_part.offset(), member.index, member.unpackedSize);
         if (content && matches(*content)) {
             m_lastBackend = RarBackend::Libarchive;
             return content;

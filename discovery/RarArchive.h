@@ -1,7 +1,8 @@
 #pragma once
 // A RAR archive read from part of a file: lists its members and unpacks one
-// member into memory. libarchive does the work in process; The Unarchiver
-// takes over out of process where libarchive cannot read a member.
+// member into memory. libarchive does the work: stored members in process,
+// compressed ones in a bounded helper process; The Unarchiver takes over out
+// of process where libarchive cannot read a member.
 
 #include "discovery/ArchivePart.h"
 #include "discovery/RarCatalogue.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Unpacks RAR members in process with libarchive, reading the archive part
+// Unpacks RAR members with libarchive, reading the archive part
 // in place. Entries are visited in order; asking for a later member goes on
 // from where the last one ended, asking for an earlier one starts again.
 

@@ -26,14 +26,7 @@ std::optional<QByteArray> UnpackWithUnarchiver(const QString &archivePath, int i
         QFileInfo(archivePath).absoluteFilePath(),
         QString::number(index),
     };
-    ProcessLimits limits;
-    limits.maxOutputBytes = maxSize;
-    limits.maxAddressSpace = kUnarAddressSpace;
-    limits.timeoutMs = kUnarTimeoutMs;
-    ProcessResult result = RunBoundedProcess(program, arguments, limits);
-    if (!result.exitedNormally || result.exitCode != 0)
-        return std::nullopt;
-    return std::move(result.output);
+    return OutputOfSuccessfulRun(program, arguments, ProcessLimits{maxSize, kUnarAddressSpace, kUnarTimeoutMs});
 }
 
 } // namespace torvane

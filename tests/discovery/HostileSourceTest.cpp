@@ -7,6 +7,7 @@
 
 #include "CaseName.h"
 #include "PrivateTempFolder.h"
+#include "support/PeakMemory.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"
 
@@ -17,8 +18,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <fstream>
-#include <string>
 
 using namespace torvane;
 using namespace torvane::test;
@@ -34,28 +33,6 @@ public:
     }
     int accepted = 0;
 };
-
-// Resets the peak resident size the kernel keeps for this process; false
-// where the kernel does not allow it.
-bool ResetPeakResidentSize()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good();
-}
-
-// Peak resident size since the last reset, in bytes (VmHWM).
-int64_t PeakResidentSize()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    }
-    return -1;
-}
 
 // One zlib stream of `head` followed by `zeros` zero bytes, written piece by
 // piece so the plain form is never held in memory.

@@ -5,6 +5,8 @@
 #include "discovery/RarUnarchiver.h"
 
 #include "discovery/PrivateTempFolder.h"
+#include "support/PeakMemory.h"
+#include "support/RarFilterStream.h"
 #include "support/RarWriter.h"
 
 #include <QCryptographicHash>
@@ -309,6 +311,31 @@ TEST_F(WrittenArchive, SizeClaimOfGigabytesIsRefusedWithoutAllocating)
     ASSERT_EQ(archive.members().size(), 1);
     EXPECT_EQ(archive.members()[0].unpackedSize, int64_t{5} << 30);
     EXPECT_FALSE(archive.unpack(archive.members()[0]));
+}
+
+// A RAR 2.9 member whose compressed stream defines a filter program
+// claiming 2 GiB of static data, which libarchive allocates and fills.
+// Decoding runs in the bounded helper, so this process stays small and the
+// member is refused (unar, the fallback, rejects the data too).
+TEST_F(WrittenArchive, FilterClaimingGigabytesOfStaticDataIsRefusedWithBoundedMemory)
+{
+    const QByteArray packed = WriteRar29FilterStream(0x7FFFFFFF);
+    RarWriterMember member{"test1.swf", packed, false, false, false, 29, {}, 2048};
+    member.method = 0x33;
+    const QString path = writeArchive(WriteStoredRar({member}));
+    {
+        RarArchive archive;
+        ASSERT_TRUE(archive.open(path, kSfxModuleSize));
+        ASSERT_EQ(archive.members().size(), 1);
+        const bool measured = ResetPeakResidentSize();
+        const int64_t before = PeakResidentSize();
+        EXPECT_FALSE(archive.unpack(archive.members()[0]));
+        if (measured) {
+            EXPECT_LT(PeakResidentSize() - before, int64_t{64} << 20)
+                << "the decoder's allocation reached this process";
+        }
+    }
+    EXPECT_TRUE(tempEntries().isEmpty()) << "the copy made for unar is removed";
 }
 
 TEST_F(WrittenArchive, MembersUpToTheSizeLimitUnpackAndLargerOnesDoNot)

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a RAR archive: the block-header catalogue, then every
 // member unpacked by libarchive within its declared (capped) size, in order
-// and the first once more out of order. The out-of-process unpacker is never started
-// from here.
+// and the first once more out of order. Neither the decoder helper nor the
+// out-of-process unpacker is started from here: libarchive runs in this
+// process, under an allocation cap like the helper's address-space limit.
 
 #include "discovery/ArchivePart.h"
 #include "discovery/RarArchive.h"
@@ -21,6 +22,16 @@ namespace {
 constexpr int64_t kFuzzMemberCap = int64_t{1} << 20;
 constexpr int kMembersTried = 16;
 } // namespace
+
+// libarchive's RAR decoder trusts some sizes in the compressed stream (a
+// filter's static data, for one) and allocates them whole. In the window it
+// runs in the helper process, whose address-space limit makes such an
+// allocation fail; here AddressSanitizer refuses any single allocation above
+// the largest one a valid archive needs (a 256 MiB PPMd model) instead.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=288";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -4,6 +4,7 @@
 #include "tests/support/DemoProjector.h"
 #include "tests/support/PeWriter.h"
 #include "tests/support/ProjectorWriter.h"
+#include "tests/support/RarFilterStream.h"
 #include "tests/support/RarWriter.h"
 #include "tests/support/SwfWriter.h"
 #include "tests/support/Utf16Text.h"
@@ -99,6 +100,13 @@ void RarSeeds(const QString &root)
     solidNoEnd.solid = true;
     solidNoEnd.endBlock = false;
     Seed(root, "rar_archive", "solid.rar", WriteStoredRar({Member("x", "yy")}, solidNoEnd));
+    // A compressed member whose filter claims 2 GiB of static data: the
+    // target's allocation cap must turn it away on every run.
+    RarWriterMember filter = Member("filter.swf", WriteRar29FilterStream(0x7FFFFFFF));
+    filter.unpackVersion = 29;
+    filter.method = 0x33;
+    filter.unpackedSize = 2048;
+    Seed(root, "rar_archive", "filter.rar", WriteStoredRar({filter}));
     Seed(root, "scan_movies", "sfx.exe", MakeSelfExtractingSource(WriteStoredRar({Member("a.swf", movie)}), {}, 512));
 }
 

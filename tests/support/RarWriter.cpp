@@ -81,7 +81,7 @@ QByteArray WriteStoredRar(const QList<RarWriterMember> &members, const RarWriter
         put32(header, crc);                                     // FILE_CRC
         put32(header, 0x5A8E3100);                              // FTIME (DOS date/time)
         header.append(static_cast<char>(m.unpackVersion));      // UNP_VER
-        header.append('\x30');                                  // METHOD: stored
+        header.append(static_cast<char>(m.method));             // METHOD
         put16(header, static_cast<uint32_t>(m.name.size()));    // NAME_SIZE
         put32(header, m.directory ? 0x10 : 0x20);               // ATTR
         if (large) {

@@ -1,5 +1,6 @@
 #pragma once
-// Writes RAR 4 archives with stored members (method 0x30), and
+// Writes RAR 4 archives with stored members (method 0x30) or members whose
+// packed bytes are given as they are, and
 // self-extracting sources made of an extractor-sized prefix and an archive.
 
 #include <QByteArray>
@@ -19,6 +20,7 @@ struct RarWriterMember {
     uint8_t unpackVersion = 20;
     std::optional<uint32_t> crc;    // FILE_CRC to store instead of the real one
     std::optional<uint64_t> unpackedSize; // UNP_SIZE to claim (64-bit when large)
+    uint8_t method = 0x30;          // METHOD; other than 0x30, `data` are the packed bytes
 };
 
 struct RarWriterOptions {
