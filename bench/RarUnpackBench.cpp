@@ -4,6 +4,7 @@
 
 #include "discovery/RarArchive.h"
 #include "discovery/RarUnarchiver.h"
+#include "support/PeakMemory.h"
 #include "support/RarWriter.h"
 
 #include <QElapsedTimer>
@@ -18,29 +19,10 @@ using namespace torvane::test;
 
 namespace {
 
-// VmHWM of this process; resetPeak() starts it again from the current size.
-long peakRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 void measure(const char *label, const QString &path)
 {
-    resetPeak();
-    const long before = peakRssKiB();
+    ResetPeakResidentSize();
+    const int64_t before = PeakResidentSize();
     QElapsedTimer timer;
     timer.start();
     RarArchive archive;
@@ -49,9 +31,10 @@ void measure(const char *label, const QString &path)
         return;
     }
     const std::optional<QByteArray> content = archive.unpack(archive.members().front());
-    std::printf("%-24s %s %9lld bytes %6lld ms, peak RSS +%ld KiB\n", label,
+    std::printf("%-24s %s %9lld bytes %6lld ms, peak RSS +%lld KiB\n", label,
                 content ? "ok  " : "FAIL", content ? static_cast<long long>(content->size()) : 0LL,
-                static_cast<long long>(timer.elapsed()), peakRssKiB() - before);
+                static_cast<long long>(timer.elapsed()),
+                static_cast<long long>((PeakResidentSize() - before) / 1024));
 }
 
 } // namespace

@@ -7,12 +7,17 @@
 
 namespace torvane {
 
+namespace {
+
+// Path of the helper program; empty when it is not beside the program.
 QString FindRarUnpackHelper()
 {
     const QString program = GetProgramFolder() + QStringLiteral("/torvane-rar-unpack");
     const QFileInfo info(program);
     return info.isFile() && info.isExecutable() ? program : QString();
 }
+
+} // namespace
 
 std::optional<QByteArray> UnpackInHelperProcess(const QString &path, int64_t offset, int index,
                                                 int64_t expectedSize)
@@ -26,7 +31,8 @@ std::optional<QByteArray> UnpackInHelperProcess(const QString &path, int64_t off
         QString::number(index),
         QString::number(expectedSize),
     };
-    return OutputOfSuccessfulRun(program, arguments, ProcessLimits{expectedSize, kRarHelperAddressSpace, kRarHelperTimeoutMs});
+    return OutputOfSuccessfulRun(program, arguments,
+                                 ProcessLimits{expectedSize, kRarHelperAddressSpace, kRarHelperTimeoutMs});
 }
 
 } // namespace torvane

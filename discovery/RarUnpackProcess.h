@@ -18,9 +18,6 @@ namespace torvane {
 inline constexpr int kRarHelperTimeoutMs = 120 * 1000;
 inline constexpr int64_t kRarHelperAddressSpace = int64_t{1} << 30;
 
-// Path of the helper program; empty when it is not beside the program.
-QString FindRarUnpackHelper();
-
 // Member `index` of the archive that starts `offset` bytes into `path`, as
 // libarchive decodes it. Nothing when the helper is missing or fails, runs
 // out of its limits, or writes more than `expectedSize` bytes.

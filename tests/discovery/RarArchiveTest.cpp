@@ -319,10 +319,7 @@ TEST_F(WrittenArchive, SizeClaimOfGigabytesIsRefusedWithoutAllocating)
 // member is refused (unar, the fallback, rejects the data too).
 TEST_F(WrittenArchive, FilterClaimingGigabytesOfStaticDataIsRefusedWithBoundedMemory)
 {
-    const QByteArray packed = WriteRar29FilterStream(0x7FFFFFFF);
-    RarWriterMember member{"test1.swf", packed, false, false, false, 29, {}, 2048};
-    member.method = 0x33;
-    const QString path = writeArchive(WriteStoredRar({member}));
+    const QString path = writeArchive(WriteStoredRar({Rar29FilterMember("test1.swf", 0x7FFFFFFF, 2048)}));
     {
         RarArchive archive;
         ASSERT_TRUE(archive.open(path, kSfxModuleSize));

@@ -102,11 +102,7 @@ void RarSeeds(const QString &root)
     Seed(root, "rar_archive", "solid.rar", WriteStoredRar({Member("x", "yy")}, solidNoEnd));
     // A compressed member whose filter claims 2 GiB of static data: the
     // target's allocation cap must turn it away on every run.
-    RarWriterMember filter = Member("filter.swf", WriteRar29FilterStream(0x7FFFFFFF));
-    filter.unpackVersion = 29;
-    filter.method = 0x33;
-    filter.unpackedSize = 2048;
-    Seed(root, "rar_archive", "filter.rar", WriteStoredRar({filter}));
+    Seed(root, "rar_archive", "filter.rar", WriteStoredRar({Rar29FilterMember("filter.swf", 0x7FFFFFFF, 2048)}));
     Seed(root, "scan_movies", "sfx.exe", MakeSelfExtractingSource(WriteStoredRar({Member("a.swf", movie)}), {}, 512));
 }
 

@@ -75,9 +75,7 @@ QByteArray filterDefinition(const QByteArray &program)
     return bits.bytes();
 }
 
-} // namespace
-
-QByteArray WriteRar29FilterStream(uint32_t staticDataLength)
+QByteArray filterStream(uint32_t staticDataLength)
 {
     const QByteArray definition = filterDefinition(filterProgram(staticDataLength));
 
@@ -102,6 +100,19 @@ QByteArray WriteRar29FilterStream(uint32_t staticDataLength)
     bits.put(static_cast<uint32_t>(definition.size() - 7), 8);
     bits.putBytes(definition);
     return bits.bytes() + QByteArray(8, '\0');
+}
+
+} // namespace
+
+RarWriterMember Rar29FilterMember(const QByteArray &name, uint32_t staticDataLength, uint64_t unpackedSize)
+{
+    RarWriterMember member;
+    member.name = name;
+    member.data = filterStream(staticDataLength);
+    member.unpackVersion = 29;
+    member.method = 0x33;
+    member.unpackedSize = unpackedSize;
+    return member;
 }
 
 } // namespace torvane::test

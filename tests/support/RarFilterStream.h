@@ -1,9 +1,10 @@
 #pragma once
-// Writes the packed data of a RAR 2.9 (method 0x31..0x35) member whose LZ
-// stream defines a filter program at once. The program claims
-// `staticDataLength` bytes of static data, a size decoders take from the
-// stream as it stands; the rest of the member is zeros. Store it with
-// unpackVersion 29 and a compressing method.
+// A RAR 2.9 member (method 0x33) whose LZ stream defines a filter program
+// at once. The program claims `staticDataLength` bytes of static data, a
+// size decoders take from the stream as it stands; the rest of the packed
+// data is zeros.
+
+#include "support/RarWriter.h"
 
 #include <QByteArray>
 
@@ -11,6 +12,7 @@
 
 namespace torvane::test {
 
-QByteArray WriteRar29FilterStream(uint32_t staticDataLength);
+// The member as RarWriter stores it, claiming `unpackedSize` bytes.
+RarWriterMember Rar29FilterMember(const QByteArray &name, uint32_t staticDataLength, uint64_t unpackedSize);
 
 } // namespace torvane::test
