@@ -1,6 +1,6 @@
 #include "app/GuiDialogs.h"
 
-#include "output/StatusText.h"
+#include "app/StatusText.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -6,7 +6,7 @@
 #include "app/FolderDialog.h"
 #include "app/ListBoxEntrySource.h"
 #include "app/ResourcePictures.h"
-#include "app/core/SourceNaming.h"
+#include "output/SourceNaming.h"
 #include "common/UserDialogs.h"
 #include "discovery/ExeScanner.h"
 #include "discovery/RarSource.h"

@@ -3,7 +3,7 @@
 // preview, and the Import, Extract and Browse commands.
 
 #include "app/ShockwaveFlash.h"
-#include "discovery/MovieRecord.h"
+#include "movies/MovieRecord.h"
 
 #include <QDialog>
 #include <QIcon>

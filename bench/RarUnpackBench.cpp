@@ -2,8 +2,8 @@
 // self-extracting source, by libarchive (in place) and by unar (through a
 // copy of the archive part). Usage: rar_unpack_bench [MiB]
 
-#include "discovery/RarArchive.h"
-#include "discovery/RarUnarchiver.h"
+#include "containers/RarArchive.h"
+#include "containers/RarUnarchiver.h"
 #include "support/PeakMemory.h"
 #include "support/RarWriter.h"
 

@@ -8,7 +8,8 @@
 // Usage: torvane-bench-scan [--size MiB] [--repeat N] [--folder DIR]
 
 #include "discovery/ExeScanner.h"
-#include "discovery/SourceBuffer.h"
+#include "discovery/LoadWholeFile.h"
+#include "common/SourceBuffer.h"
 
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"

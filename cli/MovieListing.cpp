@@ -1,6 +1,6 @@
 #include "cli/MovieListing.h"
 
-#include "app/core/SourceNaming.h"
+#include "output/SourceNaming.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

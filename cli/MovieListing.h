@@ -1,7 +1,7 @@
 #pragma once
 // The list command's output: one row per movie, or one JSON object.
 
-#include "discovery/MovieRecord.h"
+#include "movies/MovieRecord.h"
 
 #include <QByteArray>
 #include <QString>

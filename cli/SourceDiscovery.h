@@ -2,7 +2,7 @@
 // Runs movie discovery on a source the way the window's Import button does:
 // the RAR route first for a RAR-packed source, then the plain scan.
 
-#include "discovery/MovieRecord.h"
+#include "movies/MovieRecord.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // Makes sure the temporary movie files go before the process ends: on a
 // normal return, on an error, and on SIGINT, SIGTERM, SIGHUP or SIGPIPE.
 
-#include "discovery/MovieRecord.h"
+#include "movies/MovieRecord.h"
 
 #include <signal.h>
 

@@ -5,7 +5,7 @@
 #include "cli/CliOptions.h"
 #include "cli/MovieListing.h"
 #include "cli/SourceDiscovery.h"
-#include "app/core/SourceNaming.h"
+#include "output/SourceNaming.h"
 #include "cli/TempFileCleanup.h"
 #include "output/ExtractMovies.h"
 #include "output/MessageBoxes.h"

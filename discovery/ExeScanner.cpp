@@ -1,7 +1,8 @@
 #include "discovery/ExeScanner.h"
 
-#include "discovery/SignatureSearch.h"
-#include "discovery/TagStream.h"
+#include "discovery/LoadWholeFile.h"
+#include "discovery/MovieCandidate.h"
+#include "movies/SignatureSearch.h"
 
 #include <vector>
 
@@ -22,54 +23,6 @@ bool IsCompressedSignature(const uint8_t *p)
 constexpr size_t kMaxDeferredHits = size_t{1} << 20;
 
 } // namespace
-
-bool TempFileMovieSink::accept(embed_headinf &record)
-{
-    if (!WriteMovieTempFile(record))
-        return false;
-    embed_headinf listed = record;
-    listed.body = nullptr;  // the body goes with the scan's memory
-    AppendMovie(m_list, listed);
-    return true;
-}
-
-bool AcceptMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
-                          int64_t source_offset, MovieSink &sink)
-{
-    SwfReader reader;
-    embed_headinf record;
-    std::vector<uint8_t> inflated;
-    if (!ReadSwfHeader(signature, end, source_length, reader, record.info, record.body,
-                       record.body_length, inflated))
-        return false;
-
-    int64_t available = 0;
-    if (record.info.compressed) {
-        available = record.body_length;
-    } else {
-        // A plain movie is copied from the searched bytes, so all of it must
-        // be there; a cut-off one is not listed.
-        available = end - record.body;
-        const int64_t body_bytes = int64_t{record.info.file_length} - 8;
-        if (body_bytes > available)
-            return false;
-        record.body_length = static_cast<int32_t>(body_bytes);
-    }
-    if (!TagStreamHoldsTogether(record.body, available, record.info))
-        return false;
-
-    record.signature = signature;
-    record.source_offset = source_offset;
-    record.signature_bytes = QByteArray(reinterpret_cast<const char *>(signature), kSignatureLength);
-    return sink.accept(record);
-}
-
-bool HandleMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
-                          MovieList &list, int64_t source_offset)
-{
-    TempFileMovieSink sink(list);
-    return AcceptMovieCandidate(signature, end, source_length, source_offset, sink);
-}
 
 void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
                        MovieSink &sink)

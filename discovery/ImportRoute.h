@@ -2,7 +2,7 @@
 // The opening route of the Import command, shared by the window and the
 // command-line front end.
 
-#include "discovery/MovieRecord.h"
+#include "movies/MovieRecord.h"
 
 #include <QString>
 

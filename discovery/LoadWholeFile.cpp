@@ -1,4 +1,4 @@
-#include "discovery/ExeScanner.h"
+#include "discovery/LoadWholeFile.h"
 
 #include "common/UserDialogs.h"
 

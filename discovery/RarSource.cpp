@@ -1,8 +1,8 @@
 #include "discovery/RarSource.h"
 
 #include "common/UserDialogs.h"
-#include "discovery/ExeScanner.h"
-#include "discovery/RarArchive.h"
+#include "discovery/MovieCandidate.h"
+#include "containers/RarArchive.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // Self-extracting RAR sources: an extractor module of fixed size followed by
 // a RAR archive whose ".swf" members hold the movies, each behind 5 bytes.
 
-#include "discovery/MovieRecord.h"
+#include "movies/MovieRecord.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // Copying the ticked movies into the destination folder, for the window's
 // Extract button and for the command-line front end alike.
 
-#include "discovery/MovieRecord.h"
+#include "movies/MovieRecord.h"
 
 #include <QList>
 #include <QString>

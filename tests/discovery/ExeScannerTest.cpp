@@ -3,7 +3,7 @@
 
 #include "discovery/ExeScanner.h"
 
-#include "PrivateTempFolder.h"
+#include "support/PrivateTempFolder.h"
 #include "support/DemoProjector.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"

@@ -3,8 +3,8 @@
 
 #include "discovery/ExeScanner.h"
 
-#include "CaseName.h"
-#include "PrivateTempFolder.h"
+#include "support/CaseName.h"
+#include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"

@@ -5,8 +5,8 @@
 
 #include "discovery/ExeScanner.h"
 
-#include "CaseName.h"
-#include "PrivateTempFolder.h"
+#include "support/CaseName.h"
+#include "support/PrivateTempFolder.h"
 #include "support/PeakMemory.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"

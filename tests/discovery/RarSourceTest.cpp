@@ -3,10 +3,10 @@
 
 #include "discovery/ImportRoute.h"
 #include "discovery/RarSource.h"
-#include "discovery/RarUnarchiver.h"
+#include "containers/RarUnarchiver.h"
 
-#include "discovery/CaseName.h"
-#include "discovery/PrivateTempFolder.h"
+#include "support/CaseName.h"
+#include "support/PrivateTempFolder.h"
 #include "support/RarWriter.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"

@@ -4,10 +4,10 @@
 // out-of-process unpacker is started from here: libarchive runs in this
 // process, under an allocation cap like the helper's address-space limit.
 
-#include "discovery/ArchivePart.h"
-#include "discovery/RarArchive.h"
-#include "discovery/RarCatalogue.h"
-#include "discovery/RarLibarchive.h"
+#include "containers/ArchivePart.h"
+#include "containers/RarArchive.h"
+#include "containers/RarCatalogue.h"
+#include "containers/RarLibarchive.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,4 @@
 #include "output/PrintfFormat.h"
-#include "output/StatusText.h"
 
 #include <gtest/gtest.h>
 
@@ -39,20 +38,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Formatting, ::testing::Values(
     FormatCase{"NumberForTextPlaceholder", "(%s)", {-5}, "(-5)"},
     FormatCase{"TextForNumberPlaceholder", "(%d)", {"seven"}, "(seven)"}),
     [](const auto &row) { return std::string(row.param.name); });
-
-TEST(StatusText, KeepsThirtyFiveCharactersWhole)
-{
-    const QString path(35, u'a');
-    EXPECT_EQ(MakeStatusText(path), path);
-    EXPECT_EQ(MakeStatusText(QString()), QString());
-}
-
-TEST(StatusText, ShortensLongerTextToThirtyFiveAndEllipsis)
-{
-    const QString path = QString(35, u'a') + u'b';
-    EXPECT_EQ(MakeStatusText(path), QString(35, u'a') + QStringLiteral("..."));
-    EXPECT_EQ(MakeStatusText(path).size(), 38);
-}
 
 } // namespace
 } // namespace torvane

@@ -1,0 +1,166 @@
+#include "containers/RarArchive.h"
+
+#include "common/UserDialogs.h"
+#include "containers/RarUnarchiver.h"
+#include "containers/RarUnpackProcess.h"
+#include "common/TempFiles.h"
+
+#include <QFile>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace torvane {
+
+namespace {
+
+// The RAR 2.9 decoder is the first libarchive decodes; older compression
+// ("Prefix found", "Invalid location to Huffman tree") goes to unar.
+constexpr uint8_t kFirstLibarchiveUnpackVersion = 29;
+constexpr int64_t kCopyPieceSize = 64 * 1024;
+
+} // namespace
+
+uint32_t RarCrc32(const QByteArray &bytes)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto *data = reinterpret_cast<const Bytef *>(bytes.constData());
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const auto piece = static_cast<uInt>(std::min<qsizetype>(left, 1 << 30));
+        crc = crc32(crc, data, piece);
+        data += piece;
+        left -= piece;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+// unar reads archives from files of their own; when the archive does not
+// start its file, a copy of the archive part is made on first need and
+// removed with the archive object, whatever happened in between.
+struct RarArchive::ArchiveCopy {
+    QString path;
+    bool failed = false;
+    ~ArchiveCopy()
+    {
+        if (!path.isEmpty())
+            ::unlink(QFile::encodeName(path).constData());
+    }
+};
+
+RarArchive::RarArchive() = default;
+
+RarArchive::~RarArchive() = default;
+
+bool RarArchive::open(const QString &path, int64_t offset)
+{
+    m_libarchive.reset();
+    m_copy.reset();
+    m_catalogue = {};
+    m_lastBackend = RarBackend::None;
+    if (!m_part.open(path, offset))
+        return false;
+    if (!ReadRarCatalogue(m_part, m_catalogue))
+        return false;
+    m_libarchive = std::make_unique<LibarchiveRarReader>(m_part);
+    return true;
+}
+
+bool RarArchive::needsUnarchiver(const RarMember &member) const
+{
+    if (m_catalogue.solid || member.isSolid)
+        return true;
+    return member.method != kRarMethodStore && member.unpackVersion < kFirstLibarchiveUnpackVersion;
+}
+
+std::optional<QByteArray> RarArchive::unpack(const RarMember &member, int64_t maxSize)
+{
+    if (member.isDirectory || member.isSymlink || member.isEncrypted || member.isSplit)
+        return std::nullopt;
+    if (member.unpackedSize > maxSize || !m_libarchive)
+        return std::nullopt;
+    auto matches = [&member](const QByteArray &content) {
+        return content.size() == member.unpackedSize && RarCrc32(content) == member.crc;
+    };
+    if (!needsUnarchiver(member)) {
+        // Stored data are only copied, in process; compressed data go
+        // through libarchive's decoder in the bounded helper process.
+        std::optional<QByteArray> content = member.method == kRarMethodStore
+            ? m_libarchive->unpack(member.index, member.unpackedSize)
+            : UnpackInHelperProcess(m_part.path(), m_part.offset(), member.index, member.unpackedSize);
+        if (content && matches(*content)) {
+            m_lastBackend = RarBackend::Libarchive;
+            return content;
+        }
+        // Stored bytes read whole are what unar would give as well: damaged.
+        if (content && content->size() == member.unpackedSize && member.method == kRarMethodStore)
+            return std::nullopt;
+    }
+    std::optional<QByteArray> content = unpackWithUnarchiver(member);
+    if (content && matches(*content)) {
+        m_lastBackend = RarBackend::Unarchiver;
+        return content;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> RarArchive::unpackWithUnarchiver(const RarMember &member)
+{
+    if (FindUnarchiver().isEmpty())
+        return std::nullopt;
+    const QString &archivePath = standaloneArchivePath();
+    if (archivePath.isEmpty())
+        return std::nullopt;
+    // Output beyond the declared size cannot match it: unar is stopped there.
+    return UnpackWithUnarchiver(archivePath, member.index, member.unpackedSize);
+}
+
+const QString &RarArchive::standaloneArchivePath()
+{
+    if (m_part.offset() == 0)
+        return m_part.path();
+    if (!m_copy)
+        m_copy = std::make_unique<ArchiveCopy>();
+    if (!m_copy->path.isEmpty() || m_copy->failed)
+        return m_copy->path;
+
+    // "~" + number + ".rar" in the temporary folder, created exclusively.
+    QFile file;
+    QString attempted;
+    m_copy->path = CreateFreeTempFile(QStringLiteral("~"), QStringLiteral("rar"), file, &attempted);
+    if (m_copy->path.isEmpty()) {
+        m_copy->failed = true;
+        ReportFileError(attempted.isEmpty() ? TempFolder() : attempted, errno ? errno : EIO);
+        return m_copy->path;
+    }
+    bool copied = true;
+    QByteArray piece(kCopyPieceSize, Qt::Uninitialized);
+    for (int64_t position = 0; copied && position < m_part.length();) {
+        const int64_t n = m_part.readAt(position, piece.data(), piece.size());
+        if (n <= 0) {
+            ReportFileError(m_part.path(), n < 0 ? errno : EIO);
+            copied = false;
+        } else if (file.write(piece.constData(), n) != n) {
+            ReportFileError(m_copy->path, errno ? errno : EIO);
+            copied = false;
+        }
+        position += n;
+    }
+    if (copied && !file.flush()) {
+        ReportFileError(m_copy->path, errno ? errno : EIO);
+        copied = false;
+    }
+    file.close();
+    if (!copied) {
+        ::unlink(QFile::encodeName(m_copy->path).constData());
+        m_copy->path.clear();
+        m_copy->failed = true;
+    }
+    return m_copy->path;
+}
+
+} // namespace torvane

@@ -1,0 +1,69 @@
+#pragma once
+// A RAR archive read from part of a file: lists its members and unpacks one
+// member into memory. libarchive does the work: stored members in process,
+// compressed ones in a bounded helper process; The Unarchiver takes over out
+// of process where libarchive cannot read a member.
+
+#include "containers/ArchivePart.h"
+#include "containers/RarCatalogue.h"
+#include "containers/RarLibarchive.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace torvane {
+
+// The largest member unpacked into memory: 256 MiB, far above any movie a
+// projector carries; larger members are refused before anything is allocated.
+inline constexpr int64_t kMaxUnpackedMemberSize = int64_t{256} << 20;
+
+enum class RarBackend { None, Libarchive, Unarchiver };
+
+class RarArchive {
+public:
+    RarArchive();
+    ~RarArchive();
+    RarArchive(const RarArchive &) = delete;
+    RarArchive &operator=(const RarArchive &) = delete;
+
+    // Opens the archive that starts `offset` bytes into `path` and lists its
+    // members. False with errno set only on a file error; an archive that
+    // cannot be read opens with no members.
+    bool open(const QString &path, int64_t offset = 0);
+
+    // Bytes from the archive's start to the end of the file.
+    int64_t length() const { return m_part.length(); }
+    const QList<RarMember> &members() const { return m_catalogue.members; }
+    bool isSolid() const { return m_catalogue.solid; }
+
+    // The unpacked content of `member`, its size and CRC32 checked; nothing
+    // for folders, links, encrypted or split members, members larger than
+    // `maxSize`, and members neither back end reads correctly.
+    std::optional<QByteArray> unpack(const RarMember &member, int64_t maxSize = kMaxUnpackedMemberSize);
+
+    // The back end that produced the last successful unpack (for tests and
+    // diagnostics).
+    RarBackend lastBackend() const { return m_lastBackend; }
+
+private:
+    bool needsUnarchiver(const RarMember &member) const;
+    std::optional<QByteArray> unpackWithUnarchiver(const RarMember &member);
+    const QString &standaloneArchivePath();
+
+    ArchivePart m_part;
+    RarCatalogue m_catalogue;
+    std::unique_ptr<LibarchiveRarReader> m_libarchive;
+    struct ArchiveCopy;
+    std::unique_ptr<ArchiveCopy> m_copy;
+    RarBackend m_lastBackend = RarBackend::None;
+};
+
+// CRC32 as RAR (and zlib) computes it.
+uint32_t RarCrc32(const QByteArray &bytes);
+
+} // namespace torvane

@@ -1,0 +1,21 @@
+#pragma once
+// Judges one place where a movie signature was found.
+
+#include "discovery/MovieSink.h"
+
+#include <cstdint>
+
+namespace torvane {
+
+// Judges the candidate at `signature`: the header rules, then a plain
+// movie's declared length must lie within `end` and the tags must hold
+// together. Hands an accepted movie to `sink`; true when the sink took it.
+bool AcceptMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
+                          int64_t source_offset, MovieSink &sink);
+
+// Judges the candidate at `signature`; when accepted, writes its temporary
+// file and appends the record. Shared by the scan and the RAR route.
+bool HandleMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
+                          MovieList &list, int64_t source_offset = -1);
+
+} // namespace torvane

@@ -1,0 +1,18 @@
+#pragma once
+// Finding SWF signatures fast: sixteen positions at a time with SSE2 (part
+// of the x86-64 baseline), byte by byte elsewhere and at the tail.
+
+#include <cstdint>
+
+namespace torvane {
+
+// First position at or after `from` whose three bytes are "FWS" or "CWS",
+// each letter in either case; nullptr when none. One sweep serves both
+// signatures, so the two passes of the scan read the bytes only once.
+const uint8_t *FindAnyMovieSignature(const uint8_t *from, const uint8_t *end);
+
+// First position at or after `from` whose three bytes match `pattern`
+// ("FWS" or "CWS"), each letter in either case; nullptr when none.
+const uint8_t *FindSignature(const uint8_t *from, const uint8_t *end, const char *pattern);
+
+} // namespace torvane

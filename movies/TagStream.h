@@ -1,0 +1,17 @@
+#pragma once
+// The check that a candidate's tags hold together, which tells real movies
+// from random bytes that happen to pass the header rules.
+
+#include "movies/MovieRecord.h"
+
+#include <cstdint>
+
+namespace torvane {
+
+// Walks the tags after the movie header of `body` (`available` bytes of it
+// present): every tag header and tag body must lie within the declared
+// length and the bytes present, and the walk must end at an End tag or
+// exactly at the declared length. A movie without tags passes.
+bool TagStreamHoldsTogether(const uint8_t *body, int64_t available, const swf_headinf &info);
+
+} // namespace torvane

@@ -1,0 +1,37 @@
+#include "output/SourceNaming.h"
+
+namespace torvane {
+
+namespace {
+
+qsizetype LastComponentStart(const QString &path)
+{
+    return path.lastIndexOf(QLatin1Char('/')) + 1;
+}
+
+qsizetype ExtensionStart(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot >= LastComponentStart(path) ? dot : path.size();
+}
+
+} // namespace
+
+QString SourceBaseName(const QString &path)
+{
+    const qsizetype start = LastComponentStart(path);
+    return path.mid(start, ExtensionStart(path) - start);
+}
+
+QString RemoveExtension(const QString &path)
+{
+    return path.left(ExtensionStart(path));
+}
+
+QString MovieEntryName(const QString &baseName, int index)
+{
+    // Concatenated, not chained arg(): a name holding "%2" must stay as it is.
+    return baseName + QLatin1Char('[') + QString::number(index) + QStringLiteral("].swf");
+}
+
+} // namespace torvane
