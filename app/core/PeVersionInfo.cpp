@@ -1,44 +1,12 @@
 #include "app/core/PeVersionInfo.h"
 
+#include "common/ByteView.h"
+
 #include <QFile>
 
 namespace torvane {
 
 namespace {
-
-// Little-endian reads that answer nothing outside the bytes.
-class ByteView {
-public:
-    explicit ByteView(QByteArrayView bytes) : m_bytes(bytes) {}
-
-    bool has(qint64 offset, qint64 length) const
-    {
-        return offset >= 0 && length >= 0 && offset <= m_bytes.size() &&
-               length <= m_bytes.size() - offset;
-    }
-    std::optional<quint16> u16(qint64 offset) const
-    {
-        if (!has(offset, 2))
-            return std::nullopt;
-        const auto *p = reinterpret_cast<const uchar *>(m_bytes.data()) + offset;
-        return static_cast<quint16>(p[0] | (p[1] << 8));
-    }
-    std::optional<quint32> u32(qint64 offset) const
-    {
-        const auto lo = u16(offset);
-        const auto hi = u16(offset + 2);
-        if (!lo || !hi)
-            return std::nullopt;
-        return static_cast<quint32>(*lo) | (static_cast<quint32>(*hi) << 16);
-    }
-    QByteArrayView slice(qint64 offset, qint64 length) const
-    {
-        return m_bytes.sliced(offset, length);
-    }
-
-private:
-    QByteArrayView m_bytes;
-};
 
 constexpr quint16 kDosMagic = 0x5A4D;           // "MZ"
 constexpr quint32 kPeMagic = 0x00004550;        // "PE\0\0"
