@@ -8,6 +8,7 @@
 #include "support/PeakMemory.h"
 #include "support/RarFilterStream.h"
 #include "support/RarWriter.h"
+#include "support/ScopedEnv.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -233,8 +234,7 @@ TEST(RarFixtureWithoutUnar, MembersOnlyUnarReadsFailWhileLibarchiveOnesStillUnpa
     if (!QDir(fixtureFolder()).exists())
         GTEST_SKIP() << "RAR fixtures not found in " << qPrintable(fixtureFolder());
     QTemporaryDir emptyBin;
-    const QByteArray previous = qgetenv("PATH");
-    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    const ScopedEnv noHelpers("PATH", QFile::encodeName(emptyBin.path()));
     RarArchive solid;
     ASSERT_TRUE(solid.open(fixtureFolder() + QStringLiteral("/rarfile_rar3-solid.rar")));
     ASSERT_EQ(solid.members().size(), 2);
@@ -243,7 +243,6 @@ TEST(RarFixtureWithoutUnar, MembersOnlyUnarReadsFailWhileLibarchiveOnesStillUnpa
     RarArchive plain;
     ASSERT_TRUE(plain.open(fixtureFolder() + QStringLiteral("/test_read_format_rar_compress_best.rar")));
     EXPECT_TRUE(plain.unpack(plain.members()[0]));
-    qputenv("PATH", previous);
 }
 
 // Archives of our own writer, inside self-extracting sources.
@@ -427,8 +426,7 @@ TEST_F(WrittenArchive, DamagedHeadersWithValidCrcsNeverReadOutsideTheArchive)
 {
     // Without unar every member stays in process, where a fault would show.
     QTemporaryDir emptyBin;
-    const QByteArray previousPath = qgetenv("PATH");
-    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    const ScopedEnv noHelpers("PATH", QFile::encodeName(emptyBin.path()));
     const QByteArray original = WriteStoredRar({
         {"movies\\a.swf", QByteArray(300, 'a'), false, false, false, 20, {}, {}},
         {"b.swf", QByteArray(40, 'b'), false, false, false, 29, {}, {}},
@@ -460,7 +458,6 @@ TEST_F(WrittenArchive, DamagedHeadersWithValidCrcsNeverReadOutsideTheArchive)
             }
         }
     }
-    qputenv("PATH", previousPath);
 }
 
 TEST_F(WrittenArchive, ListStopsAtTheMemberLimit)

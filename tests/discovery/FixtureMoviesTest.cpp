@@ -6,6 +6,7 @@
 #include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
+#include "support/ScopedEnv.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"
 
@@ -119,8 +120,7 @@ TEST(RealMovies, AllInOneProjectorAreListedPlainFirstInFileOrder)
         GTEST_SKIP() << "fixture movies not found: set TORVANE_FIXTURES to the shared fixtures folder";
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
-    const QByteArray oldTmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const ScopedEnv privateTemp("TMPDIR", QFile::encodeName(temp.path()));
 
     ProjectorWriter projector;
     projector.prefix(FakeProgramBytes(10000, 5));
@@ -146,7 +146,6 @@ TEST(RealMovies, AllInOneProjectorAreListedPlainFirstInFileOrder)
     for (qsizetype i = 0; i < list.size(); ++i)
         EXPECT_EQ(ReadAll(list[i].temp_path).left(8), ReadAll(folder + "/" + expected[i]).left(8)) << i;
     ClearMovieList(&list);
-    qputenv("TMPDIR", oldTmpdir);
 }
 
 } // namespace
