@@ -4,6 +4,7 @@
 #include "discovery/ExeScanner.h"
 
 #include "support/PrivateTempFolder.h"
+#include "support/CountingSink.h"
 #include "support/DemoProjector.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
@@ -203,16 +204,6 @@ TEST_F(ScanExe, NamedPipeIsNoSourceAndDoesNotHang)
     EXPECT_TRUE(dialogs.fileErrors.isEmpty());
 }
 
-class OffsetSink final : public MovieSink {
-public:
-    bool accept(embed_headinf &record) override
-    {
-        offsets.append(record.source_offset);
-        return true;
-    }
-    QList<int64_t> offsets;
-};
-
 TEST(ScanBytes, CompressedMoviesBeyondAMillionFalseHitsKeepTheirOrder)
 {
     // More compressed signatures than the scan keeps aside while it handles
@@ -227,7 +218,7 @@ TEST(ScanBytes, CompressedMoviesBeyondAMillionFalseHitsKeepTheirOrder)
     bytes += late + QByteArray("cws").repeated(10);
     const int64_t lastAt = bytes.size();
     bytes += last;
-    OffsetSink sink;
+    CountingSink sink;
     const auto *begin = reinterpret_cast<const uint8_t *>(bytes.constData());
     ScanMoviesInBytes(begin, begin + bytes.size(), bytes.size(), sink);
     EXPECT_EQ(sink.offsets, (QList<int64_t>{early.size(), 0, lateAt, lastAt}));

@@ -6,6 +6,7 @@
 #include "discovery/ExeScanner.h"
 
 #include "support/CaseName.h"
+#include "support/CountingSink.h"
 #include "support/PrivateTempFolder.h"
 #include "support/PeakMemory.h"
 #include "support/SwfWriter.h"
@@ -23,16 +24,6 @@ using namespace torvane;
 using namespace torvane::test;
 
 namespace {
-
-class CountingSink final : public MovieSink {
-public:
-    bool accept(embed_headinf &) override
-    {
-        ++accepted;
-        return true;
-    }
-    int accepted = 0;
-};
 
 // One zlib stream of `head` followed by `zeros` zero bytes, written piece by
 // piece so the plain form is never held in memory.

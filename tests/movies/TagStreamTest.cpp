@@ -6,6 +6,7 @@
 #include "movies/TagStream.h"
 
 #include "support/CaseName.h"
+#include "support/CountingSink.h"
 #include "support/SwfWriter.h"
 
 #include <gtest/gtest.h>
@@ -63,17 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"WalkOverrunningTheLastTagFails", Header().showFrame().raw("zz").body(), 0, -1, false},
         TagCase{"MovieHeaderLongerThanDeclaredFails", Header().body(), 8 + 5, -1, false}),
     CaseName());
-
-// Counts what the scan would have listed, writing nothing.
-class CountingSink final : public MovieSink {
-public:
-    bool accept(embed_headinf &) override
-    {
-        ++accepted;
-        return true;
-    }
-    int accepted = 0;
-};
 
 TEST(RandomBytes, CandidatesThatPassTheHeaderRulesAreNotListed)
 {
