@@ -10,6 +10,8 @@
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"
 
+#include <QtEndian>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -144,8 +146,8 @@ TEST_F(ScanExe, CompressedMovieShrinkingMoreThanFiveTimesAtTheEndIsFound)
 {
     const QByteArray movie =
         SwfWriter().compressed().tag(kTagDefineShape, QByteArray(200000, '\0')).showFrame().end().bytes();
-    ASSERT_GT(movie.mid(4, 4).size(), 0);
-    ASSERT_LT(movie.size() * 5, 200000);
+    // The header declares the plain length: more than five times the stored bytes.
+    ASSERT_GT(qFromLittleEndian<quint32>(movie.constData() + 4), quint32(movie.size() * 5));
     MovieList list = scan(ProjectorWriter().prefix(FakeProgramBytes(60000)).movie(movie).bytes());
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].info.file_length, 8 + 13 + 6 + 200000 + 2 + 2);
