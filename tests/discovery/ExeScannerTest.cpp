@@ -3,6 +3,7 @@
 
 #include "discovery/ExeScanner.h"
 
+#include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
 #include "support/CountingSink.h"
 #include "support/DemoProjector.h"
@@ -172,16 +173,18 @@ TEST_P(ScanRejects, ListsNothingAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Sources, ScanRejects,
     ::testing::Values(
-        RejectCase{"EmptyFile", QByteArray()},
-        RejectCase{"NoSignatureAnywhere", FakeProgramBytes(50000)},
-        RejectCase{"SignatureTwiceInARowWithoutAHeader", FakeProgramBytes(100) + "FWSFWS" + QByteArray(40, '\xEE')},
-        RejectCase{"SignatureCutOffByTheEnd", FakeProgramBytes(100) + "FW"},
-        RejectCase{"PlainMovieRunningPastTheEndOfTheFile", FakeProgramBytes(100) + PlainMovie().chopped(10)},
-        RejectCase{"CompressedMovieWithADamagedStream",
-                   FakeProgramBytes(100) + CompressedMovie().left(30) + QByteArray(40, '\x55')},
-        RejectCase{"LzmaMovieIsNotSearched",
-                   FakeProgramBytes(100) + QByteArray("ZWS\x0D", 4) + SwfWriter().end().bytes().mid(4)}),
-    [](const ::testing::TestParamInfo<RejectCase> &row) { return std::string(row.param.name); });
+        RejectCase{.name = "EmptyFile", .source = QByteArray()},
+        RejectCase{.name = "NoSignatureAnywhere", .source = FakeProgramBytes(50000)},
+        RejectCase{.name = "SignatureTwiceInARowWithoutAHeader",
+                   .source = FakeProgramBytes(100) + "FWSFWS" + QByteArray(40, '\xEE')},
+        RejectCase{.name = "SignatureCutOffByTheEnd", .source = FakeProgramBytes(100) + "FW"},
+        RejectCase{.name = "PlainMovieRunningPastTheEndOfTheFile",
+                   .source = FakeProgramBytes(100) + PlainMovie().chopped(10)},
+        RejectCase{.name = "CompressedMovieWithADamagedStream",
+                   .source = FakeProgramBytes(100) + CompressedMovie().left(30) + QByteArray(40, '\x55')},
+        RejectCase{.name = "LzmaMovieIsNotSearched",
+                   .source = FakeProgramBytes(100) + QByteArray("ZWS\x0D", 4) + SwfWriter().end().bytes().mid(4)}),
+    CaseName());
 
 TEST_F(ScanExe, DemoProjectorHoldsTwoPlainMoviesAndOneCompressed)
 {

@@ -103,9 +103,10 @@ TEST_P(HostileSource, IsTurnedAwayWithBoundedMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSource, testing::Values(
-    HostileCase{"ZlibBombStopsAtTheDeclaredLength", &ZlibBomb},
-    HostileCase{"CompressedMovieDeclaringInt32MaxOnASmallFile", &CompressedDeclaringInt32Max},
-    HostileCase{"PlainMovieDeclaringInt32MaxOnASmallFile", &PlainDeclaringInt32Max}),
+    HostileCase{.name = "ZlibBombStopsAtTheDeclaredLength", .source = &ZlibBomb},
+    HostileCase{.name = "CompressedMovieDeclaringInt32MaxOnASmallFile",
+                .source = &CompressedDeclaringInt32Max},
+    HostileCase{.name = "PlainMovieDeclaringInt32MaxOnASmallFile", .source = &PlainDeclaringInt32Max}),
     CaseName());
 
 // A sparse source just past 4 GiB whose first bytes hold a movie: a size
