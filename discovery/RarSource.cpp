@@ -36,10 +36,8 @@ bool HasSwfExtension(const QString &memberName)
     return extension.compare(QLatin1String(".swf"), Qt::CaseInsensitive) == 0;
 }
 
-bool FindMoviesInRar(const QString &path, MovieList *list)
+bool FindMoviesInRar(const QString &path, MovieSink &sink)
 {
-    if (!list)
-        return false;
     RarArchive archive;
     errno = 0;
     if (!archive.open(path, kRarArchiveOffset)) {
@@ -57,10 +55,19 @@ bool FindMoviesInRar(const QString &path, MovieList *list)
         if (!content || content->size() < kRarMovieLeadBytes)
             continue;
         const auto *bytes = reinterpret_cast<const uint8_t *>(content->constData());
-        HandleMovieCandidate(bytes + kRarMovieLeadBytes, bytes + content->size(), archiveLength, *list);
+        AcceptMovieCandidate(bytes + kRarMovieLeadBytes, bytes + content->size(), archiveLength,
+                             -1, sink);
     }
     // The archive object removes its copy, if unar needed one, as it goes.
     return true;
+}
+
+bool FindMoviesInRar(const QString &path, MovieList *list)
+{
+    if (!list)
+        return false;
+    TempFileMovieSink sink(*list);
+    return FindMoviesInRar(path, sink);
 }
 
 } // namespace torvane
