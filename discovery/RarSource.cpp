@@ -1,28 +1,44 @@
 #include "discovery/RarSource.h"
 
+#include "common/UniqueFd.h"
 #include "common/UserDialogs.h"
-#include "discovery/MovieCandidate.h"
 #include "containers/RarArchive.h"
+#include "discovery/DiscoveryLog.h"
+#include "discovery/MovieCandidate.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace torvane {
 
 bool IsRarPackedExe(const QString &path)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportFileError(path, errno ? errno : EIO);
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        ReportFileError(path, errno);
         return false;
     }
-    if (file.size() <= kRarArchiveOffset || !file.seek(kRarArchiveOffset))
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        ReportFileError(path, errno);
+        return false;
+    }
+    // A folder opens for reading, but as a source it is a file error.
+    if (S_ISDIR(st.st_mode)) {
+        ReportFileError(path, EISDIR);
+        return false;
+    }
+    if (st.st_size <= kRarArchiveOffset)
         return false;
     char word[4];
-    return file.read(word, sizeof word) == sizeof word && std::memcmp(word, "Rar!", sizeof word) == 0;
+    return ::pread(fd.get(), word, sizeof word, kRarArchiveOffset) == sizeof word &&
+           std::memcmp(word, "Rar!", sizeof word) == 0;
 }
 
 bool HasSwfExtension(const QString &memberName)
@@ -39,9 +55,10 @@ bool HasSwfExtension(const QString &memberName)
 bool FindMoviesInRar(const QString &path, MovieSink &sink)
 {
     RarArchive archive;
-    errno = 0;
-    if (!archive.open(path, kRarArchiveOffset)) {
-        ReportFileError(path, errno ? errno : EIO);
+    if (const IoResult opened = archive.open(path, kRarArchiveOffset); !opened) {
+        qCDebug(lcDiscovery).noquote() << "cannot read the archive part of" << path << ":"
+                             << qt_error_string(opened.error);
+        ReportFileError(path, opened.error);
         return false;
     }
     const int64_t archiveLength = archive.length();
