@@ -8,8 +8,7 @@
 #include "app/ResourcePictures.h"
 #include "output/SourceNaming.h"
 #include "common/UserDialogs.h"
-#include "discovery/ExeScanner.h"
-#include "discovery/RarSource.h"
+#include "discovery/ImportRoute.h"
 #include "i18n/LangManager.h"
 #include "i18n/StringTable.h"
 #include "i18n/widgets/WindowTranslation.h"
@@ -107,26 +106,34 @@ QRect CTorvaneDlg::PreviewArea() const
 
 void CTorvaneDlg::OpenRarSource(QString path)
 {
-    OpenSource(path, Discovery::Rar);
+    OpenSource(path, DiscoveryRoute::Rar);
 }
 
 void CTorvaneDlg::OpenExeSource(QString path)
 {
-    OpenSource(path, Discovery::Exe);
+    OpenSource(path, DiscoveryRoute::Exe);
 }
 
-void CTorvaneDlg::OpenSource(const QString &givenPath, Discovery discovery)
+void CTorvaneDlg::OpenSource(const QString &givenPath, DiscoveryRoute route)
 {
     // A relative path would propose a relative destination, which the
     // folder creation refuses.
     const QString path = QFileInfo(givenPath).absoluteFilePath();
+    EmptySource();
+    TempFileMovieSink sink(m_movies);
+    DiscoverMoviesBy(route, path, sink);
+    ShowSourceMovies(path);
+}
+
+void CTorvaneDlg::EmptySource()
+{
     while (m_lstMovies->GetCount() != 0)
         m_lstMovies->DeleteString(0);
     ClearMovieList(&m_movies);
-    if (discovery == Discovery::Rar)
-        FindMoviesInRar(path, &m_movies);
-    else
-        FindMoviesInExe(path, &m_movies);
+}
+
+void CTorvaneDlg::ShowSourceMovies(const QString &path)
+{
     if (m_movies.isEmpty())
         return;
 
@@ -155,15 +162,11 @@ void CTorvaneDlg::OnImport()
     if (!PathFileExists(path))
         return;
 
-    if (IsRarPackedExe(path)) {
-        OpenRarSource(path);
-        if (!m_movies.isEmpty()) {
-            m_lstMovies->SetCurSel(0);
-            OnSelChangeMovies();
-            return;
-        }
-    }
-    OpenExeSource(path);
+    // Each route opens the source afresh: the RAR route's, then (when that
+    // found nothing) the plain scan's.
+    TempFileMovieSink sink(m_movies);
+    DiscoverMoviesForImport(path, sink, [this](DiscoveryRoute) { EmptySource(); });
+    ShowSourceMovies(path);
     if (!m_movies.isEmpty()) {
         m_lstMovies->SetCurSel(0);
         OnSelChangeMovies();

@@ -96,8 +96,13 @@ int Run(const CliOptions &options)
     TempFileCleanup cleanup(movies);
     QString route;
     {
+        // Listing needs the header facts only: no temporary file, nothing
+        // compressed again.
+        HeaderFactsMovieSink facts(movies);
+        TempFileMovieSink files(movies);
+        MovieSink &sink = options.command == Command::List ? static_cast<MovieSink &>(facts) : files;
         const TempFileCleanup::Critical discovering(cleanup);
-        route = DiscoverSource(options.source, movies);
+        route = DiscoverSource(options.source, sink);
     }
 
     if (options.command == Command::List) {

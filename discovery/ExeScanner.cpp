@@ -52,15 +52,20 @@ void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_
         AcceptMovieCandidate(hit, end, source_length, hit - begin, sink);
 }
 
+void FindMoviesInExe(const QString &path, MovieSink &sink)
+{
+    SwfReader source;
+    if (!LoadWholeFile(source, path))
+        return;
+    ScanMoviesInBytes(source.data, source.data + source.length, source.length, sink);
+}
+
 void FindMoviesInExe(const QString &path, MovieList *list)
 {
     if (!list)
         return;
-    SwfReader source;
-    if (!LoadWholeFile(source, path))
-        return;
     TempFileMovieSink sink(*list);
-    ScanMoviesInBytes(source.data, source.data + source.length, source.length, sink);
+    FindMoviesInExe(path, sink);
 }
 
 } // namespace torvane

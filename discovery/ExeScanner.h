@@ -15,8 +15,12 @@ namespace torvane {
 void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
                        MovieSink &sink);
 
-// Scans the file at `path` and appends the movies found. Given no list, does
-// nothing.
+// Scans the file at `path` and hands `sink` the movies found. A file that
+// cannot be read is reported and gives none.
+void FindMoviesInExe(const QString &path, MovieSink &sink);
+
+// Scans the file at `path` and appends the movies found, each in a temporary
+// file. Given no list, does nothing.
 void FindMoviesInExe(const QString &path, MovieList *list);
 
 } // namespace torvane
