@@ -92,6 +92,10 @@ bool CTorvaneDlg::OnInitDialog()
     m_btnBrowse->setIconSize(folder.size().boundedTo(m_btnBrowse->size() - QSize(4, 4)));
     if (PathFileExists(m_strOpenPath))
         OpenExeSource(m_strOpenPath);
+    // A source named on the command line that is missing or holds no movie
+    // is told as the Import button tells it.
+    if (!m_strOpenPath.isEmpty() && m_movies.isEmpty())
+        ReportNoMoviesFound();
     return true;
 }
 
@@ -138,7 +142,7 @@ void CTorvaneDlg::OpenSource(const QString &path, Discovery discovery)
         m_lstMovies->SetCheck(entry, 1);
     }
     m_strSourcePath = path;
-    destinationEdit()->setText(RemoveExtension(path));
+    destinationEdit()->setText(DefaultDestination(path));
 }
 
 void CTorvaneDlg::OnImport()
@@ -167,11 +171,16 @@ void CTorvaneDlg::OnImport()
         return;
     }
 
+    ReportNoMoviesFound();
+    if (m_wndFlash.IsWindow())
+        m_wndFlash.DestroyWindow();
+}
+
+void CTorvaneDlg::ReportNoMoviesFound()
+{
     QString text;
     LoadTranslatedString(text, IDS_NO_SWF_FOUND);
     Dialogs().messageBox(text, MB_OK);
-    if (m_wndFlash.IsWindow())
-        m_wndFlash.DestroyWindow();
 }
 
 void CTorvaneDlg::OnDropFiles(const QString &firstDroppedFile)

@@ -74,6 +74,8 @@ protected:
 private:
     enum class Discovery { Rar, Exe };
     void OpenSource(const QString &path, Discovery discovery);
+    // "No SWF Files Were Found." in a message box.
+    void ReportNoMoviesFound();
     QLineEdit *destinationEdit() const;
 };
 

@@ -1,5 +1,7 @@
 #include "containers/ArchivePart.h"
 
+#include "common/PathBytes.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ bool ArchivePart::open(const QString &path, int64_t offset)
     m_path = path;
     m_offset = offset;
     m_length = 0;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -1,5 +1,7 @@
 #include "discovery/RarSource.h"
 
+#include "common/RegularFile.h"
+#include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "discovery/MovieCandidate.h"
 #include "containers/RarArchive.h"
@@ -9,20 +11,21 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace torvane {
 
 bool IsRarPackedExe(const QString &path)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportFileError(path, errno ? errno : EIO);
-        return false;
-    }
-    if (file.size() <= kRarArchiveOffset || !file.seek(kRarArchiveOffset))
+    const RegularFile file = OpenRegularFile(path);
+    // A pipe or a device is refused by the scan that follows, once.
+    if (file.error != 0 && file.error != kNotRegularFile)
+        ReportFileError(path, file.error);
+    if (!file || file.size <= kRarArchiveOffset)
         return false;
     char word[4];
-    return file.read(word, sizeof word) == sizeof word && std::memcmp(word, "Rar!", sizeof word) == 0;
+    return ::pread(file.fd.get(), word, sizeof word, kRarArchiveOffset) == sizeof word
+           && std::memcmp(word, "Rar!", sizeof word) == 0;
 }
 
 bool HasSwfExtension(const QString &memberName)
@@ -50,6 +53,8 @@ bool FindMoviesInRar(const QString &path, MovieList *list)
     if (archiveLength <= 0)
         return false;
     for (const RarMember &member : archive.members()) {
+        if (StopRequested())
+            break;
         if (!HasSwfExtension(member.name))
             continue;
         // Each member's bytes live only while it is handled.
