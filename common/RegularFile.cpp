@@ -18,6 +18,10 @@ RegularFile OpenRegularFile(const QString &path)
     file.fd.reset(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.fd) {
         file.error = errno;
+        // A socket cannot be opened at all (ENXIO); say what it is instead.
+        struct stat st;
+        if (file.error == ENXIO && ::stat(PathToBytes(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            file.error = kNotRegularFile;
         return file;
     }
     struct stat st;

@@ -178,7 +178,9 @@ TEST_F(CliHostile, ControlCharactersInNamesAreEscapedInPlainOutput)
     EXPECT_TRUE(listed.out.contains(QStringLiteral("$'a\\nb\\e[31m[0].swf'"))) << qPrintable(listed.out);
     EXPECT_FALSE(listed.out.contains(QChar(0x1b)));
 
-    const CliRun extracted = run({QStringLiteral("extract"), source});
+    // Into a plain folder: a destination folder named with control
+    // characters is refused as an invalid path.
+    const CliRun extracted = run({QStringLiteral("extract"), source, QStringLiteral("-o"), workPath(QStringLiteral("out"))});
     EXPECT_EQ(extracted.status, 0) << qPrintable(extracted.err);
     EXPECT_EQ(extracted.out.count(u'\n'), 1) << qPrintable(extracted.out);
     EXPECT_TRUE(extracted.out.startsWith(QStringLiteral("wrote $'"))) << qPrintable(extracted.out);
