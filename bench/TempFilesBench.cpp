@@ -95,10 +95,10 @@ Listing List(const Source &source)
     const auto start = Clock::now();
     FindMoviesInExe(source.path, &movies);
     Listing result;
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.movies = movies.size();
     result.peakTempBytes = FolderSize(RunTempFolder());
     ClearMovieList(&movies);
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.movies = movies.isEmpty() ? 0 : movies.size();
     return result;
 }
 
