@@ -91,6 +91,10 @@ bool CTorvaneDlg::OnInitDialog()
     m_btnBrowse->setIconSize(folder.size().boundedTo(m_btnBrowse->size() - QSize(4, 4)));
     if (PathFileExists(m_strOpenPath))
         OpenExeSource(m_strOpenPath);
+    // A source named on the command line that is missing or holds no movie
+    // is told as the Import button tells it.
+    if (!m_strOpenPath.isEmpty() && m_movies.isEmpty())
+        ReportNoMoviesFound();
     return true;
 }
 
@@ -148,7 +152,7 @@ void CTorvaneDlg::ShowSourceMovies(const QString &path)
         m_lstMovies->SetCheck(entry, 1);
     }
     m_strSourcePath = path;
-    destinationEdit()->setText(RemoveExtension(path));
+    destinationEdit()->setText(DefaultDestination(path));
 }
 
 void CTorvaneDlg::OnImport()
@@ -173,11 +177,16 @@ void CTorvaneDlg::OnImport()
         return;
     }
 
+    ReportNoMoviesFound();
+    if (m_wndFlash.IsWindow())
+        m_wndFlash.DestroyWindow();
+}
+
+void CTorvaneDlg::ReportNoMoviesFound()
+{
     QString text;
     LoadTranslatedString(text, IDS_NO_SWF_FOUND);
     Dialogs().messageBox(text, MB_OK);
-    if (m_wndFlash.IsWindow())
-        m_wndFlash.DestroyWindow();
 }
 
 void CTorvaneDlg::OnDropFiles(const QString &firstDroppedFile)

@@ -79,6 +79,8 @@ private:
     // Lists the movies of `path` and proposes its destination; does nothing
     // when discovery found none.
     void ShowSourceMovies(const QString &path);
+    // "No SWF Files Were Found." in a message box.
+    void ReportNoMoviesFound();
     QLineEdit *destinationEdit() const;
 };
 

@@ -1,5 +1,6 @@
 #include "cli/MovieListing.h"
 
+#include "cli/NameEscaping.h"
 #include "output/SourceNaming.h"
 
 #include <QJsonArray>
@@ -64,7 +65,7 @@ QString MoviesTable(const QString &source, const MovieList &movies)
         // Joined rather than arg()-chained: a source name may hold "%1".
         const QStringList fields{
             QString::number(i),
-            MovieEntryName(baseName, int(i)),
+            EscapeName(MovieEntryName(baseName, int(i))),
             QStringLiteral("offset ") + (movie.source_offset < 0 ? QStringLiteral("-")
                                                                  : QString::number(movie.source_offset)),
             QString::fromLatin1(movie.signature_bytes),

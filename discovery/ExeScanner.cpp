@@ -1,5 +1,6 @@
 #include "discovery/ExeScanner.h"
 
+#include "common/StopRequest.h"
 #include "discovery/LoadWholeFile.h"
 #include "discovery/MovieCandidate.h"
 #include "movies/SignatureSearch.h"
@@ -34,7 +35,7 @@ void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_
     // full passes.
     std::vector<const uint8_t *> compressed;
     const uint8_t *resume_compressed = nullptr;
-    for (const uint8_t *hit = FindAnyMovieSignature(begin, end); hit;
+    for (const uint8_t *hit = FindAnyMovieSignature(begin, end); hit && !StopRequested();
          hit = FindAnyMovieSignature(hit + kSignatureLength, end)) {
         if (!IsCompressedSignature(hit)) {
             AcceptMovieCandidate(hit, end, source_length, hit - begin, sink);
@@ -45,9 +46,12 @@ void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_
                 resume_compressed = hit;
         }
     }
-    for (const uint8_t *hit : compressed)
+    for (const uint8_t *hit : compressed) {
+        if (StopRequested())
+            return;
         AcceptMovieCandidate(hit, end, source_length, hit - begin, sink);
-    for (const uint8_t *hit = resume_compressed; hit;
+    }
+    for (const uint8_t *hit = resume_compressed; hit && !StopRequested();
          hit = FindSignature(hit + kSignatureLength, end, "CWS"))
         AcceptMovieCandidate(hit, end, source_length, hit - begin, sink);
 }

@@ -1,6 +1,7 @@
 #include "movies/MovieTempFile.h"
 
 #include "common/UserDialogs.h"
+#include "common/PathBytes.h"
 #include "common/TempFiles.h"
 #include "movies/ZlibStreams.h"
 
@@ -59,19 +60,18 @@ bool WriteMovieTempFile(embed_headinf &record)
         return false;
 
     QFile file;
-    QString failed_name;
-    const QString name = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file,
-                                            &failed_name);
-    if (name.isEmpty()) {
-        ReportFileError(failed_name, errno);
+    const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file);
+    if (!created) {
+        ReportFileError(created.path, created.error);
         return false;
     }
+    const QString &name = created.path;
     errno = 0;
     if (!WriteMovieBytes(static_cast<int>(file.handle()), record)) {
         // A deflate failure without a system error can only be memory.
         const int error = errno ? errno : ENOMEM;
         file.close();
-        ::unlink(QFile::encodeName(name).constData());
+        ::unlink(PathToBytes(name).constData());
         ReportFileError(name, error);
         return false;
     }

@@ -206,7 +206,9 @@ TEST_F(ScanExe, NamedPipeIsNoSourceAndDoesNotHang)
     MovieList list;
     FindMoviesInExe(fifo, &list);
     EXPECT_EQ(list.size(), 0);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    ASSERT_EQ(dialogs.fileErrors.size(), 1);
+    EXPECT_EQ(dialogs.fileErrors[0].path, fifo);
+    EXPECT_EQ(dialogs.fileErrors[0].cause, QStringLiteral("not a regular file"));
 }
 
 TEST(ScanBytes, CompressedMoviesBeyondAMillionFalseHitsKeepTheirOrder)
