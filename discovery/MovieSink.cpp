@@ -10,6 +10,9 @@ bool TempFileMovieSink::accept(embed_headinf &record)
         return false;
     embed_headinf listed = record;
     listed.body = nullptr;  // the body goes with the scan's memory
+    listed.signature = nullptr;
+    for (qsizetype &outer : listed.inside)
+        outer += m_first;
     AppendMovie(m_list, listed);
     return true;
 }

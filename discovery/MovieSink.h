@@ -5,7 +5,11 @@
 
 namespace torvane {
 
-// Receives each accepted movie while its body is still in memory.
+// Receives each accepted movie while its bytes are still in memory: the
+// `extent` bytes from `signature` on, as they lie, and for a compressed
+// movie its decoded body. Movies nested in a compressed one come right
+// after it, their `inside` naming the outer movies by ordinal (see
+// embed_headinf).
 class MovieSink {
 public:
     virtual ~MovieSink() = default;
@@ -14,14 +18,16 @@ public:
 };
 
 // The sink of the tool itself: writes the temporary file and, when that
-// worked, appends the record (its body pointer cleared) to the list.
+// worked, appends the record (its body pointer cleared) to the list, its
+// `inside` ordinals turned into indexes of the list.
 class TempFileMovieSink final : public MovieSink {
 public:
-    explicit TempFileMovieSink(MovieList &list) : m_list(list) {}
+    explicit TempFileMovieSink(MovieList &list) : m_list(list), m_first(list.size()) {}
     bool accept(embed_headinf &record) override;
 
 private:
     MovieList &m_list;
+    qsizetype m_first;  // the list's length when this sink began
 };
 
 } // namespace torvane

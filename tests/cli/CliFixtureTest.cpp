@@ -1,6 +1,6 @@
 // Real movies saved by Adobe's tools and other public test movies, each
 // appended to a projector: torvane-cli lists them with the facts their
-// README gives and extracts them intact.
+// README gives and extracts them byte for byte.
 
 #include "CliRunner.h"
 #include "support/ProjectorWriter.h"
@@ -14,8 +14,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <ostream>
 
@@ -35,17 +33,6 @@ struct FixtureMovie {
 void PrintTo(const FixtureMovie &m, std::ostream *os)
 {
     *os << m.file;
-}
-
-QByteArray Inflate(const QByteArray &compressed, int expectedLength)
-{
-    QByteArray out(expectedLength, Qt::Uninitialized);
-    uLongf outLength = uLongf(expectedLength);
-    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &outLength,
-                   reinterpret_cast<const Bytef *>(compressed.constData()), uLong(compressed.size())) != Z_OK)
-        return {};
-    out.truncate(qsizetype(outLength));
-    return out;
 }
 
 class RealMovieInProjector : public ::testing::TestWithParam<FixtureMovie>,
@@ -93,17 +80,13 @@ TEST_P(RealMovieInProjector, IsListedWithItsFactsAndExtractedIntact)
     EXPECT_EQ(movie[u"frame_height"].toInt(), expected.heightPixels);
     EXPECT_EQ(movie[u"frame_rate"].toInt(), expected.rate);
     EXPECT_EQ(movie[u"frame_count"].toInt(), expected.frames);
+    EXPECT_EQ(movie[u"length"].toInteger(), m_movie.size());
+    EXPECT_EQ(movie[u"compression"].toString(),
+              QString::fromLatin1(expected.signature[0] == 'F' ? "none" : expected.signature[0] == 'C' ? "zlib" : "lzma"));
+    EXPECT_EQ(movie[u"inside"].toArray(), QJsonArray());
 
     ASSERT_EQ(run({QStringLiteral("extract"), m_source}).status, 0);
-    const QByteArray written = readFile(workPath(QStringLiteral("Game/Game[0].swf")));
-    if (expected.signature[0] == 'F') {
-        EXPECT_EQ(written, m_movie);
-    } else {
-        ASSERT_GE(written.size(), 8);
-        EXPECT_EQ(written.left(8), m_movie.left(8));
-        const int bodyLength = expected.fileLength - 8;
-        EXPECT_EQ(Inflate(written.mid(8), bodyLength), Inflate(m_movie.mid(8), bodyLength));
-    }
+    EXPECT_EQ(readFile(workPath(QStringLiteral("Game/Game[0].swf"))), m_movie) << "not byte for byte";
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
@@ -122,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RealMovieInProjector, ::testing::Values(
     FixtureMovie{"SimpleRedBackground.swf", "CWS", 6, 29, 400, 400, 60, 1},
     FixtureMovie{"uncompressed.swf", "FWS", 32, 9999, 400, 400, 60, 1},
     FixtureMovie{"zlib.swf", "CWS", 32, 9999, 400, 400, 60, 1},
-    FixtureMovie{"lzma.swf", ""}),
+    FixtureMovie{"lzma.swf", "ZWS", 32, 9999, 400, 400, 60, 1},
+    FixtureMovie{"lzma-length-too-large.swf", ""},
+    FixtureMovie{"lzma-malformed-length.swf", ""}),
     [](const auto &row) {
         QString name = QString::fromLatin1(row.param.file);
         name.chop(4);

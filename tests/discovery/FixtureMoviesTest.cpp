@@ -21,7 +21,7 @@ namespace {
 struct FixtureMovie {
     const char *name;  // file name without ".swf", usable as a test name
     const char *file;
-    const char *signature;  // "" for movies that are not searched (LZMA)
+    const char *signature;  // "" for the malformed ones, which are not listed
     int32_t version;
     int32_t length;
     int32_t x_max;
@@ -46,7 +46,7 @@ const FixtureMovie kMovies[] = {
     {"SimpleRedBackground", "SimpleRedBackground.swf", "CWS", 6, 29, 8000, 8000, 60, 1},
     {"Uncompressed", "uncompressed.swf", "FWS", 32, 9999, 8000, 8000, 60, 1},
     {"Zlib", "zlib.swf", "CWS", 32, 9999, 8000, 8000, 60, 1},
-    {"Lzma", "lzma.swf", "", 32, 9999, 8000, 8000, 60, 1},
+    {"Lzma", "lzma.swf", "ZWS", 32, 9999, 8000, 8000, 60, 1},
     {"LzmaLengthTooLarge", "lzma-length-too-large.swf", "", 13, 0, 0, 0, 0, 0},
     {"LzmaMalformedLength", "lzma-malformed-length.swf", "", 13, 1, 0, 0, 0, 0},
 };
@@ -81,7 +81,7 @@ TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
     EXPECT_TRUE(dialogs.fileErrors.isEmpty());
 
     if (QByteArray(m.signature).isEmpty()) {
-        EXPECT_EQ(list.size(), 0) << "LZMA movies are not searched";
+        EXPECT_EQ(list.size(), 0) << "a malformed movie is listed";
         return;
     }
     ASSERT_EQ(list.size(), 1);
@@ -90,7 +90,8 @@ TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
     EXPECT_EQ(r.source_offset, projector.movieOffset(0));
     EXPECT_EQ(r.info.version, m.version);
     EXPECT_EQ(r.info.file_length, m.length);
-    EXPECT_EQ(r.info.compressed, QByteArray(m.signature) == "CWS" ? 1 : 0);
+    EXPECT_EQ(r.info.compressed, QByteArray(m.signature) == "FWS" ? 0 : 1);
+    EXPECT_EQ(r.extent, movie.size());
     EXPECT_EQ(r.info.x_min, 0);
     EXPECT_EQ(r.info.x_max, m.x_max);
     EXPECT_EQ(r.info.y_min, 0);
@@ -98,15 +99,7 @@ TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
     EXPECT_EQ(r.info.frame_rate, m.rate);
     EXPECT_EQ(r.info.frame_count, m.frames);
 
-    const QByteArray written = ReadAll(r.temp_path);
-    if (r.info.compressed) {
-        EXPECT_EQ(written.left(8), movie.left(8));
-        const QByteArray expectedBody = InflateMovieBody(movie, m.length - 8);
-        ASSERT_EQ(expectedBody.size(), m.length - 8);
-        EXPECT_EQ(InflateMovieBody(written, m.length - 8), expectedBody);
-    } else {
-        EXPECT_EQ(written, movie);
-    }
+    EXPECT_EQ(ReadAll(r.temp_path), movie) << "not the movie's bytes as they lie";
     ClearMovieList(&list);
 }
 
@@ -130,7 +123,7 @@ TEST(RealMovies, AllInOneProjectorAreListedPlainFirstInFileOrder)
         projector.movie(ReadAll(folder + "/" + m.file)).filler(FakeProgramBytes(300, 9));
         if (QByteArray(m.signature) == "FWS")
             expected << m.file;
-        else if (QByteArray(m.signature) == "CWS")
+        else if (!QByteArray(m.signature).isEmpty())
             compressed << m.file;
     }
     expected << compressed;
@@ -144,7 +137,7 @@ TEST(RealMovies, AllInOneProjectorAreListedPlainFirstInFileOrder)
     FindMoviesInExe(source, &list);
     ASSERT_EQ(list.size(), expected.size());
     for (qsizetype i = 0; i < list.size(); ++i)
-        EXPECT_EQ(ReadAll(list[i].temp_path).left(8), ReadAll(folder + "/" + expected[i]).left(8)) << i;
+        EXPECT_EQ(ReadAll(list[i].temp_path), ReadAll(folder + "/" + expected[i])) << i;
     ClearMovieList(&list);
     qputenv("TMPDIR", oldTmpdir);
 }

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     swf_headinf info;
     const uint8_t *body = nullptr;
     int32_t bodyLength = 0;
-    std::vector<uint8_t> inflated;
-    if (ReadSwfHeader(begin, end, length, reader, info, body, bodyLength, inflated)) {
+    BodyDecoding decoded;
+    if (ReadSwfHeader(begin, end, length, reader, info, body, bodyLength, decoded)) {
         const int64_t available = info.compressed ? bodyLength : end - body;
         TagStreamHoldsTogether(body, available / 2, info);
     }
