@@ -2,6 +2,7 @@
 // inflation within the declared length, and the tag-stream check. Unlike
 // the whole scan, every run goes straight to the header rules.
 
+#include "discovery/MovieCandidate.h"
 #include "movies/SwfHeader.h"
 #include "movies/TagStream.h"
 #include "tests/fuzz/TouchingSink.h"
