@@ -84,6 +84,16 @@ QByteArray ZlibBomb()
     return CompressedHeader(uint32_t(movie.size())) + DeflateWithZeros(body, int64_t{512} << 20);
 }
 
+// The same for LZMA: a real body, then 64 MiB of zeros in the same data,
+// the header declaring only the real length.
+QByteArray LzmaBomb()
+{
+    const QByteArray declared = SwfWriter().showFrame().end().bytes().mid(4, 4);
+    QByteArray bomb = SwfWriter().lzma().showFrame().end().raw(QByteArray(64 << 20, '\0')).bytes();
+    bomb.replace(4, 4, declared);
+    return bomb;
+}
+
 QByteArray CompressedDeclaringInt32Max()
 {
     return CompressedHeader(0x7FFFFFFF) + DeflateWithZeros(SwfWriter().showFrame().end().bytes().mid(8), 0);
@@ -113,6 +123,7 @@ TEST_P(HostileSource, IsTurnedAwayWithBoundedMemory)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSource, testing::Values(
     HostileCase{"ZlibBombStopsAtTheDeclaredLength", &ZlibBomb},
+    HostileCase{"LzmaBombStopsAtTheDeclaredLength", &LzmaBomb},
     HostileCase{"CompressedMovieDeclaringInt32MaxOnASmallFile", &CompressedDeclaringInt32Max},
     HostileCase{"PlainMovieDeclaringInt32MaxOnASmallFile", &PlainDeclaringInt32Max}),
     CaseName());
