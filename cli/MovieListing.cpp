@@ -23,6 +23,15 @@ int FrameHeight(const swf_headinf &info)
     return info.y_max / 20;
 }
 
+// The list names of the movies around `movie`, outermost first.
+QJsonArray InsideNames(const QString &baseName, const embed_headinf &movie)
+{
+    QJsonArray names;
+    for (const qsizetype outer : movie.inside)
+        names.append(MovieEntryName(baseName, int(outer)));
+    return names;
+}
+
 } // namespace
 
 QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies)
@@ -45,6 +54,9 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
             {QStringLiteral("frame_height"), FrameHeight(info)},
             {QStringLiteral("frame_rate"), info.frame_rate},
             {QStringLiteral("frame_count"), info.frame_count},
+            {QStringLiteral("compression"), QLatin1String(CompressionName(movie.compression))},
+            {QStringLiteral("length"), qint64(movie.extent)},
+            {QStringLiteral("inside"), InsideNames(baseName, movie)},
         });
     }
     const QJsonObject root{
