@@ -15,8 +15,21 @@ namespace torvane {
 void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
                        MovieSink &sink);
 
-// Scans the file at `path` and appends the movies found. Given no list, does
-// nothing.
+// The same over the file at `path`, read through one reused buffer, each
+// candidate read only once a first look does not refuse it: any size, the
+// memory of the buffer plus the movie being judged. True when the whole
+// file was scanned (a file that cannot be opened, no regular file or an
+// empty one has nothing to scan); false after a reported error, when the
+// file changed while it was read, or on a stop request: the movies the
+// sink took then do not count.
+bool ScanMoviesInFile(const QString &path, MovieSink &sink);
+
+// Scans the file at `path` and appends the movies found, each written to
+// its temporary file; nothing when the scan did not finish. Given no list,
+// does nothing.
 void FindMoviesInExe(const QString &path, MovieList *list);
+
+// The error told when a source changed while it was read.
+QString SourceChangedText();
 
 } // namespace torvane
