@@ -23,11 +23,16 @@ void CliDialogs::reportFileError(const QString &path, const QString &cause)
     PrintError(path + QStringLiteral(": ") + cause);
 }
 
-void PrintError(const QString &text)
+QByteArray ErrorLine(const QString &text)
 {
     QString line = text;
     line.replace(u'\n', QStringLiteral("; "));
-    std::fprintf(stderr, "torvane-cli: %s\n", qUtf8Printable(line));
+    return "torvane-cli: " + line.toUtf8() + '\n';
+}
+
+void PrintError(const QString &text)
+{
+    std::fputs(ErrorLine(text).constData(), stderr);
 }
 
 } // namespace torvane::cli

@@ -4,6 +4,8 @@
 
 #include "common/UserDialogs.h"
 
+#include <QByteArray>
+
 namespace torvane::cli {
 
 class CliDialogs final : public UserDialogs {
@@ -22,8 +24,10 @@ private:
     int m_fileErrors = 0;
 };
 
-// Writes "torvane-cli: " + text + "\n" to stderr, a multi-line text with its
-// line breaks turned into "; " so it stays one line.
+// "torvane-cli: " + text + "\n", a multi-line text with its line breaks
+// turned into "; " so it stays one line.
+QByteArray ErrorLine(const QString &text);
+// Writes ErrorLine(text) to stderr.
 void PrintError(const QString &text);
 
 } // namespace torvane::cli

@@ -1,126 +1,21 @@
-// torvane-cli: lists and extracts the Flash movies packed inside an
-// executable, over the same core as the window.
+// torvane-cli: lists and extracts the Flash movies packed inside
+// executables, over the same core as the window.
 
+#include "cli/BatchRun.h"
 #include "cli/CliDialogs.h"
 #include "cli/CliOptions.h"
-#include "cli/MovieListing.h"
-#include "cli/SourceDiscovery.h"
-#include "output/SourceNaming.h"
-#include "cli/TempFileCleanup.h"
-#include "output/ExtractMovies.h"
-#include "output/MessageBoxes.h"
+#include "cli/SourceJob.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 
 namespace torvane::cli {
 namespace {
 
-enum ExitStatus { kSuccess = 0, kNothingFound = 1, kError = 2, kNotAllWritten = 3 };
-
-// Every movie, ticked, under its list name, into one fixed folder.
-class AllMovies final : public ExtractEntrySource {
-public:
-    AllMovies(const MovieList &movies, const QString &source, const QString &destination)
-        : m_movies(movies), m_baseName(SourceBaseName(source)), m_destination(destination)
-    {
-    }
-
-    int count() const override { return int(m_movies.size()); }
-    bool isChecked(int) const override { return true; }
-    const embed_headinf *record(int index) const override { return &m_movies[index]; }
-    QString text(int index) const override { return MovieEntryName(m_baseName, index); }
-    QString destination() const override { return m_destination; }
-
-private:
-    const MovieList &m_movies;
-    QString m_baseName;
-    QString m_destination;
-};
-
 void PrintOut(const QString &text)
 {
     std::fputs(qUtf8Printable(text), stdout);
-}
-
-// The folder to extract into, absolute: the POSIX rules accept nothing else,
-// and a folder named on the command line is meant from where it was named.
-QString ExtractDestination(const CliOptions &options)
-{
-    if (!options.outputDir.isEmpty())
-        return QDir::current().absoluteFilePath(options.outputDir);
-    return RemoveExtension(QFileInfo(options.source).absoluteFilePath());
-}
-
-int Extract(const CliOptions &options, const MovieList &movies, TempFileCleanup &cleanup)
-{
-    const AllMovies entries(movies, options.source, ExtractDestination(options));
-    ExtractReport report;
-    {
-        const TempFileCleanup::Critical copying(cleanup);
-        report = ExtractMovies(entries, MissingDestination::CreateSilently);
-    }
-    if (!report.destinationReady) {
-        PrintError(QStringLiteral("cannot create folder %1: %2")
-                       .arg(report.destination, ErrorCodeText(report.destinationError)));
-        return kError;
-    }
-    for (const QString &target : report.written)
-        PrintOut(QStringLiteral("wrote %1\n").arg(target));
-    for (const MovieNotWritten &movie : report.notWritten)
-        PrintOut(QStringLiteral("not written %1/%2: %3\n")
-                     .arg(report.destination, movie.name, movie.reason));
-    if (!report.notWritten.isEmpty()) {
-        PrintError(QStringLiteral("%1 of %2 movies were not written")
-                       .arg(report.notWritten.size())
-                       .arg(movies.size()));
-        return kNotAllWritten;
-    }
-    return kSuccess;
-}
-
-int Run(const CliOptions &options)
-{
-    const QFileInfo source(options.source);
-    if (!source.exists() || source.isDir()) {
-        PrintError(options.source + QStringLiteral(": ") +
-                   ErrorCodeText(source.exists() ? EISDIR : ENOENT));
-        return kError;
-    }
-
-    const CliDialogs dialogs;
-    MovieList movies;
-    TempFileCleanup cleanup(movies);
-    QString route;
-    {
-        const TempFileCleanup::Critical discovering(cleanup);
-        route = DiscoverSource(options.source, movies);
-    }
-
-    if (options.command == Command::List) {
-        if (options.json)
-            std::fputs(MoviesJson(options.source, route, movies).constData(), stdout);
-        else
-            PrintOut(MoviesTable(options.source, movies));
-    }
-    if (movies.isEmpty()) {
-        if (dialogs.fileErrorCount() > 0)
-            return kError;
-        PrintError(QStringLiteral("no movie found in %1").arg(options.source));
-        return kNothingFound;
-    }
-    const int status =
-        options.command == Command::Extract ? Extract(options, movies, cleanup) : kSuccess;
-    // A movie whose temporary file could not be written is missing from the
-    // list: the run did not do all it was asked to.
-    if (status == kSuccess && dialogs.fileErrorCount() > 0) {
-        PrintError(QStringLiteral("some movies could not be read out of %1").arg(options.source));
-        return kError;
-    }
-    return status;
 }
 
 } // namespace
@@ -144,7 +39,8 @@ int main(int argc, char *argv[])
         PrintOut(QStringLiteral("torvane-cli %1\n").arg(QCoreApplication::applicationVersion()));
         status = kSuccess;
     } else {
-        status = Run(options);
+        const CliDialogs dialogs;
+        status = RunSources(options);
     }
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kSuccess) {
         PrintError(QStringLiteral("cannot write the output"));

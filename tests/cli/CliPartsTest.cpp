@@ -18,9 +18,11 @@ struct UsageCase {
     QStringList args;
     bool valid;
     Command command = Command::Help;
-    QString source = {};
+    QStringList sources = {};
     bool json = false;
     QString outputDir = {};
+    bool jsonl = false;
+    int jobs = 0;
 };
 
 void PrintTo(const UsageCase &c, std::ostream *os)
@@ -42,26 +44,36 @@ TEST_P(CommandLine, IsUnderstoodOrRefused)
         return;
     }
     EXPECT_EQ(options.command, c.command);
-    EXPECT_EQ(options.source, c.source);
+    EXPECT_EQ(options.sources, c.sources);
     EXPECT_EQ(options.json, c.json);
     EXPECT_EQ(options.outputDir, c.outputDir);
+    EXPECT_EQ(options.jsonl, c.jsonl);
+    EXPECT_EQ(options.jobs, c.jobs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::Values(
     UsageCase{"Help", {"--help"}, true, Command::Help},
     UsageCase{"HelpAfterCommand", {"extract", "x.exe", "--help"}, true, Command::Help},
     UsageCase{"Version", {"--version"}, true, Command::Version},
-    UsageCase{"List", {"list", "game.exe"}, true, Command::List, "game.exe"},
-    UsageCase{"ListJsonBeforeFile", {"list", "--json", "game.exe"}, true, Command::List, "game.exe", true},
-    UsageCase{"Extract", {"extract", "game.exe"}, true, Command::Extract, "game.exe"},
-    UsageCase{"ExtractInto", {"extract", "game.exe", "-o", "out"}, true, Command::Extract, "game.exe", false, "out"},
-    UsageCase{"ExtractIntoLongForm", {"extract", "--output", "-dash", "game.exe"}, true, Command::Extract, "game.exe", false, "-dash"},
-    UsageCase{"FileStartingWithDash", {"list", "--", "-game.exe"}, true, Command::List, "-game.exe"},
+    UsageCase{"List", {"list", "game.exe"}, true, Command::List, {"game.exe"}},
+    UsageCase{"ListJsonBeforeFile", {"list", "--json", "game.exe"}, true, Command::List, {"game.exe"}, true},
+    UsageCase{"Extract", {"extract", "game.exe"}, true, Command::Extract, {"game.exe"}},
+    UsageCase{"ExtractInto", {"extract", "game.exe", "-o", "out"}, true, Command::Extract, {"game.exe"}, false, "out"},
+    UsageCase{"ExtractIntoLongForm", {"extract", "--output", "-dash", "game.exe"}, true, Command::Extract, {"game.exe"}, false, "-dash"},
+    UsageCase{"FileStartingWithDash", {"list", "--", "-game.exe"}, true, Command::List, {"-game.exe"}},
     UsageCase{"Nothing", {}, false},
     UsageCase{"UnknownCommand", {"show", "game.exe"}, false},
     UsageCase{"NoFile", {"list"}, false},
     UsageCase{"EmptyFile", {"list", ""}, false},
-    UsageCase{"TwoFiles", {"list", "a.exe", "b.exe"}, false},
+    UsageCase{"SeveralPaths", {"list", "a.exe", "dir", "b.exe"}, true, Command::List, {"a.exe", "dir", "b.exe"}},
+    UsageCase{"JsonLinesWithJobs", {"list", "--jsonl", "-j", "3", "a"}, true, Command::List, {"a"}, false, {}, true, 3},
+    UsageCase{"ExtractWithJobsLongForm", {"extract", "a", "b", "--jobs", "1", "-o", "o"}, true, Command::Extract, {"a", "b"}, false, "o", false, 1},
+    UsageCase{"JsonAndJsonLines", {"list", "--json", "--jsonl", "a"}, false},
+    UsageCase{"JsonLinesForExtract", {"extract", "--jsonl", "a"}, false},
+    UsageCase{"JobsZero", {"list", "-j", "0", "a"}, false},
+    UsageCase{"JobsNotANumber", {"list", "-j", "many", "a"}, false},
+    UsageCase{"JobsWithoutNumber", {"list", "a", "--jobs"}, false},
+    UsageCase{"EmptyPathAmongOthers", {"list", "a", ""}, false},
     UsageCase{"UnknownOption", {"list", "--xml", "a.exe"}, false},
     UsageCase{"JsonForExtract", {"extract", "--json", "a.exe"}, false},
     UsageCase{"OutputForList", {"list", "-o", "out", "a.exe"}, false},
