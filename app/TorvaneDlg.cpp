@@ -1,12 +1,14 @@
 #include "app/TorvaneDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/BackgroundImport.h"
 #include "app/DialogBuilder.h"
 #include "app/ExListBox.h"
 #include "app/FolderDialog.h"
 #include "app/ListBoxEntrySource.h"
 #include "app/ResourcePictures.h"
 #include "output/SourceNaming.h"
+#include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "discovery/ExeScanner.h"
 #include "discovery/RarSource.h"
@@ -105,27 +107,40 @@ QRect CTorvaneDlg::PreviewArea() const
     return GetDlgItem(this, IDC_PREVIEW)->geometry();
 }
 
-void CTorvaneDlg::OpenRarSource(QString path)
+bool CTorvaneDlg::OpenRarSource(QString path)
 {
-    OpenSource(path, Discovery::Rar);
+    return OpenSource(path, Discovery::Rar);
 }
 
-void CTorvaneDlg::OpenExeSource(QString path)
+bool CTorvaneDlg::OpenExeSource(QString path)
 {
-    OpenSource(path, Discovery::Exe);
+    return OpenSource(path, Discovery::Exe);
 }
 
-void CTorvaneDlg::OpenSource(const QString &path, Discovery discovery)
+bool CTorvaneDlg::OpenSource(const QString &path, Discovery discovery)
 {
+    // The window keeps what it shows until the import is over: a cancelled
+    // one leaves it as it was.
+    MovieList found;
+    m_importing = true;
+    const bool completed = RunImportInBackground(this, path, [&] {
+        if (discovery == Discovery::Rar)
+            FindMoviesInRar(path, &found);
+        else
+            FindMoviesInExe(path, &found);
+    });
+    m_importing = false;
+    if (!completed) {
+        ClearMovieList(&found);
+        return false;
+    }
+
     while (m_lstMovies->GetCount() != 0)
         m_lstMovies->DeleteString(0);
     ClearMovieList(&m_movies);
-    if (discovery == Discovery::Rar)
-        FindMoviesInRar(path, &m_movies);
-    else
-        FindMoviesInExe(path, &m_movies);
+    m_movies = std::move(found);
     if (m_movies.isEmpty())
-        return;
+        return true;
 
     GetDlgItem(this, IDC_EXTRACT)->setEnabled(true);
     const QString baseName = SourceBaseName(path);
@@ -139,6 +154,7 @@ void CTorvaneDlg::OpenSource(const QString &path, Discovery discovery)
     }
     m_strSourcePath = path;
     destinationEdit()->setText(RemoveExtension(path));
+    return true;
 }
 
 void CTorvaneDlg::OnImport()
@@ -153,14 +169,16 @@ void CTorvaneDlg::OnImport()
         return;
 
     if (IsRarPackedExe(path)) {
-        OpenRarSource(path);
+        if (!OpenRarSource(path))
+            return;
         if (!m_movies.isEmpty()) {
             m_lstMovies->SetCurSel(0);
             OnSelChangeMovies();
             return;
         }
     }
-    OpenExeSource(path);
+    if (!OpenExeSource(path))
+        return;
     if (!m_movies.isEmpty()) {
         m_lstMovies->SetCurSel(0);
         OnSelChangeMovies();
@@ -240,6 +258,10 @@ void CTorvaneDlg::OnClose()
 
 void CTorvaneDlg::reject()
 {
+    if (m_importing) {
+        RequestStop();  // the import ends first; the window stays
+        return;
+    }
     // Escape ends the window without a close request; the temporary movie
     // files must not outlive it on that path either.
     OnClose();
@@ -270,6 +292,11 @@ void CTorvaneDlg::paintEvent(QPaintEvent *event)
 
 void CTorvaneDlg::closeEvent(QCloseEvent *event)
 {
+    if (m_importing) {
+        RequestStop();  // the import ends first; the window stays
+        event->ignore();
+        return;
+    }
     OnClose();
     QDialog::closeEvent(event);
 }

@@ -43,8 +43,10 @@ public:
     // The close request: the movie list and its temporary files go.
     void OnClose();
 
-    void OpenRarSource(QString path);
-    void OpenExeSource(QString path);
+    // Import `path` off the UI thread; false when the import was cancelled
+    // (the window is then as it was).
+    bool OpenRarSource(QString path);
+    bool OpenExeSource(QString path);
 
     // The area the preview occupies, in the window's client coordinates.
     QRect PreviewArea() const;
@@ -73,7 +75,8 @@ protected:
 
 private:
     enum class Discovery { Rar, Exe };
-    void OpenSource(const QString &path, Discovery discovery);
+    bool OpenSource(const QString &path, Discovery discovery);
+    bool m_importing = false;
     QLineEdit *destinationEdit() const;
 };
 
