@@ -16,7 +16,8 @@ namespace {
 constexpr int64_t kFileHeaderLength = 8;
 // Bytes read at a time while walking tag headers or inflating a beginning.
 constexpr int64_t kTagPiece = int64_t{16} << 10;
-constexpr int64_t kInflatePiece = int64_t{256} << 10;
+constexpr int64_t kFirstInflatePiece = int64_t{4} << 10;
+constexpr int64_t kInflatePiece = int64_t{1} << 20;
 
 // The tag walk of the judge over the source itself, a piece at a time:
 // every tag must lie within the declared length, and the walk must end at
@@ -59,34 +60,39 @@ struct InflateEnd {
     void operator()(z_stream *s) const { inflateEnd(s); }
 };
 
-enum class Beginning { Broken, Ends, GoesOn };
-
-// Inflates what `span` holds after the file header, output thrown away:
-// Broken when the stream is damaged or would produce more than `capacity`,
-// Ends when it ends within the span, GoesOn when it needs more input.
-Beginning InflateBeginning(const ScanSpan &span, int64_t capacity)
+// Inflates the stream after the file header straight from the source, a
+// piece at a time and its output thrown away, to find where it ends: the
+// bytes from `offset` on that hold the whole stream, 0 when it is damaged or
+// would produce more than `capacity`, `extent` when it runs to there.
+int64_t CompressedStreamReach(ScanBytes &bytes, int64_t offset, int64_t extent, int64_t capacity)
 {
     z_stream s{};
     if (inflateInit(&s) != Z_OK)
-        return Beginning::GoesOn;
+        return extent;
     const std::unique_ptr<z_stream, InflateEnd> guard(&s);
-    s.next_in = const_cast<Bytef *>(span.data + kFileHeaderLength);
-    s.avail_in = static_cast<uInt>(span.size - kFileHeaderLength);
     std::array<Bytef, 64 << 10> scratch;
-    for (;;) {
-        s.next_out = scratch.data();
-        s.avail_out = static_cast<uInt>(scratch.size());
-        const int rc = inflate(&s, Z_NO_FLUSH);
-        if (static_cast<int64_t>(s.total_out) > capacity)
-            return Beginning::Broken;
-        if (rc == Z_STREAM_END)
-            return Beginning::Ends;
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
-            return Beginning::Broken;
-        // Room left for output and nothing left to read: the rest is needed.
-        if (s.avail_in == 0 && s.avail_out != 0)
-            return Beginning::GoesOn;
+    // Most false candidates fail in their first bytes: small pieces first.
+    int64_t piece = kFirstInflatePiece;
+    for (int64_t at = kFileHeaderLength; at < extent; piece = std::min(piece * 4, kInflatePiece)) {
+        const ScanSpan input = bytes.bytesAt(offset + at, std::min(piece, extent - at));
+        if (input.size == 0)
+            return 0;
+        s.next_in = const_cast<Bytef *>(input.data);
+        s.avail_in = static_cast<uInt>(input.size);
+        while (s.avail_in > 0) {
+            s.next_out = scratch.data();
+            s.avail_out = static_cast<uInt>(scratch.size());
+            const int rc = inflate(&s, Z_NO_FLUSH);
+            if (static_cast<int64_t>(s.total_out) > capacity)
+                return 0;
+            if (rc == Z_STREAM_END)
+                return kFileHeaderLength + static_cast<int64_t>(s.total_in);
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                return 0;
+        }
+        at += input.size;
     }
+    return extent;
 }
 
 } // namespace
@@ -96,8 +102,9 @@ int64_t BytesWorthReading(ScanBytes &bytes, int64_t offset, int64_t extent)
     const ScanSpan header = bytes.bytesAt(offset, kFileHeaderLength);
     if (header.size < kFileHeaderLength)
         return 0;
+    // The first rules of the header: a version, a length.
     const int64_t declared = static_cast<int32_t>(ByteView(header.data, header.size).u32(4).value_or(0));
-    if (declared <= 0)
+    if (static_cast<int8_t>(header.data[3]) <= 0 || declared <= 0)
         return 0;
     if (header.data[0] != 'C' && header.data[0] != 'c') {
         // All of a plain movie must be there.
@@ -105,21 +112,8 @@ int64_t BytesWorthReading(ScanBytes &bytes, int64_t offset, int64_t extent)
             return 0;
         return TagHeadersHoldTogether(bytes, offset, declared) ? extent : 0;
     }
-    const ScanSpan beginning = bytes.bytesAt(offset, std::min(extent, kInflatePiece));
-    if (beginning.size <= kFileHeaderLength)
-        return 0;
-    if (beginning.size == extent)
-        return extent;
-    switch (InflateBeginning(beginning, declared)) {
-    case Beginning::Broken:
-        return 0;
-    case Beginning::Ends:
-        // Bytes after the end of the stream play no part in the verdict.
-        return beginning.size;
-    case Beginning::GoesOn:
-        break;
-    }
-    return extent;
+    // Bytes after the end of the stream play no part in the verdict.
+    return CompressedStreamReach(bytes, offset, extent, declared);
 }
 
 } // namespace torvane
