@@ -10,8 +10,7 @@
 #include "output/SourceNaming.h"
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
-#include "discovery/ExeScanner.h"
-#include "discovery/RarSource.h"
+#include "discovery/ImportRoute.h"
 #include "i18n/LangManager.h"
 #include "i18n/StringTable.h"
 #include "i18n/widgets/WindowTranslation.h"
@@ -109,38 +108,51 @@ QRect CTorvaneDlg::PreviewArea() const
 
 bool CTorvaneDlg::OpenRarSource(QString path)
 {
-    return OpenSource(path, Discovery::Rar);
+    return OpenSource(path, DiscoveryRoute::Rar);
 }
 
 bool CTorvaneDlg::OpenExeSource(QString path)
 {
-    return OpenSource(path, Discovery::Exe);
+    return OpenSource(path, DiscoveryRoute::Exe);
 }
 
-bool CTorvaneDlg::OpenSource(const QString &path, Discovery discovery)
+bool CTorvaneDlg::OpenSource(const QString &path, DiscoveryRoute route)
+{
+    return ImportSource(path, [&](MovieList &found) {
+        TempFileMovieSink sink(found);
+        DiscoverMoviesBy(route, path, sink);
+    });
+}
+
+bool CTorvaneDlg::ImportSource(const QString &path, const std::function<void(MovieList &)> &discover)
 {
     // The window keeps what it shows until the import is over: a cancelled
     // one leaves it as it was.
     MovieList found;
     m_importing = true;
-    const bool completed = RunImportInBackground(this, path, [&] {
-        if (discovery == Discovery::Rar)
-            FindMoviesInRar(path, &found);
-        else
-            FindMoviesInExe(path, &found);
-    });
+    const bool completed = RunImportInBackground(this, path, [&] { discover(found); });
     m_importing = false;
     if (!completed) {
         ClearMovieList(&found);
         return false;
     }
+    EmptySource();
+    m_movies = std::move(found);
+    ShowSourceMovies(path);
+    return true;
+}
 
+void CTorvaneDlg::EmptySource()
+{
     while (m_lstMovies->GetCount() != 0)
         m_lstMovies->DeleteString(0);
     ClearMovieList(&m_movies);
-    m_movies = std::move(found);
+}
+
+void CTorvaneDlg::ShowSourceMovies(const QString &path)
+{
     if (m_movies.isEmpty())
-        return true;
+        return;
 
     GetDlgItem(this, IDC_EXTRACT)->setEnabled(true);
     const QString baseName = SourceBaseName(path);
@@ -154,7 +166,6 @@ bool CTorvaneDlg::OpenSource(const QString &path, Discovery discovery)
     }
     m_strSourcePath = path;
     destinationEdit()->setText(RemoveExtension(path));
-    return true;
 }
 
 void CTorvaneDlg::OnImport()
@@ -168,16 +179,13 @@ void CTorvaneDlg::OnImport()
     if (!PathFileExists(path))
         return;
 
-    if (IsRarPackedExe(path)) {
-        if (!OpenRarSource(path))
-            return;
-        if (!m_movies.isEmpty()) {
-            m_lstMovies->SetCurSel(0);
-            OnSelChangeMovies();
-            return;
-        }
-    }
-    if (!OpenExeSource(path))
+    // Each route opens the source afresh: the RAR route's, then (when that
+    // found nothing) the plain scan's.
+    const bool completed = ImportSource(path, [&](MovieList &found) {
+        TempFileMovieSink sink(found);
+        DiscoverMoviesForImport(path, sink, [&](DiscoveryRoute) { ClearMovieList(&found); });
+    });
+    if (!completed)
         return;
     if (!m_movies.isEmpty()) {
         m_lstMovies->SetCurSel(0);

@@ -3,11 +3,14 @@
 // preview, and the Import, Extract and Browse commands.
 
 #include "app/ShockwaveFlash.h"
+#include "discovery/ImportRoute.h"
 #include "movies/MovieRecord.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+
+#include <functional>
 
 class QLineEdit;
 class QMenu;
@@ -74,8 +77,16 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    enum class Discovery { Rar, Exe };
-    bool OpenSource(const QString &path, Discovery discovery);
+    bool OpenSource(const QString &path, DiscoveryRoute route);
+    // Runs `discover` into a list of its own off the UI thread; when it
+    // completes, the window shows that list instead of its own. False when
+    // the import was cancelled: the window stays as it was.
+    bool ImportSource(const QString &path, const std::function<void(MovieList &)> &discover);
+    // Empties the list box and the movie list (and its temporary files).
+    void EmptySource();
+    // Lists the movies of `path` and proposes its destination; does nothing
+    // when discovery found none.
+    void ShowSourceMovies(const QString &path);
     bool m_importing = false;
     QLineEdit *destinationEdit() const;
 };

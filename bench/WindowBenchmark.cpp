@@ -126,7 +126,9 @@ int main(int argc, char **argv)
         const qint64 goneAt = clock.nsecsElapsed();
         poll.stop();
         const bool dialogGone = !window.findChild<QProgressDialog *>(QStringLiteral("importProgress"));
-        const int leftOver = int(QDir(dir.path()).entryList({QStringLiteral("~*")}, QDir::Files).size());
+        // The window's own list (the first import's) keeps its files.
+        const int leftOver = int(QDir(dir.path()).entryList({QStringLiteral("~*")}, QDir::Files).size())
+                             - int(window.m_movies.size());
 
         std::printf("window on a %.2f GiB source (%lld movies):\n", double(QFileInfo(file).size()) / double(1 << 30),
                     static_cast<long long>(movies));
@@ -134,7 +136,7 @@ int main(int argc, char **argv)
         std::printf("  Import to the list shown:              %.3f s  (%d listed; ratio to bound %.2f)\n",
                     importSeconds, listed, importSeconds / boundSeconds);
         if (cancelledAt >= 0 && !completed) {
-            std::printf("  Cancel to the dialog gone:             %.3f s  [target: a fraction of a second]  %s, %d temporary files left\n",
+            std::printf("  Cancel to the dialog gone:             %.3f s  [target: a fraction of a second]  %s, %d temporary files left beyond the window's list\n",
                         double(goneAt - cancelledAt) / 1e9, dialogGone ? "dialog gone" : "DIALOG STILL THERE", leftOver);
         } else {
             std::printf("  Cancel: the import ended before it could be cancelled (%.3f s)\n", double(goneAt) / 1e9);

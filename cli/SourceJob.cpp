@@ -111,7 +111,15 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
     SourceOutcome outcome;
     CollectingDialogs dialogs(outcome);
     MovieList movies;
-    const QString route = DiscoverSource(job.path, movies);
+    QString route;
+    {
+        // Listing needs the header facts only: no temporary file, nothing
+        // compressed again.
+        HeaderFactsMovieSink facts(movies);
+        TempFileMovieSink files(movies);
+        MovieSink &sink = options.command == Command::List ? static_cast<MovieSink &>(facts) : files;
+        route = DiscoverSource(job.path, sink);
+    }
     if (StopRequested()) {
         ClearMovieList(&movies);
         outcome.stopped = true;

@@ -156,19 +156,22 @@ bool ScanMoviesInFile(const QString &path, MovieSink &sink)
     return false;
 }
 
+void FindMoviesInExe(const QString &path, MovieSink &sink)
+{
+    // Found movies stay listed only once the whole source was read as it
+    // was: nothing half-read is listed.
+    auto *list = dynamic_cast<ListMovieSink *>(&sink);
+    const qsizetype before = list ? list->listed() : 0;
+    if (!ScanMoviesInFile(path, sink) && list)
+        list->withdrawFrom(before);
+}
+
 void FindMoviesInExe(const QString &path, MovieList *list)
 {
     if (!list)
         return;
-    // Found movies join the list only once the whole source was read as it
-    // was: nothing half-read is listed.
-    MovieList found;
-    TempFileMovieSink sink(found);
-    if (!ScanMoviesInFile(path, sink)) {
-        ClearMovieList(&found);
-        return;
-    }
-    list->append(found);
+    TempFileMovieSink sink(*list);
+    FindMoviesInExe(path, sink);
 }
 
 } // namespace torvane

@@ -24,9 +24,13 @@ void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_
 // sink took then do not count.
 bool ScanMoviesInFile(const QString &path, MovieSink &sink);
 
-// Scans the file at `path` and appends the movies found, each written to
-// its temporary file; nothing when the scan did not finish. Given no list,
-// does nothing.
+// Scans the file at `path` and hands `sink` the movies found. A file that
+// cannot be read is reported and gives none; when the scan does not finish
+// (ScanMoviesInFile), a list sink gives back what it took from this scan.
+void FindMoviesInExe(const QString &path, MovieSink &sink);
+
+// Scans the file at `path` and appends the movies found, each in a temporary
+// file; nothing when the scan did not finish. Given no list, does nothing.
 void FindMoviesInExe(const QString &path, MovieList *list);
 
 // The error told when a source changed while it was read.

@@ -1,5 +1,6 @@
 #include "discovery/LoadWholeFile.h"
 
+#include "common/UniqueFd.h"
 #include "common/UserDialogs.h"
 
 #include <QFile>
@@ -17,15 +18,6 @@ namespace torvane {
 
 namespace {
 
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // read() moves at most about 2 GiB per call; smaller pieces change nothing.
 constexpr size_t kReadPiece = size_t{1} << 30;
 
@@ -37,13 +29,12 @@ bool LoadWholeFile(SwfReader &reader, const QString &path)
     reader.data = nullptr;
     reader.length = 0;
 
-    FileDescriptor file;
     // O_NONBLOCK: a named pipe given as a source must not hang the open.
-    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file.fd < 0)
+    const UniqueFd file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file)
         return false;
     struct stat st;
-    if (::fstat(file.fd, &st) != 0) {
+    if (::fstat(file.get(), &st) != 0) {
         ReportFileError(path, errno);
         return false;
     }
@@ -62,7 +53,7 @@ bool LoadWholeFile(SwfReader &reader, const QString &path)
 
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(file.fd, reader.loaded.data() + done, std::min(size - done, kReadPiece));
+        const ssize_t n = ::read(file.get(), reader.loaded.data() + done, std::min(size - done, kReadPiece));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -42,11 +42,4 @@ bool AcceptMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t 
     return sink.accept(record);
 }
 
-bool HandleMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
-                          MovieList &list, int64_t source_offset)
-{
-    TempFileMovieSink sink(list);
-    return AcceptMovieCandidate(signature, end, source_length, source_offset, sink);
-}
-
 } // namespace torvane

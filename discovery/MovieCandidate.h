@@ -13,9 +13,4 @@ namespace torvane {
 bool AcceptMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
                           int64_t source_offset, MovieSink &sink);
 
-// Judges the candidate at `signature`; when accepted, writes its temporary
-// file and appends the record. Shared by the scan and the RAR route.
-bool HandleMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
-                          MovieList &list, int64_t source_offset = -1);
-
 } // namespace torvane

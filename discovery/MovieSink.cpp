@@ -4,13 +4,34 @@
 
 namespace torvane {
 
+void ListMovieSink::append(const embed_headinf &record)
+{
+    embed_headinf listed = record;
+    listed.body = nullptr;
+    listed.signature = nullptr;
+    AppendMovie(m_list, listed);
+}
+
+void ListMovieSink::withdrawFrom(qsizetype count)
+{
+    if (count < 0 || count >= m_list.size())
+        return;
+    MovieList withdrawn = m_list.mid(count);
+    m_list.resize(count);
+    ClearMovieList(&withdrawn);
+}
+
 bool TempFileMovieSink::accept(embed_headinf &record)
 {
     if (!WriteMovieTempFile(record))
         return false;
-    embed_headinf listed = record;
-    listed.body = nullptr;  // the body goes with the scan's memory
-    AppendMovie(m_list, listed);
+    append(record);
+    return true;
+}
+
+bool HeaderFactsMovieSink::accept(embed_headinf &record)
+{
+    append(record);
     return true;
 }
 

@@ -13,15 +13,41 @@ public:
     virtual bool accept(embed_headinf &record) = 0;
 };
 
-// The sink of the tool itself: writes the temporary file and, when that
-// worked, appends the record (its body pointer cleared) to the list.
-class TempFileMovieSink final : public MovieSink {
+// A sink that keeps what it takes in a movie list.
+class ListMovieSink : public MovieSink {
 public:
-    explicit TempFileMovieSink(MovieList &list) : m_list(list) {}
-    bool accept(embed_headinf &record) override;
+    explicit ListMovieSink(MovieList &list) : m_list(list) {}
+
+    // How many records the list holds.
+    qsizetype listed() const { return m_list.size(); }
+    // Takes back the records from index `count` on, with their temporary
+    // files: what a scan that did not finish had handed over.
+    void withdrawFrom(qsizetype count);
+
+protected:
+    // Appends `record` without its body and signature pointers: they point
+    // into the scan's memory, which goes when discovery returns.
+    void append(const embed_headinf &record);
 
 private:
     MovieList &m_list;
+};
+
+// The sink of the tool itself: writes the temporary file and, when that
+// worked, appends the record to the list.
+class TempFileMovieSink final : public ListMovieSink {
+public:
+    using ListMovieSink::ListMovieSink;
+    bool accept(embed_headinf &record) override;
+};
+
+// The listing's sink: appends the header facts and where the movie lay,
+// with no temporary file (temp_path stays empty). Writes nothing and
+// compresses nothing, so it always takes the movie.
+class HeaderFactsMovieSink final : public ListMovieSink {
+public:
+    using ListMovieSink::ListMovieSink;
+    bool accept(embed_headinf &record) override;
 };
 
 } // namespace torvane

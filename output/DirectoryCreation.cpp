@@ -22,12 +22,10 @@ bool PathIsDirectory(const QString &path)
            S_ISDIR(info.st_mode);
 }
 
-bool CreateDirectoryTree(const QString &path)
+IoResult MakeDirectoryTree(const QString &path)
 {
-    if (!IsValidDirectoryPath(path)) {
-        errno = kInvalidPathError;
-        return false;
-    }
+    if (!IsValidDirectoryPath(path))
+        return IoResult::failure(kInvalidPathError);
     for (const QString &level : DirectoryTreeLevels(path, kNativePathStyle)) {
         if (PathIsDirectory(level))
             continue;
@@ -36,11 +34,18 @@ bool CreateDirectoryTree(const QString &path)
             // Someone else may have made the folder since we looked.
             if (error == EEXIST && PathIsDirectory(level))
                 continue;
-            errno = error;
-            return false;
+            return IoResult::failure(error);
         }
     }
-    return true;
+    return IoResult::success();
+}
+
+bool CreateDirectoryTree(const QString &path)
+{
+    const IoResult made = MakeDirectoryTree(path);
+    if (!made)
+        errno = made.error;
+    return made.ok();
 }
 
 bool EnsureDirectory(const QString &path)
@@ -49,9 +54,10 @@ bool EnsureDirectory(const QString &path)
         return true;
     if (StringMessageBox(MB_YESNO | MB_ICONQUESTION, IDS_ASK_CREATE_DIR, path) == IDNO)
         return false;
-    if (CreateDirectoryTree(path))
+    const IoResult made = MakeDirectoryTree(path);
+    if (made)
         return true;
-    LastErrorMessageBox(IDS_CREATE_DIR_FAILED);
+    ErrorMessageBox(IDS_CREATE_DIR_FAILED, made.error);
     return false;
 }
 

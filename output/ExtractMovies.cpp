@@ -25,10 +25,9 @@ bool MakeDestination(const QString &destination, MissingDestination missing, int
     error = 0;
     if (missing == MissingDestination::AskFirst)
         return EnsureDirectory(destination);
-    if (CreateDirectoryTree(destination))
-        return true;
-    error = errno;
-    return false;
+    const IoResult made = MakeDirectoryTree(destination);
+    error = made.error;
+    return made.ok();
 }
 
 } // namespace

@@ -43,6 +43,8 @@ public:
         return env;
     }
 
+    QString tempFolder() const { return m_tmp.path(); }
+
     QString workPath(const QString &name) const { return m_work.path() + u'/' + name; }
 
     QString writeFile(const QString &name, const QByteArray &bytes) const
