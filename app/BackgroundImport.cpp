@@ -1,10 +1,12 @@
 #include "app/BackgroundImport.h"
 
+#include "app/TerminationSignals.h"
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "discovery/ScanProgress.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -105,8 +107,17 @@ bool RunImportInBackground(QWidget *parent, const QString &path, const std::func
     QTimer::singleShot(kImportProgressDelayMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 
+    // A termination signal ends every event loop (TerminationSignals): the
+    // import stops too, and the window closes as it was.
     bool cancelled = false;
-    if (!finished) {
+    const auto signalled = [&] {
+        if (CaughtTerminationSignal() == 0)
+            return false;
+        cancelled = true;
+        RequestStop();
+        return true;
+    };
+    if (!finished && !signalled()) {
         QProgressDialog dialog(parent);
         dialog.setObjectName(QStringLiteral("importProgress"));
         dialog.setWindowModality(Qt::WindowModal);
@@ -124,10 +135,12 @@ bool RunImportInBackground(QWidget *parent, const QString &path, const std::func
         refresh.start(kProgressRefreshMs);
         ShowProgress(dialog, progress);
         dialog.show();
-        while (!finished)
+        while (!finished && !signalled())
             loop.exec();
     }
-    worker->wait();
+    // The worker may be waiting for an answer from this thread.
+    while (!worker->wait(QDeadlineTimer(kProgressRefreshMs)))
+        QCoreApplication::processEvents();
     ClearStopRequest();
     return !cancelled;
 }

@@ -91,8 +91,11 @@ bool CTorvaneDlg::OnInitDialog()
     const QPixmap folder = FolderPicture();
     m_btnBrowse->setIcon(folder);
     m_btnBrowse->setIconSize(folder.size().boundedTo(m_btnBrowse->size() - QSize(4, 4)));
-    if (PathFileExists(m_strOpenPath))
-        OpenExeSource(m_strOpenPath);
+    // A source named on the command line that is missing or holds no movie
+    // is told as the Import button tells it; a cancelled import is not.
+    const bool cancelled = PathFileExists(m_strOpenPath) && !OpenExeSource(m_strOpenPath);
+    if (!m_strOpenPath.isEmpty() && !cancelled && m_movies.isEmpty())
+        ReportNoMoviesFound();
     return true;
 }
 
@@ -116,8 +119,11 @@ bool CTorvaneDlg::OpenExeSource(QString path)
     return OpenSource(path, DiscoveryRoute::Exe);
 }
 
-bool CTorvaneDlg::OpenSource(const QString &path, DiscoveryRoute route)
+bool CTorvaneDlg::OpenSource(const QString &givenPath, DiscoveryRoute route)
 {
+    // A relative path would propose a relative destination, which the
+    // folder creation refuses.
+    const QString path = QFileInfo(givenPath).absoluteFilePath();
     return ImportSource(path, [&](MovieList &found) {
         TempFileMovieSink sink(found);
         DiscoverMoviesBy(route, path, sink);
@@ -165,7 +171,7 @@ void CTorvaneDlg::ShowSourceMovies(const QString &path)
         m_lstMovies->SetCheck(entry, 1);
     }
     m_strSourcePath = path;
-    destinationEdit()->setText(RemoveExtension(path));
+    destinationEdit()->setText(DefaultDestination(path));
 }
 
 void CTorvaneDlg::OnImport()
@@ -193,11 +199,16 @@ void CTorvaneDlg::OnImport()
         return;
     }
 
+    ReportNoMoviesFound();
+    if (m_wndFlash.IsWindow())
+        m_wndFlash.DestroyWindow();
+}
+
+void CTorvaneDlg::ReportNoMoviesFound()
+{
     QString text;
     LoadTranslatedString(text, IDS_NO_SWF_FOUND);
     Dialogs().messageBox(text, MB_OK);
-    if (m_wndFlash.IsWindow())
-        m_wndFlash.DestroyWindow();
 }
 
 void CTorvaneDlg::OnDropFiles(const QString &firstDroppedFile)

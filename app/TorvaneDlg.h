@@ -77,7 +77,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    bool OpenSource(const QString &path, DiscoveryRoute route);
+    bool OpenSource(const QString &givenPath, DiscoveryRoute route);
     // Runs `discover` into a list of its own off the UI thread; when it
     // completes, the window shows that list instead of its own. False when
     // the import was cancelled: the window stays as it was.
@@ -87,6 +87,8 @@ private:
     // Lists the movies of `path` and proposes its destination; does nothing
     // when discovery found none.
     void ShowSourceMovies(const QString &path);
+    // "No SWF Files Were Found." in a message box.
+    void ReportNoMoviesFound();
     bool m_importing = false;
     QLineEdit *destinationEdit() const;
 };

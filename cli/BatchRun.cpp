@@ -1,9 +1,12 @@
 #include "cli/BatchRun.h"
 
 #include "cli/CliDialogs.h"
+#include "cli/NameEscaping.h"
 #include "cli/ProgressLine.h"
 #include "cli/SourceJob.h"
 #include "cli/SourceWalk.h"
+#include "cli/TempFileCleanup.h"
+#include "common/RegularFile.h"
 #include "common/StopRequest.h"
 #include "discovery/ScanProgress.h"
 #include "output/MessageBoxes.h"
@@ -30,17 +33,6 @@ namespace torvane::cli {
 
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
-sigset_t TerminationSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signalNumber : kTerminationSignals)
-        sigaddset(&set, signalNumber);
-    return set;
-}
-
 // Where each source's movies go: its own folder beside it, or DIR when one
 // source is given with -o, or DIR/<source base name> with several. Two
 // sources that would share a folder get a number after the name.
@@ -51,12 +43,13 @@ QStringList Destinations(const CliOptions &options, const QList<WalkedSource> &s
     for (const WalkedSource &source : sources) {
         const QFileInfo info(source.path);
         QString folder;
+        const QString proposed = DefaultDestination(info.absoluteFilePath());
         if (options.outputDir.isEmpty())
-            folder = RemoveExtension(info.absoluteFilePath());
+            folder = proposed;
         else if (!inBatch)
             folder = QDir::current().absoluteFilePath(options.outputDir);
         else
-            folder = QDir(QDir::current().absoluteFilePath(options.outputDir)).filePath(RemoveExtension(info.fileName()));
+            folder = QDir(QDir::current().absoluteFilePath(options.outputDir)).filePath(QFileInfo(proposed).fileName());
         QString unique = folder;
         for (int n = 2; inBatch && taken.contains(unique); ++n)
             unique = folder + QStringLiteral(" (%1)").arg(n);
@@ -140,7 +133,7 @@ int RunSources(const CliOptions &options)
     const Walk walk = WalkSources(options.sources);
     const bool inBatch = walk.folderGiven || options.sources.size() > 1;
     for (const WalkProblem &problem : walk.problems)
-        PrintError(problem.path + QStringLiteral(": ") + ErrorCodeText(problem.error));
+        PrintError(EscapeName(problem.path) + QStringLiteral(": ") + FileErrorText(problem.error));
 
     const QStringList destinations = Destinations(options, walk.sources, inBatch);
     std::vector<SourceJob> jobs;
@@ -150,12 +143,11 @@ int RunSources(const CliOptions &options)
         bytes += walk.sources[i].size;
     }
 
-    // The workers start with the termination signals blocked; this thread
-    // takes them in turn, so that work stops cleanly before the process ends.
-    const sigset_t termination = TerminationSignals();
+    // The workers start with the termination signals and their clock
+    // blocked (TempFileCleanup), so that the handler runs on this thread.
+    const sigset_t handled = HandledSignals();
     sigset_t previousMask;
-    ::pthread_sigmask(SIG_BLOCK, &termination, &previousMask);
-    ClearStopRequest();
+    ::pthread_sigmask(SIG_BLOCK, &handled, &previousMask);
 
     Shared shared;
     shared.outcomes.resize(jobs.size());
@@ -169,10 +161,10 @@ int RunSources(const CliOptions &options)
         threads.emplace_back(Work, std::cref(options), std::cref(jobs), std::cref(walk.sources), std::ref(shared),
                              std::ref(*progress.back()));
     }
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 
     ProgressLine line;
     Totals totals;
-    int caught = 0;
     size_t nextInOrder = 0;
     for (;;) {
         std::vector<SourceOutcome> ready;
@@ -195,34 +187,23 @@ int RunSources(const CliOptions &options)
             over = shared.running == 0;
             bytesDone = shared.bytesDone;
         }
+        const bool stopping = StopRequested();
         for (const SourceOutcome &outcome : ready) {
-            if (!outcome.stopped && !caught)
+            if (!outcome.stopped && !stopping)
                 Print(outcome, totals, line);
-        }
-        const timespec now{0, 0};
-        const int signalNumber = ::sigtimedwait(&termination, nullptr, &now);
-        if (signalNumber > 0 && !caught) {
-            caught = signalNumber;
-            RequestStop();
         }
         if (over)
             break;
         for (const auto &worker : progress)
             bytesDone += worker->bytes.load(std::memory_order_relaxed);
-        if (!caught)
+        if (!stopping)
             line.show(totals.sources, int(jobs.size()), bytesDone, bytes);
     }
     for (std::thread &thread : threads)
         thread.join();
     line.clear();
-
-    if (caught) {
-        // Every source cleared its own temporary files on the way out.
-        ::signal(caught, SIG_DFL);
-        ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-        ::raise(caught);
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    if (StopRequested())
+        return kError;  // the caller ends the process as the signal would
 
     const int errors = totals.errors + int(walk.problems.size());
     if (inBatch) {

@@ -1,26 +1,67 @@
 #include "cli/CliDialogs.h"
 
+#include "cli/NameEscaping.h"
+#include "common/TempFiles.h"
+
 #include <cstdio>
 
 namespace torvane::cli {
 
 CliDialogs::CliDialogs() : m_previous(SetUserDialogs(this)) {}
 
+CliDialogs::CliDialogs(QByteArray &lines) : m_lines(&lines), m_previous(SetThreadUserDialogs(this)) {}
+
 CliDialogs::~CliDialogs()
 {
-    SetUserDialogs(m_previous);
+    printTemporaryFileErrors();
+    if (m_lines)
+        SetThreadUserDialogs(m_previous);
+    else
+        SetUserDialogs(m_previous);
+}
+
+void CliDialogs::error(const QString &text)
+{
+    if (m_lines)
+        *m_lines += ErrorLine(text);
+    else
+        PrintError(text);
 }
 
 int CliDialogs::messageBox(const QString &text, unsigned style)
 {
-    PrintError(text);
+    error(text);
     return (style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
 }
 
 void CliDialogs::reportFileError(const QString &path, const QString &cause)
 {
     ++m_fileErrors;
-    PrintError(path + QStringLiteral(": ") + cause);
+    if (!path.startsWith(TempFolder())) {
+        error(EscapeName(path) + QStringLiteral(": ") + cause);
+        return;
+    }
+    for (HeldBack &held : m_temporaryErrors) {
+        if (held.cause == cause) {
+            ++held.count;
+            return;
+        }
+    }
+    m_temporaryErrors.append({cause, path, 1});
+}
+
+void CliDialogs::printTemporaryFileErrors()
+{
+    for (const HeldBack &held : std::as_const(m_temporaryErrors)) {
+        if (held.count == 1) {
+            error(EscapeName(held.firstPath) + QStringLiteral(": ") + held.cause);
+            continue;
+        }
+        const QString folder = held.firstPath.left(held.firstPath.lastIndexOf(u'/') + 1);
+        error(QStringLiteral("%1 temporary files could not be written in %2: %3")
+                       .arg(QString::number(held.count), EscapeName(folder), held.cause));
+    }
+    m_temporaryErrors.clear();
 }
 
 QByteArray ErrorLine(const QString &text)

@@ -5,13 +5,20 @@
 #include "common/UserDialogs.h"
 
 #include <QByteArray>
+#include <QList>
 
 namespace torvane::cli {
 
 class CliDialogs final : public UserDialogs {
 public:
+    // Prints each line at once; answers for every thread.
     CliDialogs();
+    // Keeps the lines in `lines` instead, and answers for the calling thread
+    // only: sources worked on side by side keep their messages apart.
+    explicit CliDialogs(QByteArray &lines);
     ~CliDialogs() override;
+    CliDialogs(const CliDialogs &) = delete;
+    CliDialogs &operator=(const CliDialogs &) = delete;
 
     // Prints the text; a question is answered No, as nobody is there to ask.
     int messageBox(const QString &text, unsigned style) override;
@@ -19,9 +26,24 @@ public:
 
     int fileErrorCount() const { return m_fileErrors; }
 
+    // Errors on temporary files are held back and told here once per cause,
+    // with their count: a full disk fails every movie the same way.
+    void printTemporaryFileErrors();
+
+    // One error line, printed or kept as this answerer's own.
+    void error(const QString &text);
+
 private:
+    struct HeldBack {
+        QString cause;
+        QString firstPath;
+        int count = 0;
+    };
+
+    QByteArray *m_lines = nullptr;
     UserDialogs *m_previous = nullptr;
     int m_fileErrors = 0;
+    QList<HeldBack> m_temporaryErrors;
 };
 
 // "torvane-cli: " + text + "\n", a multi-line text with its line breaks

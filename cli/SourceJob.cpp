@@ -2,7 +2,9 @@
 
 #include "cli/CliDialogs.h"
 #include "cli/MovieListing.h"
+#include "cli/NameEscaping.h"
 #include "cli/SourceDiscovery.h"
+#include "common/RegularFile.h"
 #include "common/StopRequest.h"
 #include "output/ExtractMovies.h"
 #include "output/MessageBoxes.h"
@@ -34,53 +36,25 @@ private:
     QString m_destination;
 };
 
-// The core's messages for one source, as the lines PrintError would print.
-class CollectingDialogs final : public UserDialogs {
-public:
-    explicit CollectingDialogs(SourceOutcome &outcome)
-        : m_outcome(outcome), m_previous(SetThreadUserDialogs(this))
-    {
-    }
-    ~CollectingDialogs() override { SetThreadUserDialogs(m_previous); }
-
-    int messageBox(const QString &text, unsigned style) override
-    {
-        error(text);
-        return (style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
-    }
-    void reportFileError(const QString &path, const QString &cause) override
-    {
-        ++fileErrors;
-        error(path + QStringLiteral(": ") + cause);
-    }
-    void error(const QString &text)
-    {
-        m_outcome.err += ErrorLine(text);
-    }
-
-    int fileErrors = 0;
-
-private:
-    SourceOutcome &m_outcome;
-    UserDialogs *m_previous;
-};
-
-void Extract(const SourceJob &job, const MovieList &movies, SourceOutcome &outcome,
-             CollectingDialogs &dialogs)
+void Extract(const SourceJob &job, const MovieList &movies, SourceOutcome &outcome, CliDialogs &dialogs)
 {
     const AllMovies entries(movies, job.path, job.destination);
     const ExtractReport report = ExtractMovies(entries, MissingDestination::CreateSilently);
+    if (StopRequested()) {
+        outcome.stopped = true;
+        return;
+    }
     if (!report.destinationReady) {
         dialogs.error(QStringLiteral("cannot create folder %1: %2")
-                          .arg(report.destination, ErrorCodeText(report.destinationError)));
+                          .arg(EscapeName(report.destination), ErrorCodeText(report.destinationError)));
         outcome.status = kError;
         return;
     }
     for (const QString &target : report.written)
-        outcome.out += QStringLiteral("wrote %1\n").arg(target).toUtf8();
+        outcome.out += QStringLiteral("wrote %1\n").arg(EscapeName(target)).toUtf8();
     for (const MovieNotWritten &movie : report.notWritten)
-        outcome.out += QStringLiteral("not written %1/%2: %3\n")
-                           .arg(report.destination, movie.name, movie.reason)
+        outcome.out += QStringLiteral("not written %1: %2\n")
+                           .arg(EscapeName(report.destination + u'/' + movie.name), movie.reason)
                            .toUtf8();
     outcome.notWritten = int(report.notWritten.size());
     if (!report.notWritten.isEmpty()) {
@@ -101,7 +75,7 @@ QByteArray Listing(const CliOptions &options, const SourceJob &job, const QStrin
     const QByteArray table = MoviesTable(job.path, movies).toUtf8();
     if (!job.inBatch || table.isEmpty())
         return table;
-    return job.path.toUtf8() + ":\n" + table;
+    return EscapeName(job.path).toUtf8() + ":\n" + table;
 }
 
 } // namespace
@@ -109,7 +83,14 @@ QByteArray Listing(const CliOptions &options, const SourceJob &job, const QStrin
 SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
 {
     SourceOutcome outcome;
-    CollectingDialogs dialogs(outcome);
+    // Checked before anything opens it: a pipe with no writer would block
+    // the open for ever, and the system's own reason beats a guess.
+    if (const int error = OpenRegularFile(job.path).error) {
+        outcome.err = ErrorLine(EscapeName(job.path) + QStringLiteral(": ") + FileErrorText(error));
+        outcome.status = kError;
+        return outcome;
+    }
+    CliDialogs dialogs(outcome.err);
     MovieList movies;
     QString route;
     {
@@ -120,6 +101,7 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
         MovieSink &sink = options.command == Command::List ? static_cast<MovieSink &>(facts) : files;
         route = DiscoverSource(job.path, sink);
     }
+    dialogs.printTemporaryFileErrors();
     if (StopRequested()) {
         ClearMovieList(&movies);
         outcome.stopped = true;
@@ -129,12 +111,12 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
     if (options.command == Command::List)
         outcome.out = Listing(options, job, route, movies);
     if (movies.isEmpty()) {
-        if (dialogs.fileErrors > 0) {
+        if (dialogs.fileErrorCount() > 0) {
             outcome.status = kError;
         } else {
             outcome.status = kNothingFound;
             if (!job.inBatch)
-                outcome.err += ErrorLine(QStringLiteral("no movie found in %1").arg(job.path));
+                dialogs.error(QStringLiteral("no movie found in %1").arg(EscapeName(job.path)));
         }
         return outcome;
     }
@@ -143,8 +125,8 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
     ClearMovieList(&movies);
     // A movie whose temporary file could not be written is missing from the
     // list: the run did not do all it was asked to.
-    if (outcome.status == kSuccess && dialogs.fileErrors > 0) {
-        dialogs.error(QStringLiteral("some movies could not be read out of %1").arg(job.path));
+    if (outcome.status == kSuccess && dialogs.fileErrorCount() > 0) {
+        dialogs.error(QStringLiteral("some movies could not be read out of %1").arg(EscapeName(job.path)));
         outcome.status = kError;
     }
     return outcome;

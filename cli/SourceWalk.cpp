@@ -1,6 +1,6 @@
 #include "cli/SourceWalk.h"
 
-#include <QFile>
+#include "common/PathBytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +27,7 @@ QString Joined(const QString &folder, const QString &name)
 
 void WalkFolder(const QString &folder, Walk &walk)
 {
-    const std::unique_ptr<DIR, CloseDir> dir(::opendir(QFile::encodeName(folder).constData()));
+    const std::unique_ptr<DIR, CloseDir> dir(::opendir(PathToBytes(folder).constData()));
     if (!dir) {
         walk.problems.append({folder, errno});
         return;
@@ -43,7 +43,7 @@ void WalkFolder(const QString &folder, Walk &walk)
         walk.problems.append({folder, errno});
     std::sort(names.begin(), names.end());
     for (const QByteArray &name : names) {
-        const QString path = Joined(folder, QFile::decodeName(name));
+        const QString path = Joined(folder, PathFromBytes(name));
         struct stat st;
         // lstat: a symbolic link is never followed, in or out of the tree.
         if (::fstatat(::dirfd(dir.get()), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -66,12 +66,12 @@ Walk WalkSources(const QStringList &paths)
     Walk walk;
     for (const QString &path : paths) {
         struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (::stat(PathToBytes(path).constData(), &st) != 0) {
             walk.problems.append({path, errno});
         } else if (S_ISDIR(st.st_mode)) {
             walk.folderGiven = true;
             WalkFolder(path, walk);
-        } else if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
+        } else if (::access(PathToBytes(path).constData(), R_OK) != 0) {
             walk.problems.append({path, errno});
         } else {
             walk.sources.append({path, st.st_size});

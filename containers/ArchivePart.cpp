@@ -1,5 +1,7 @@
 #include "containers/ArchivePart.h"
 
+#include "common/PathBytes.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -21,7 +23,7 @@ IoResult ArchivePart::open(const QString &path, int64_t offset)
     m_path = path;
     m_offset = offset;
     m_length = 0;
-    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd)
         return IoResult::failure(errno);
     struct stat st {};

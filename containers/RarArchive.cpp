@@ -1,5 +1,6 @@
 #include "containers/RarArchive.h"
 
+#include "common/PathBytes.h"
 #include "common/TempFiles.h"
 #include "common/UserDialogs.h"
 #include "common/WriteAll.h"
@@ -50,7 +51,7 @@ struct RarArchive::ArchiveCopy {
     ~ArchiveCopy()
     {
         if (!path.isEmpty())
-            ::unlink(QFile::encodeName(path).constData());
+            ::unlink(PathToBytes(path).constData());
     }
 };
 
@@ -135,14 +136,13 @@ const QString &RarArchive::standaloneArchivePath()
 
     // "~" + number + ".rar" in the temporary folder, created exclusively.
     QFile file;
-    QString attempted;
-    m_copy->path = CreateFreeTempFile(QStringLiteral("~"), QStringLiteral("rar"), file, &attempted);
-    if (m_copy->path.isEmpty()) {
-        // Creation failed with errno set.
+    const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~"), QStringLiteral("rar"), file);
+    if (!created) {
         m_copy->failed = true;
-        ReportFileError(attempted.isEmpty() ? TempFolder() : attempted, errno);
+        ReportFileError(created.path, created.error);
         return m_copy->path;
     }
+    m_copy->path = created.path;
     bool copied = true;
     QByteArray piece(kCopyPieceSize, Qt::Uninitialized);
     for (int64_t position = 0; copied && position < m_part.length();) {
@@ -159,7 +159,7 @@ const QString &RarArchive::standaloneArchivePath()
     }
     file.close();
     if (!copied) {
-        ::unlink(QFile::encodeName(m_copy->path).constData());
+        ::unlink(PathToBytes(m_copy->path).constData());
         m_copy->path.clear();
         m_copy->failed = true;
     }

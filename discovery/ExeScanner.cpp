@@ -1,14 +1,16 @@
 #include "discovery/ExeScanner.h"
 
+#include "common/RegularFile.h"
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
-#include "discovery/CandidateExtent.h"
 #include "discovery/CandidatePrefilter.h"
 #include "discovery/FileScanBytes.h"
 #include "discovery/MovieCandidate.h"
 #include "discovery/ScanProgress.h"
+#include "movies/MovieKind.h"
 #include "movies/SignatureSearch.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace torvane {
@@ -16,36 +18,32 @@ namespace torvane {
 namespace {
 
 constexpr int kSignatureLength = 3;
-constexpr int64_t kFileHeaderLength = 8;
-
-bool IsCompressedSignature(const uint8_t *p)
-{
-    return p[0] == 'C' || p[0] == 'c';
-}
-
-const uint8_t *FindCompressedSignature(const uint8_t *from, const uint8_t *end)
-{
-    return FindSignature(from, end, "CWS");
-}
 
 // Compressed hits wait here while the plain ones are handled. The cap keeps
 // memory small for a file made of nothing but signatures; past it the
 // compressed pass searches again from the first hit not kept.
 constexpr size_t kMaxDeferredHits = size_t{1} << 20;
 
+bool Stopping(const ScanSession &session)
+{
+    return session.budget.spent() || StopRequested();
+}
+
 using SignatureFinder = const uint8_t *(*)(const uint8_t *, const uint8_t *);
 
 // Hands every hit of `find` from `from` on to `onHit(offset, hit)`, in
-// order, stretch by stretch. False when the source failed, a stop was
-// requested or `onHit` said stop.
+// order, stretch by stretch. False when the source failed, the budget is
+// spent, a stop was requested or `onHit` said stop.
 template <typename OnHit>
-bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, OnHit onHit)
+bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, const SearchedBytes &where,
+           const ScanSession &session, OnHit onHit)
 {
-    ScanProgress *progress = ThreadScanProgress();
+    // Only the source's own bytes count towards how far the scan has come.
+    ScanProgress *progress = where.depth == 0 ? ThreadScanProgress() : nullptr;
     for (int64_t offset = from; offset < bytes.length();) {
         if (progress)
             progress->advanced(offset, bytes.length());
-        if (StopRequested())
+        if (Stopping(session))
             return false;
         int64_t step = 0;
         const ScanSpan stretch = bytes.stretch(offset, &step);
@@ -55,7 +53,7 @@ bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, OnHit onHit)
         const uint8_t *stepEnd = stretch.data + (offset + step - stretch.offset);
         for (const uint8_t *hit = find(stretch.data, stretch.end()); hit && hit < stepEnd;
              hit = find(hit + kSignatureLength, stretch.end())) {
-            if (!onHit(stretch.offset + (hit - stretch.data), hit))
+            if (Stopping(session) || !onHit(stretch.offset + (hit - stretch.data), hit))
                 return false;
         }
         offset += step;
@@ -63,54 +61,65 @@ bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, OnHit onHit)
     return true;
 }
 
-// Judges the candidate at `offset` on the bytes it can occupy, reading them
-// only when a first look does not already refuse it. False when the source
-// failed.
-bool JudgeCandidate(ScanBytes &bytes, int64_t offset, int64_t sourceLength, MovieSink &sink)
+// Judges the candidate at `offset` of `bytes` on the bytes it can occupy
+// (CandidateExtentBound), reading them only when a first look does not
+// already refuse it. False when the source failed.
+bool JudgeCandidate(ScanBytes &bytes, int64_t offset, const SearchedBytes &where, ScanSession &session)
 {
-    const ScanSpan header = bytes.bytesAt(offset, kFileHeaderLength);
-    if (header.size < kFileHeaderLength)
+    const ScanSpan header = bytes.bytesAt(offset, kLzmaHeaderLength);
+    if (header.size <= 0)
         return !bytes.failed();
-    int64_t wanted = std::min(MostSourceBytesOfCandidate(header.data), bytes.length() - offset);
-    if (!bytes.holds(offset, wanted))
-        wanted = BytesWorthReading(bytes, offset, wanted);
-    if (wanted <= 0)
-        return !bytes.failed();
+    const std::optional<int64_t> bound = CandidateExtentBound(header.data, header.size);
+    // No usable length: the header alone refuses it.
+    int64_t wanted = bound ? std::min(*bound, bytes.length() - offset) : header.size;
+    if (!bytes.holds(offset, wanted)) {
+        wanted = BytesWorthReading(bytes, offset, wanted, session.budget);
+        // A candidate refused at first look was judged all the same.
+        if (wanted <= 0) {
+            session.budget.takeSteps(1);
+            return !bytes.failed();
+        }
+    }
     const ScanSpan candidate = bytes.bytesAt(offset, wanted);
     if (candidate.size < wanted)
         return false;
-    AcceptMovieCandidate(candidate.data, candidate.end(), sourceLength, offset, sink);
+    SearchedBytes at = where;
+    at.begin = candidate.data;
+    at.end = candidate.end();
+    at.offset_base = where.offset_base < 0 ? -1 : where.offset_base + offset;
+    AcceptMovieCandidate(candidate.data, at, session);
     return true;
 }
 
-// One sweep finds both signatures: plain candidates are handled as they
-// come, compressed ones afterwards, which gives the same order as two full
-// passes. False when the scan did not finish.
-bool ScanMovies(ScanBytes &bytes, int64_t sourceLength, MovieSink &sink)
+// One sweep finds every signature: plain candidates are handled as they
+// come, compressed ones (zlib or LZMA) afterwards, which gives the same
+// order as two full passes. False when the scan did not finish.
+bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &session)
 {
     std::vector<int64_t> compressed;
     int64_t resumeCompressed = -1;
-    const bool swept = Sweep(bytes, 0, FindAnyMovieSignature, [&](int64_t offset, const uint8_t *hit) {
-        if (!IsCompressedSignature(hit))
-            return JudgeCandidate(bytes, offset, sourceLength, sink);
-        if (resumeCompressed < 0) {
-            if (compressed.size() < kMaxDeferredHits)
-                compressed.push_back(offset);
-            else
-                resumeCompressed = offset;
-        }
-        return true;
-    });
+    const bool swept =
+        Sweep(bytes, 0, FindAnyMovieSignature, where, session, [&](int64_t offset, const uint8_t *hit) {
+            if (CompressionOfSignature(*hit) == MovieCompression::None)
+                return JudgeCandidate(bytes, offset, where, session);
+            if (resumeCompressed < 0) {
+                if (compressed.size() < kMaxDeferredHits)
+                    compressed.push_back(offset);
+                else
+                    resumeCompressed = offset;
+            }
+            return true;
+        });
     if (!swept)
         return false;
     for (const int64_t offset : compressed) {
-        if (StopRequested() || !JudgeCandidate(bytes, offset, sourceLength, sink))
+        if (Stopping(session) || !JudgeCandidate(bytes, offset, where, session))
             return false;
     }
     if (resumeCompressed < 0)
         return true;
-    return Sweep(bytes, resumeCompressed, FindCompressedSignature,
-                 [&](int64_t offset, const uint8_t *) { return JudgeCandidate(bytes, offset, sourceLength, sink); });
+    return Sweep(bytes, resumeCompressed, FindCompressedMovieSignature, where, session,
+                 [&](int64_t offset, const uint8_t *) { return JudgeCandidate(bytes, offset, where, session); });
 }
 
 void ReportUnreadSource(const QString &path, const FileScanBytes &source)
@@ -118,7 +127,7 @@ void ReportUnreadSource(const QString &path, const FileScanBytes &source)
     if (source.changed())
         Dialogs().reportFileError(path, SourceChangedText());
     else if (source.readError() != 0)
-        ReportFileError(path, source.readError());
+        ReportSourceError(path, source.readError());
 }
 
 } // namespace
@@ -128,29 +137,49 @@ QString SourceChangedText()
     return QStringLiteral("The file changed while it was being read; nothing was listed from it.");
 }
 
-void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
-                       MovieSink &sink)
+void ScanSearchedBytes(const SearchedBytes &where, ScanSession &session)
 {
-    if (!begin || end <= begin)
+    if (!where.begin || where.end <= where.begin)
         return;
-    MemoryScanBytes bytes(begin, end);
-    ScanMovies(bytes, source_length, sink);
+    MemoryScanBytes bytes(where.begin, where.end);
+    ScanMovies(bytes, where, session);
 }
 
-bool ScanMoviesInFile(const QString &path, MovieSink &sink)
+ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
+                            MovieSink &sink)
 {
+    ScanSession session(sink, source_length);
+    SearchedBytes where;
+    where.begin = begin;
+    where.end = end;
+    where.source_length = source_length;
+    ScanSearchedBytes(where, session);
+    return session.budget.limit();
+}
+
+bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit)
+{
+    if (limit)
+        *limit = ScanLimit::None;
     FileScanBytes source;
     switch (source.open(path)) {
     case FileScanBytes::Opened::NotASource:
         return true;
     case FileScanBytes::Opened::Failed:
-        ReportFileError(path, errno);
+        ReportUnreadSource(path, source);
         return false;
     case FileScanBytes::Opened::Yes:
         break;
     }
-    const bool finished = ScanMovies(source, source.length(), sink);
-    if (finished && source.stillAsOpened())
+    ScanSession session(sink, source.length());
+    SearchedBytes where;
+    where.source_length = source.length();
+    const bool finished = ScanMovies(source, where, session);
+    if (limit)
+        *limit = session.budget.limit();
+    // A spent budget ends the scan early on purpose: what it found stands.
+    const bool whole = finished || (session.budget.spent() && !source.failed() && !StopRequested());
+    if (whole && source.stillAsOpened())
         return true;
     ReportUnreadSource(path, source);
     return false;
@@ -162,8 +191,13 @@ void FindMoviesInExe(const QString &path, MovieSink &sink)
     // was: nothing half-read is listed.
     auto *list = dynamic_cast<ListMovieSink *>(&sink);
     const qsizetype before = list ? list->listed() : 0;
-    if (!ScanMoviesInFile(path, sink) && list)
-        list->withdrawFrom(before);
+    ScanLimit limit = ScanLimit::None;
+    if (!ScanMoviesInFile(path, sink, &limit)) {
+        if (list)
+            list->withdrawFrom(before);
+        return;
+    }
+    ReportScanLimit(path, limit);
 }
 
 void FindMoviesInExe(const QString &path, MovieList *list)

@@ -2,6 +2,8 @@
 // Finds the SWF movies that lie anywhere inside a source file.
 
 #include "discovery/MovieSink.h"
+#include "discovery/ScanBudget.h"
+#include "discovery/ScanSession.h"
 #include "movies/MovieRecord.h"
 
 #include <QString>
@@ -11,9 +13,17 @@
 namespace torvane {
 
 // Both passes over [begin, end): every plain candidate by increasing
-// position, then every compressed one, each judged and handed to `sink`.
-void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
-                       MovieSink &sink);
+// position, then every compressed one (zlib or LZMA), each judged and
+// handed to `sink`, each compressed movie followed by the movies its
+// decoded body holds. Returns the bound that stopped the scan early, if
+// one did; the caller reports it.
+ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
+                            MovieSink &sink);
+
+// The two passes over `where` within a running scan: over the source's own
+// bytes, or a decoded body. Returns early once the budget is spent or a
+// stop is requested.
+void ScanSearchedBytes(const SearchedBytes &where, ScanSession &session);
 
 // The same over the file at `path`, read through one reused buffer, each
 // candidate read only once a first look does not refuse it: any size, the
@@ -21,12 +31,14 @@ void ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_
 // file was scanned (a file that cannot be opened, no regular file or an
 // empty one has nothing to scan); false after a reported error, when the
 // file changed while it was read, or on a stop request: the movies the
-// sink took then do not count.
-bool ScanMoviesInFile(const QString &path, MovieSink &sink);
+// sink took then do not count. A spent budget ends the scan early but
+// counts as finished; `limit`, when given, says which bound it was.
+bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit = nullptr);
 
 // Scans the file at `path` and hands `sink` the movies found. A file that
-// cannot be read is reported and gives none; when the scan does not finish
-// (ScanMoviesInFile), a list sink gives back what it took from this scan.
+// cannot be read is reported and gives none; so is a bound that stopped the
+// scan. When the scan does not finish (ScanMoviesInFile), a list sink gives
+// back what it took from this scan.
 void FindMoviesInExe(const QString &path, MovieSink &sink);
 
 // Scans the file at `path` and appends the movies found, each in a temporary

@@ -1,10 +1,11 @@
 #include "discovery/FileScanBytes.h"
 
-#include <QFile>
+#include "common/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,13 +35,20 @@ void FileScanBytes::Buffer::reserve(int64_t n)
 
 FileScanBytes::Opened FileScanBytes::open(const QString &path)
 {
-    // O_NONBLOCK: a named pipe given as a source must not hang the open.
-    m_fd.reset(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!m_fd)
-        return Opened::NotASource;
-    if (::fstat(m_fd.get(), &m_opened) != 0)
+    RegularFile file = OpenRegularFile(path);
+    if (file.error == kNotRegularFile) {
+        m_error = file.error;
         return Opened::Failed;
-    if (!S_ISREG(m_opened.st_mode) || m_opened.st_size <= 0)
+    }
+    // A missing or unreadable source was reported when its kind was probed.
+    if (!file)
+        return Opened::NotASource;
+    m_fd = std::move(file.fd);
+    if (::fstat(m_fd.get(), &m_opened) != 0) {
+        m_error = errno;
+        return Opened::Failed;
+    }
+    if (m_opened.st_size <= 0)
         return Opened::NotASource;
     m_length = m_opened.st_size;
     // The kernel reads ahead further for a file read from start to end.

@@ -24,8 +24,10 @@ public:
 
     enum class Opened { Yes, NotASource, Failed };
 
-    // Opens `path` without blocking on a named pipe. NotASource: it cannot
-    // be opened, is no regular file or is empty; Failed: errno is set.
+    // Opens `path` as a regular file (a named pipe does not block it).
+    // NotASource: it cannot be opened (reported when its kind was probed),
+    // is a folder or is empty; Failed: readError() says why (an errno value,
+    // or kNotRegularFile for a pipe, device or socket).
     Opened open(const QString &path);
 
     int64_t length() const override { return m_length; }
@@ -39,7 +41,8 @@ public:
     bool stillAsOpened();
     // The file shrank, grew or was written while it was read.
     bool changed() const { return m_changed; }
-    // The errno value of a failed read, or 0.
+    // The errno value of a failed open or read (kNotRegularFile: not a
+    // regular file), or 0.
     int readError() const { return m_error; }
 
 private:

@@ -9,6 +9,8 @@ void ListMovieSink::append(const embed_headinf &record)
     embed_headinf listed = record;
     listed.body = nullptr;
     listed.signature = nullptr;
+    for (qsizetype &outer : listed.inside)
+        outer += m_first;
     AppendMovie(m_list, listed);
 }
 

@@ -1,6 +1,7 @@
 #include "discovery/RarSource.h"
 
-#include "common/UniqueFd.h"
+#include "common/RegularFile.h"
+#include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "containers/RarArchive.h"
 #include "discovery/DiscoveryLog.h"
@@ -11,34 +12,21 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace torvane {
 
 bool IsRarPackedExe(const QString &path)
 {
-    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        ReportFileError(path, errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        ReportFileError(path, errno);
-        return false;
-    }
-    // A folder opens for reading, but as a source it is a file error.
-    if (S_ISDIR(st.st_mode)) {
-        ReportFileError(path, EISDIR);
-        return false;
-    }
-    if (st.st_size <= kRarArchiveOffset)
+    const RegularFile file = OpenRegularFile(path);
+    // A pipe or a device is refused by the scan that follows, once.
+    if (file.error != 0 && file.error != kNotRegularFile)
+        ReportFileError(path, file.error);
+    if (!file || file.size <= kRarArchiveOffset)
         return false;
     char word[4];
-    return ::pread(fd.get(), word, sizeof word, kRarArchiveOffset) == sizeof word &&
-           std::memcmp(word, "Rar!", sizeof word) == 0;
+    return ::pread(file.fd.get(), word, sizeof word, kRarArchiveOffset) == sizeof word
+           && std::memcmp(word, "Rar!", sizeof word) == 0;
 }
 
 bool HasSwfExtension(const QString &memberName)
@@ -65,6 +53,8 @@ bool FindMoviesInRar(const QString &path, MovieSink &sink)
     if (archiveLength <= 0)
         return false;
     for (const RarMember &member : archive.members()) {
+        if (StopRequested())
+            break;
         if (!HasSwfExtension(member.name))
             continue;
         // Each member's bytes live only while it is handled.

@@ -1,5 +1,6 @@
 #include "output/DirectoryCreation.h"
 
+#include "common/PathBytes.h"
 #include "common/UserDialogs.h"
 #include "i18n/StringTable.h"
 #include "output/DirectoryPath.h"
@@ -18,7 +19,7 @@ namespace torvane {
 bool PathIsDirectory(const QString &path)
 {
     struct stat info {};
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
+    return !path.isEmpty() && ::stat(PathToBytes(path).constData(), &info) == 0 &&
            S_ISDIR(info.st_mode);
 }
 
@@ -29,7 +30,7 @@ IoResult MakeDirectoryTree(const QString &path)
     for (const QString &level : DirectoryTreeLevels(path, kNativePathStyle)) {
         if (PathIsDirectory(level))
             continue;
-        if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) {
+        if (::mkdir(PathToBytes(level).constData(), 0777) != 0) {
             const int error = errno;
             // Someone else may have made the folder since we looked.
             if (error == EEXIST && PathIsDirectory(level))

@@ -1,5 +1,7 @@
 #include "output/MovieFileCopy.h"
 
+#include "common/PathBytes.h"
+#include "common/StopRequest.h"
 #include "common/UniqueFd.h"
 #include "common/WriteAll.h"
 
@@ -32,6 +34,9 @@ int CopyContents(int from, int to)
 {
     std::array<char, 64 * 1024> buffer;
     for (;;) {
+        // A stop leaves no half file: the caller removes the target.
+        if (StopRequested())
+            return ECANCELED;
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR)
@@ -61,8 +66,8 @@ FileCopyCalls SetFileCopyCalls(const FileCopyCalls &calls)
 
 int CopyFileExclusive(const QString &source, const QString &target)
 {
-    const QByteArray sourceName = QFile::encodeName(source);
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray sourceName = PathToBytes(source);
+    const QByteArray targetName = PathToBytes(target);
 
     // The source is opened first so that a vanished temporary file never
     // leaves an empty target behind.

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressDialog>
@@ -36,14 +37,16 @@ QByteArray NoiseBytes(qsizetype size, uint32_t seed)
     return bytes;
 }
 
-// Compressed movies whose temporary files take a while to write, so that
-// the import runs well past the progress dialog's delay.
+// LZMA movies that take a while to decode, so that the import runs well
+// past the progress dialog's delay. One movie made once and laid down many
+// times: the test pays for one compression, the import for every decoding.
 QByteArray SlowProjector()
 {
     ProjectorWriter writer;
     writer.prefix(FakeProgramBytes(4096));
-    for (uint32_t i = 0; i < 48; ++i)
-        writer.movie(SwfWriter().compressed().tag(87, NoiseBytes(768 << 10, i + 1)).showFrame().end().bytes());
+    const QByteArray movie = SwfWriter().lzma().tag(87, NoiseBytes(2 << 20, 1)).showFrame().end().bytes();
+    for (int i = 0; i < 48; ++i)
+        writer.movie(movie);
     return writer.bytes();
 }
 
@@ -72,9 +75,15 @@ private:
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
+    // Every file under the temporary folder, the run's own folder included.
     QStringList tempEntries() const
     {
-        return QDir(m_temp->path()).entryList(QDir::Files | QDir::System, QDir::Name);
+        QStringList found;
+        QDirIterator it(m_temp->path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(QDir(m_temp->path()).relativeFilePath(it.next()));
+        found.sort();
+        return found;
     }
 
 private slots:

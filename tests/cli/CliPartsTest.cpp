@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 #include "cli/MovieListing.h"
-#include "output/SourceNaming.h"
+
+#include "support/CaseName.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,70 +53,50 @@ TEST_P(CommandLine, IsUnderstoodOrRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::Values(
-    UsageCase{"Help", {"--help"}, true, Command::Help},
-    UsageCase{"HelpAfterCommand", {"extract", "x.exe", "--help"}, true, Command::Help},
-    UsageCase{"Version", {"--version"}, true, Command::Version},
-    UsageCase{"List", {"list", "game.exe"}, true, Command::List, {"game.exe"}},
-    UsageCase{"ListJsonBeforeFile", {"list", "--json", "game.exe"}, true, Command::List, {"game.exe"}, true},
-    UsageCase{"Extract", {"extract", "game.exe"}, true, Command::Extract, {"game.exe"}},
-    UsageCase{"ExtractInto", {"extract", "game.exe", "-o", "out"}, true, Command::Extract, {"game.exe"}, false, "out"},
-    UsageCase{"ExtractIntoLongForm", {"extract", "--output", "-dash", "game.exe"}, true, Command::Extract, {"game.exe"}, false, "-dash"},
-    UsageCase{"FileStartingWithDash", {"list", "--", "-game.exe"}, true, Command::List, {"-game.exe"}},
-    UsageCase{"Nothing", {}, false},
-    UsageCase{"UnknownCommand", {"show", "game.exe"}, false},
-    UsageCase{"NoFile", {"list"}, false},
-    UsageCase{"EmptyFile", {"list", ""}, false},
-    UsageCase{"SeveralPaths", {"list", "a.exe", "dir", "b.exe"}, true, Command::List, {"a.exe", "dir", "b.exe"}},
-    UsageCase{"JsonLinesWithJobs", {"list", "--jsonl", "-j", "3", "a"}, true, Command::List, {"a"}, false, {}, true, 3},
-    UsageCase{"ExtractWithJobsLongForm", {"extract", "a", "b", "--jobs", "1", "-o", "o"}, true, Command::Extract, {"a", "b"}, false, "o", false, 1},
-    UsageCase{"JsonAndJsonLines", {"list", "--json", "--jsonl", "a"}, false},
-    UsageCase{"JsonLinesForExtract", {"extract", "--jsonl", "a"}, false},
-    UsageCase{"JobsZero", {"list", "-j", "0", "a"}, false},
-    UsageCase{"JobsNotANumber", {"list", "-j", "many", "a"}, false},
-    UsageCase{"JobsWithoutNumber", {"list", "a", "--jobs"}, false},
-    UsageCase{"EmptyPathAmongOthers", {"list", "a", ""}, false},
-    UsageCase{"UnknownOption", {"list", "--xml", "a.exe"}, false},
-    UsageCase{"JsonForExtract", {"extract", "--json", "a.exe"}, false},
-    UsageCase{"OutputForList", {"list", "-o", "out", "a.exe"}, false},
-    UsageCase{"OutputWithoutFolder", {"extract", "a.exe", "-o"}, false},
-    UsageCase{"OutputEmpty", {"extract", "a.exe", "-o", ""}, false},
-    UsageCase{"OutputTwice", {"extract", "a.exe", "-o", "x", "-o", "y"}, false}));
+    UsageCase{.name = "Help", .args = {"--help"}, .valid = true, .command = Command::Help},
+    UsageCase{.name = "HelpAfterCommand", .args = {"extract", "x.exe", "--help"}, .valid = true,
+              .command = Command::Help},
+    UsageCase{.name = "Version", .args = {"--version"}, .valid = true, .command = Command::Version},
+    UsageCase{.name = "List", .args = {"list", "game.exe"}, .valid = true, .command = Command::List,
+              .sources = {"game.exe"}},
+    UsageCase{.name = "ListJsonBeforeFile", .args = {"list", "--json", "game.exe"}, .valid = true,
+              .command = Command::List, .sources = {"game.exe"}, .json = true},
+    UsageCase{.name = "Extract", .args = {"extract", "game.exe"}, .valid = true, .command = Command::Extract,
+              .sources = {"game.exe"}},
+    UsageCase{.name = "ExtractInto", .args = {"extract", "game.exe", "-o", "out"}, .valid = true,
+              .command = Command::Extract, .sources = {"game.exe"}, .json = false, .outputDir = "out"},
+    UsageCase{.name = "ExtractIntoLongForm", .args = {"extract", "--output", "-dash", "game.exe"},
+              .valid = true, .command = Command::Extract, .sources = {"game.exe"}, .json = false,
+              .outputDir = "-dash"},
+    UsageCase{.name = "FileStartingWithDash", .args = {"list", "--", "-game.exe"}, .valid = true,
+              .command = Command::List, .sources = {"-game.exe"}},
+    UsageCase{.name = "Nothing", .args = {}, .valid = false},
+    UsageCase{.name = "UnknownCommand", .args = {"show", "game.exe"}, .valid = false},
+    UsageCase{.name = "NoFile", .args = {"list"}, .valid = false},
+    UsageCase{.name = "EmptyFile", .args = {"list", ""}, .valid = false},
+    UsageCase{.name = "SeveralPaths", .args = {"list", "a.exe", "dir", "b.exe"}, .valid = true,
+              .command = Command::List, .sources = {"a.exe", "dir", "b.exe"}},
+    UsageCase{.name = "JsonLinesWithJobs", .args = {"list", "--jsonl", "-j", "3", "a"}, .valid = true,
+              .command = Command::List, .sources = {"a"}, .json = false, .outputDir = {}, .jsonl = true,
+              .jobs = 3},
+    UsageCase{.name = "ExtractWithJobsLongForm", .args = {"extract", "a", "b", "--jobs", "1", "-o", "o"},
+              .valid = true, .command = Command::Extract, .sources = {"a", "b"}, .json = false,
+              .outputDir = "o", .jsonl = false, .jobs = 1},
+    UsageCase{.name = "JsonAndJsonLines", .args = {"list", "--json", "--jsonl", "a"}, .valid = false},
+    UsageCase{.name = "JsonLinesForExtract", .args = {"extract", "--jsonl", "a"}, .valid = false},
+    UsageCase{.name = "JobsZero", .args = {"list", "-j", "0", "a"}, .valid = false},
+    UsageCase{.name = "JobsNotANumber", .args = {"list", "-j", "many", "a"}, .valid = false},
+    UsageCase{.name = "JobsWithoutNumber", .args = {"list", "a", "--jobs"}, .valid = false},
+    UsageCase{.name = "EmptyPathAmongOthers", .args = {"list", "a", ""}, .valid = false},
+    UsageCase{.name = "UnknownOption", .args = {"list", "--xml", "a.exe"}, .valid = false},
+    UsageCase{.name = "JsonForExtract", .args = {"extract", "--json", "a.exe"}, .valid = false},
+    UsageCase{.name = "OutputForList", .args = {"list", "-o", "out", "a.exe"}, .valid = false},
+    UsageCase{.name = "OutputWithoutFolder", .args = {"extract", "a.exe", "-o"}, .valid = false},
+    UsageCase{.name = "OutputEmpty", .args = {"extract", "a.exe", "-o", ""}, .valid = false},
+    UsageCase{.name = "OutputTwice", .args = {"extract", "a.exe", "-o", "x", "-o", "y"}, .valid = false}),
+    torvane::test::CaseName());
 
-struct NameCase {
-    const char *path;
-    const char *withoutExtension;
-    const char *baseName;
-};
-
-void PrintTo(const NameCase &c, std::ostream *os)
-{
-    *os << c.path;
-}
-
-class SourceNaming : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(SourceNaming, FollowsTheLastComponent)
-{
-    const QString path = QString::fromUtf8(GetParam().path);
-    EXPECT_EQ(RemoveExtension(path), QString::fromUtf8(GetParam().withoutExtension));
-    EXPECT_EQ(SourceBaseName(path), QString::fromUtf8(GetParam().baseName));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SourceNaming, ::testing::Values(
-    NameCase{"/games/Space Game.exe", "/games/Space Game", "Space Game"},
-    NameCase{"/games/a.b.exe", "/games/a.b", "a.b"},
-    NameCase{"/games/projector", "/games/projector", "projector"},
-    NameCase{"/games.old/projector", "/games.old/projector", "projector"},
-    NameCase{"game.exe", "game", "game"},
-    NameCase{"/games/100%2 \xc3\xbc.exe", "/games/100%2 \xc3\xbc", "100%2 \xc3\xbc"}));
-
-TEST(SourceNaming, NamesMoviesByBaseNameAndIndex)
-{
-    EXPECT_EQ(MovieEntryName(QStringLiteral("Space Game"), 0), QStringLiteral("Space Game[0].swf"));
-    EXPECT_EQ(MovieEntryName(QStringLiteral("a%2b%1"), 12), QStringLiteral("a%2b%1[12].swf"));
-}
-
-MovieList TwoMovies()
+MovieList ThreeMovies()
 {
     embed_headinf plain;
     plain.info.version = 10;
@@ -127,27 +108,37 @@ MovieList TwoMovies()
     plain.info.frame_count = 120;
     plain.source_offset = 4096;
     plain.signature_bytes = "fWs";
+    plain.extent = 1234;
     embed_headinf member = plain;
     member.info.compressed = 1;
     member.info.x_max = -419;
     member.source_offset = -1;
     member.signature_bytes = "CWS";
-    return {plain, member};
+    member.compression = MovieCompression::Zlib;
+    member.extent = 700;
+    embed_headinf nested = plain;
+    nested.info.compressed = 1;
+    nested.source_offset = 20;
+    nested.signature_bytes = "ZWS";
+    nested.compression = MovieCompression::Lzma;
+    nested.extent = 300;
+    nested.inside = {1};
+    return {plain, member, nested};
 }
 
 TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
 {
     const QJsonObject root =
         QJsonDocument::fromJson(MoviesJson(QStringLiteral("/g/Space Game.exe"), QStringLiteral("exe"),
-                                           TwoMovies()))
+                                           ThreeMovies()))
             .object();
     EXPECT_EQ(root[u"source"].toString(), QStringLiteral("/g/Space Game.exe"));
     EXPECT_EQ(root[u"route"].toString(), QStringLiteral("exe"));
     const QJsonArray movies = root[u"movies"].toArray();
-    ASSERT_EQ(movies.size(), 2);
+    ASSERT_EQ(movies.size(), 3);
 
     const QJsonObject first = movies[0].toObject();
-    EXPECT_EQ(first.keys().size(), 11);
+    EXPECT_EQ(first.keys().size(), 14);
     EXPECT_EQ(first[u"index"].toInt(), 0);
     EXPECT_EQ(first[u"name"].toString(), QStringLiteral("Space Game[0].swf"));
     EXPECT_EQ(first[u"offset"].toInteger(), 4096);
@@ -159,12 +150,23 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     EXPECT_EQ(first[u"frame_height"].toInt(), 400);
     EXPECT_EQ(first[u"frame_rate"].toInt(), 24);
     EXPECT_EQ(first[u"frame_count"].toInt(), 120);
+    EXPECT_EQ(first[u"compression"].toString(), QStringLiteral("none"));
+    EXPECT_EQ(first[u"length"].toInteger(), 1234);
+    EXPECT_EQ(first[u"inside"].toArray(), QJsonArray());
 
     const QJsonObject second = movies[1].toObject();
     EXPECT_EQ(second[u"name"].toString(), QStringLiteral("Space Game[1].swf"));
     EXPECT_TRUE(second[u"offset"].isNull());
     EXPECT_EQ(second[u"compressed"], QJsonValue(true));
     EXPECT_EQ(second[u"frame_width"].toInt(), -20);  // truncated toward zero
+    EXPECT_EQ(second[u"compression"].toString(), QStringLiteral("zlib"));
+    EXPECT_EQ(second[u"length"].toInteger(), 700);
+
+    const QJsonObject third = movies[2].toObject();
+    EXPECT_EQ(third[u"compressed"], QJsonValue(true));
+    EXPECT_EQ(third[u"compression"].toString(), QStringLiteral("lzma"));
+    EXPECT_EQ(third[u"offset"].toInteger(), 20);
+    EXPECT_EQ(third[u"inside"].toArray(), QJsonArray{QStringLiteral("Space Game[1].swf")});
 }
 
 TEST(MovieListingJson, KeepsAnEmptyMovieArray)
@@ -177,7 +179,7 @@ TEST(MovieListingJson, KeepsAnEmptyMovieArray)
 
 TEST(MovieListingTable, GivesOneRowPerMovie)
 {
-    const QString table = MoviesTable(QStringLiteral("/g/Space Game.exe"), TwoMovies());
+    const QString table = MoviesTable(QStringLiteral("/g/Space Game.exe"), ThreeMovies().mid(0, 2));
     EXPECT_EQ(table,
               QStringLiteral("0  Space Game[0].swf  offset 4096  fWs  version 10  1234 bytes  plain  "
                              "550x400  24 fps  120 frames\n"

@@ -6,6 +6,7 @@
 #include "discovery/ExeScanner.h"
 
 #include "support/CaseName.h"
+#include "support/CountingSink.h"
 #include "support/PrivateTempFolder.h"
 #include "support/PeakMemory.h"
 #include "support/SwfWriter.h"
@@ -23,16 +24,6 @@ using namespace torvane;
 using namespace torvane::test;
 
 namespace {
-
-class CountingSink final : public MovieSink {
-public:
-    bool accept(embed_headinf &) override
-    {
-        ++accepted;
-        return true;
-    }
-    int accepted = 0;
-};
 
 // One zlib stream of `head` followed by `zeros` zero bytes, written piece by
 // piece so the plain form is never held in memory.
@@ -84,6 +75,16 @@ QByteArray ZlibBomb()
     return CompressedHeader(uint32_t(movie.size())) + DeflateWithZeros(body, int64_t{512} << 20);
 }
 
+// The same for LZMA: a real body, then 64 MiB of zeros in the same data,
+// the header declaring only the real length.
+QByteArray LzmaBomb()
+{
+    const QByteArray declared = SwfWriter().showFrame().end().bytes().mid(4, 4);
+    QByteArray bomb = SwfWriter().lzma().showFrame().end().raw(QByteArray(64 << 20, '\0')).bytes();
+    bomb.replace(4, 4, declared);
+    return bomb;
+}
+
 QByteArray CompressedDeclaringInt32Max()
 {
     return CompressedHeader(0x7FFFFFFF) + DeflateWithZeros(SwfWriter().showFrame().end().bytes().mid(8), 0);
@@ -112,9 +113,10 @@ TEST_P(HostileSource, IsTurnedAwayWithBoundedMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSource, testing::Values(
-    HostileCase{"ZlibBombStopsAtTheDeclaredLength", &ZlibBomb},
-    HostileCase{"CompressedMovieDeclaringInt32MaxOnASmallFile", &CompressedDeclaringInt32Max},
-    HostileCase{"PlainMovieDeclaringInt32MaxOnASmallFile", &PlainDeclaringInt32Max}),
+    HostileCase{.name = "ZlibBombStopsAtTheDeclaredLength", .source = &ZlibBomb},
+    HostileCase{.name = "LzmaBombStopsAtTheDeclaredLength", .source = &LzmaBomb},
+    HostileCase{.name = "CompressedMovieDeclaringInt32MaxOnASmallFile", .source = &CompressedDeclaringInt32Max},
+    HostileCase{.name = "PlainMovieDeclaringInt32MaxOnASmallFile", .source = &PlainDeclaringInt32Max}),
     CaseName());
 
 } // namespace

@@ -39,10 +39,13 @@ QByteArray PlainMovie(int payload = 0)
     return movie.showFrame().end().bytes();
 }
 
-QByteArray CompressedMovie(int payload = 0)
+QByteArray CompressedMovie(int payload = 0, bool lzma = false)
 {
     SwfWriter movie;
-    movie.compressed();
+    if (lzma)
+        movie.lzma();
+    else
+        movie.compressed();
     if (payload > 0)
         movie.tag(kTagDefineShape, FakeProgramBytes(payload, 7));
     return movie.showFrame().end().bytes();
@@ -67,8 +70,10 @@ QByteArray LittleEndian32(uint32_t v)
 
 // Random bytes full of signatures whose headers pass the first rules: a
 // version, a length that fits in the source, a frame rectangle. Their tags
-// give out at all sorts of places, many of them beyond a piece.
-QByteArray SignatureNoise(int64_t size)
+// give out at all sorts of places, many of them beyond a piece. With
+// `lzma`, a third of the compressed ones are LZMA headers with usable
+// properties and a data length that fits in the source.
+QByteArray SignatureNoise(int64_t size, bool lzma = false)
 {
     std::mt19937 random(13);
     QByteArray bytes(size, '\0');
@@ -81,6 +86,12 @@ QByteArray SignatureNoise(int64_t size)
         header += char(1 + random() % 20);
         header += LittleEndian32(static_cast<uint32_t>(16 + random() % (size - at)));
         header += compressed ? QByteArray("\x78\x9C") : QByteArray("\x50\x00\x10\x00\x20\x00", 6);
+        if (lzma && i % 9 == 0) {
+            header = QByteArray("ZWS") + char(1 + random() % 20);
+            header += LittleEndian32(static_cast<uint32_t>(16 + random() % (size - at)));
+            header += LittleEndian32(static_cast<uint32_t>(random() % (size - at)));
+            header += QByteArray("\x5D\x00\x00\x01\x00", 5);
+        }
         bytes.replace(at, header.size(), header);
     }
     return bytes;
@@ -90,9 +101,12 @@ struct Listed {
     int64_t offset;
     QByteArray signature;
     swf_headinf info;
+    int64_t extent;
+    QList<qsizetype> inside;
     bool operator==(const Listed &o) const
     {
-        return offset == o.offset && signature == o.signature && info.version == o.info.version
+        return offset == o.offset && signature == o.signature && extent == o.extent && inside == o.inside
+               && info.version == o.info.version
                && info.file_length == o.info.file_length && info.compressed == o.info.compressed
                && info.x_max == o.info.x_max && info.y_max == o.info.y_max
                && info.frame_rate == o.info.frame_rate && info.frame_count == o.info.frame_count;
@@ -101,14 +115,15 @@ struct Listed {
 
 void PrintTo(const Listed &l, std::ostream *os)
 {
-    *os << l.signature.constData() << "@" << l.offset << " length " << l.info.file_length;
+    *os << l.signature.constData() << "@" << l.offset << " length " << l.info.file_length << " extent "
+        << l.extent << " inside " << l.inside.size();
 }
 
 class RecordingSink : public MovieSink {
 public:
     bool accept(embed_headinf &record) override
     {
-        listed.append({record.source_offset, record.signature_bytes, record.info});
+        listed.append({record.source_offset, record.signature_bytes, record.info, record.extent, record.inside});
         if (onAccept)
             onAccept();
         return true;
@@ -172,6 +187,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameListAsInMemory, testing::Values(
     SameListCase{"SignatureNoiseWithMoviesAmongIt", [] {
         QByteArray bytes = SignatureNoise(5 * kStep);
         bytes.replace(kStep + 3, PlainMovie(300000).size(), PlainMovie(300000));
+        bytes.replace(4 * kStep, CompressedMovie(200000).size(), CompressedMovie(200000));
+        return bytes;
+    }, -1},
+    SameListCase{"LzmaMoviesAcrossAndLargerThanAPiece", [] {
+        return Source(6 * kStep, {{kStep - 20, CompressedMovie(0, true)},
+                                  {2 * kStep + 5, CompressedMovie(int(kStep + 77), true)},
+                                  {4 * kStep, PlainMovie()}});
+    }, 3},
+    SameListCase{"MoviesNestedInCompressedOnesAcrossAPiece", [] {
+        const QByteArray inner = PlainMovie(100);
+        const QByteArray zlib = SwfWriter().compressed().tag(87, inner).tag(87, inner).showFrame().end().bytes();
+        const QByteArray lzma = SwfWriter().lzma().tag(87, zlib).showFrame().end().bytes();
+        return Source(3 * kStep, {{kStep - 30, zlib}, {2 * kStep - 10, lzma}});
+    }, 7},
+    SameListCase{"LzmaSignatureNoiseWithMoviesAmongIt", [] {
+        QByteArray bytes = SignatureNoise(5 * kStep, true);
+        bytes.replace(kStep + 3, CompressedMovie(300000, true).size(), CompressedMovie(300000, true));
         bytes.replace(4 * kStep, CompressedMovie(200000).size(), CompressedMovie(200000));
         return bytes;
     }, -1}),
