@@ -129,6 +129,7 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
         dialogs.error(QStringLiteral("some movies could not be read out of %1").arg(EscapeName(job.path)));
         outcome.status = kError;
     }
+    dialogs.printTemporaryFileErrors();
     return outcome;
 }
 
