@@ -22,7 +22,7 @@ constexpr int kExecFailedCode = 127;
 // Between fork and exec only async-signal-safe calls: everything the child
 // needs is prepared before the fork.
 [[noreturn]] void runChild(const char *program, char *const argv[], int outFd, int nullFd,
-                           rlim_t addressSpace)
+                           rlim_t addressSpace, rlim_t fileSize)
 {
     ::dup2(nullFd, STDIN_FILENO);
     ::dup2(outFd, STDOUT_FILENO);
@@ -31,6 +31,10 @@ constexpr int kExecFailedCode = 127;
     if (addressSpace > 0) {
         const rlimit limit{addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
+    }
+    if (fileSize > 0) {
+        const rlimit limit{fileSize, fileSize};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
@@ -80,7 +84,7 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
     const pid_t pid = ::fork();
     if (pid == 0)
         runChild(encoded.front().constData(), argv.data(), pipeFds[1], nullFd,
-                 static_cast<rlim_t>(limits.maxAddressSpace));
+                 static_cast<rlim_t>(limits.maxAddressSpace), static_cast<rlim_t>(limits.maxFileSize));
     ::close(pipeFds[1]);
     ::close(nullFd);
     if (pid < 0) {
