@@ -55,15 +55,16 @@ std::optional<int64_t> ElfImageEnd(ByteView bytes)
     const auto programTable = word(wide ? 0x20 : 0x1C);
     const auto sectionTable = word(wide ? 0x28 : 0x20);
     const int64_t counts = wide ? 0x36 : 0x2A;
+    const auto headerSize = bytes.u16(counts - 2);
     const auto programEntrySize = bytes.u16(counts);
     const auto programCount = bytes.u16(counts + 2);
     const auto sectionEntrySize = bytes.u16(counts + 4);
     const auto sectionCount = bytes.u16(counts + 6);
-    if (!programTable || !sectionTable || !programEntrySize || !programCount || !sectionEntrySize
+    if (!headerSize || !programTable || !sectionTable || !programEntrySize || !programCount || !sectionEntrySize
         || !sectionCount || *programCount > kMaxElfEntries || *sectionCount > kMaxElfEntries
         || *programTable > uint64_t{INT32_MAX} || *sectionTable > uint64_t{INT32_MAX})
         return std::nullopt;
-    int64_t end = static_cast<int64_t>(*sectionTable) + int64_t{*sectionCount} * *sectionEntrySize;
+    int64_t end = std::max<int64_t>(*headerSize, static_cast<int64_t>(*sectionTable) + int64_t{*sectionCount} * *sectionEntrySize);
     end = std::max(end, static_cast<int64_t>(*programTable) + int64_t{*programCount} * *programEntrySize);
     // Segments: p_offset and p_filesz (a 64-bit entry keeps p_flags first).
     for (int i = 0; i < *programCount; ++i) {
