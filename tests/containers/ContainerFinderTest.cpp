@@ -5,6 +5,7 @@
 #include "containers/ContainerFinder.h"
 #include "containers/ExecutableOverlay.h"
 
+#include "DebianTools.h"
 #include "support/CaseName.h"
 #include "support/LinuxProjectorWriter.h"
 #include "support/PeWriter.h"
@@ -23,15 +24,6 @@ using namespace torvane;
 using namespace torvane::test;
 
 namespace {
-
-RarWriterMember StoredMember(const QByteArray &name, const QByteArray &data, std::optional<uint32_t> crc = {})
-{
-    RarWriterMember member;
-    member.name = name;
-    member.data = data;
-    member.crc = crc;
-    return member;
-}
 
 ByteView View(const QByteArray &bytes)
 {
@@ -72,7 +64,7 @@ void PrintTo(const FinderCase &row, std::ostream *os)
 }
 
 const QByteArray kZip = WriteStoredZip({{"intro.swf", Movie()}});
-const QByteArray kRar = WriteStoredRar({StoredMember("intro.swf", Movie())});
+const QByteArray kRar = WriteStoredRar({StoredRarMember("intro.swf", Movie())});
 
 QByteArray Damaged(QByteArray bytes, qsizetype at, char value)
 {

@@ -23,15 +23,6 @@ using namespace torvane::test;
 
 namespace {
 
-RarWriterMember StoredMember(const QByteArray &name, const QByteArray &data, std::optional<uint32_t> crc = {})
-{
-    RarWriterMember member;
-    member.name = name;
-    member.data = data;
-    member.crc = crc;
-    return member;
-}
-
 struct Visit {
     QStringList inside;
     QByteArray bytes;
@@ -176,7 +167,7 @@ TEST_F(ContainerWalk, HundredThousandMembersStopAtTheMemberLimit)
 TEST_F(ContainerWalk, UnreadableContainerIsReportedAndTheNextOneStillRead)
 {
     const QByteArray movie = Movie();
-    QByteArray bytes = WriteStoredRar({StoredMember("broken.swf", QByteArray(10, 'x'), 1u)});
+    QByteArray bytes = WriteStoredRar({StoredRarMember("broken.swf", QByteArray(10, 'x'), 1u)});
     bytes += WriteStoredZip({{"intro.swf", movie}});
     Recorder recorder;
     const ContainerWalkReport report = WalkBytes(bytes, recorder);
@@ -231,7 +222,7 @@ TEST_F(ContainerWalk, MoviesPlantedBehindRealStubsAreFound)
 {
     SKIP_WITHOUT_RAR_SFX();
     const QByteArray movie = Movie();
-    const QByteArray archive = WriteStoredRar({StoredMember("game\\intro.swf", movie)});
+    const QByteArray archive = WriteStoredRar({StoredRarMember("game\\intro.swf", movie)});
     for (const RarSfx &sfx : kRarSfx) {
         SCOPED_TRACE(sfx.file);
         const QByteArray stub = ReadFile(RarSfxFolder() + "/" + sfx.file).left(sfx.archiveOffset);

@@ -1,6 +1,7 @@
 #pragma once
-// Runs Debian's archivers and installer builders to make test data at test
-// time. A test whose tool is missing skips, naming the package.
+// Test data for containers: Debian's archivers and installer builders run at
+// test time (a test whose tool is missing skips, naming the package), and
+// small helpers over our own writers.
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/RarWriter.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace torvane::test {
 
@@ -49,6 +54,17 @@ inline bool WriteFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A stored RAR member of our own writer; `crc` replaces the real one.
+inline RarWriterMember StoredRarMember(const QByteArray &name, const QByteArray &data,
+                                       std::optional<uint32_t> crc = {})
+{
+    RarWriterMember member;
+    member.name = name;
+    member.data = data;
+    member.crc = crc;
+    return member;
 }
 
 inline QByteArray ReadFile(const QString &path)

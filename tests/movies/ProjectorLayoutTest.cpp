@@ -1,0 +1,97 @@
+// Where projectors of each platform keep their movie: the Windows trailer,
+// the two Linux layouts, the Mac bundle's movie name; and lengths that the
+// bytes cannot hold.
+
+#include "movies/ProjectorLayout.h"
+
+#include "support/CaseName.h"
+#include "support/LinuxProjectorWriter.h"
+#include "support/ProjectorWriter.h"
+#include "support/SwfWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+ByteView View(const QByteArray &bytes)
+{
+    return ByteView(QByteArrayView(bytes));
+}
+
+QByteArray Movie(bool compressed = false)
+{
+    return ColouredRectangleMovie({0, 3000, 0, 2000}, {0, 0, 255}, {255, 255, 0}, 30, compressed);
+}
+
+struct LayoutCase {
+    std::string name;
+    std::function<QByteArray()> bytes;
+    QList<ProjectorMovie> expected;
+};
+
+void PrintTo(const LayoutCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ProjectorLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ProjectorLayouts, PlaceTheMoviesTheirLayoutNames)
+{
+    EXPECT_EQ(FindProjectorMovies(View(GetParam().bytes())), GetParam().expected);
+}
+
+const qsizetype kPrefix = 5000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, ProjectorLayouts,
+    ::testing::Values(
+        LayoutCase{"WindowsTrailerAfterTheMovie",
+                   [] { return ProjectorWriter().prefix(FakeProgramBytes(kPrefix)).movie(Movie()).bytes(); },
+                   {{ProjectorKind::Windows, kPrefix, Movie().size()}}},
+        LayoutCase{"WindowsTrailerWithACompressedMovieStatesItsStoredLength",
+                   [] { return ProjectorWriter().prefix(FakeProgramBytes(kPrefix)).movie(Movie(true)).bytes(); },
+                   {{ProjectorKind::Windows, kPrefix, Movie(true).size()}}},
+        LayoutCase{"WindowsTrailerLongerThanTheFileIsNoLayout",
+                   [] { return FakeProgramBytes(100) + Movie() + ProjectorTrailer(0x7FFFFFF0); }, {}},
+        LayoutCase{"WindowsTrailerPointingAtNoMovieIsNoLayout",
+                   [] { return FakeProgramBytes(kPrefix) + ProjectorTrailer(1000); }, {}},
+        LayoutCase{"Linux32BitLengthAndMagicBeforeTheMovie",
+                   [] { return LinuxProjector(Movie(), false); },
+                   {{ProjectorKind::Linux, LinuxProjectorMovieOffset(false), Movie().size()}}},
+        LayoutCase{"Linux64BitLengthMagicAndOnesBeforeTheMovie",
+                   [] { return LinuxProjector(Movie(true), true); },
+                   {{ProjectorKind::Linux, LinuxProjectorMovieOffset(true), Movie(true).size()}}},
+        LayoutCase{"LinuxLengthPastTheEndIsNoLayout",
+                   [] { return LinuxProjector(Movie(), true, qint64{1} << 40); }, {}},
+        LayoutCase{"LinuxLengthShorterThanAMovieHeaderIsNoLayout",
+                   [] { return LinuxProjector(Movie(), false, 4); }, {}},
+        LayoutCase{"MagicWithoutAMovieBehindItIsNoLayout",
+                   [] { return ElfStub(false) + QByteArray("\x10\x00\x00\x00\x56\x34\x12\xFA", 8) + QByteArray(64, 'x'); },
+                   {}}),
+    CaseName{});
+
+TEST(ProjectorLayouts, OnlyTheLastTrailerOfAWindowsProjectorCounts)
+{
+    const QByteArray bytes = ProjectorWriter().prefix(FakeProgramBytes(kPrefix)).movie(Movie()).bytes();
+    const auto movie = WindowsProjectorMovie(View(bytes));
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->offset, kPrefix);
+    EXPECT_FALSE(WindowsProjectorMovie(View(bytes.chopped(1))));
+}
+
+TEST(ProjectorLayouts, MacBundleMovieIsNamedByItsLastThreeParts)
+{
+    EXPECT_TRUE(IsMacProjectorMovieName("Game.app/Contents/Resources/movie.swf"));
+    EXPECT_TRUE(IsMacProjectorMovieName("disc\\Game.app\\contents\\resources\\Movie.SWF"));
+    EXPECT_FALSE(IsMacProjectorMovieName("Contents/Resources/intro.swf"));
+    EXPECT_FALSE(IsMacProjectorMovieName("Resources/movie.swf"));
+    EXPECT_FALSE(IsMacProjectorMovieName("movie.swf"));
+}
+
+} // namespace
