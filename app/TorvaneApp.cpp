@@ -3,6 +3,7 @@
 #include "app/TorvaneDlg.h"
 #include "app/core/CommandLine.h"
 #include "app/core/ProfileName.h"
+#include "common/ProgramFolder.h"
 #include "common/UserDialogs.h"
 #include "i18n/LangManager.h"
 #include "i18n/LanguageSelection.h"
@@ -14,7 +15,7 @@ namespace torvane {
 
 QString CTorvaneApp::PrepareStartUp(const QStringList &arguments)
 {
-    SetProfileName(BuildProfileName(QCoreApplication::applicationDirPath()));
+    SetProfileName(BuildProfileName(ProgramFolder()));
     // The first translation creates the language manager with the stored
     // language, so the profile must be in place before it. Chosen from the
     // system later, a language leaves this title in English.
@@ -31,6 +32,9 @@ bool CTorvaneApp::InitInstance()
     dialog.m_strOpenPath = openPath;
     dialog.OnInitDialog();
     dialog.exec();
+    // However the loop ended (a close request, Escape, or a termination
+    // signal ending every loop), the window's temporary files go with it.
+    dialog.OnClose();
     return false;
 }
 

@@ -115,8 +115,11 @@ void CTorvaneDlg::OpenExeSource(QString path)
     OpenSource(path, Discovery::Exe);
 }
 
-void CTorvaneDlg::OpenSource(const QString &path, Discovery discovery)
+void CTorvaneDlg::OpenSource(const QString &givenPath, Discovery discovery)
 {
+    // A relative path would propose a relative destination, which the
+    // folder creation refuses.
+    const QString path = QFileInfo(givenPath).absoluteFilePath();
     while (m_lstMovies->GetCount() != 0)
         m_lstMovies->DeleteString(0);
     ClearMovieList(&m_movies);

@@ -73,7 +73,7 @@ protected:
 
 private:
     enum class Discovery { Rar, Exe };
-    void OpenSource(const QString &path, Discovery discovery);
+    void OpenSource(const QString &givenPath, Discovery discovery);
     QLineEdit *destinationEdit() const;
 };
 

@@ -144,6 +144,9 @@ int main(int argc, char *argv[])
         PrintOut(QStringLiteral("torvane-cli %1\n").arg(QCoreApplication::applicationVersion()));
         status = kSuccess;
     } else {
+        // Absolute before anything else, as the window does: the listing, the
+        // messages and the destination all name the file from here.
+        options.source = QFileInfo(options.source).absoluteFilePath();
         status = Run(options);
     }
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kSuccess) {

@@ -1,5 +1,7 @@
 #include "common/TempFiles.h"
 
+#include "common/ProgramFolder.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -44,27 +46,13 @@ QString ExtensionOrDefault(const QString &extension)
 
 } // namespace
 
-QString GetProgramFolder()
-{
-    static const QString folder = [] {
-        char buffer[PATH_MAX];
-        const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-        if (n <= 0)
-            return QString();
-        const QString path = QFile::decodeName(QByteArray(buffer, static_cast<int>(n)));
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        return slash < 0 ? QString() : path.left(slash);
-    }();
-    return folder;
-}
-
 QString TempFolder()
 {
     QString folder = qEnvironmentVariable("TMPDIR");
     if (folder.isEmpty())
         folder = QStringLiteral("/tmp");
     if (!IsFolder(folder))
-        folder = GetProgramFolder();
+        folder = ProgramFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;

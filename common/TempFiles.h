@@ -7,9 +7,6 @@ class QFile;
 
 namespace torvane {
 
-// Folder of the running executable, without a trailing separator.
-QString GetProgramFolder();
-
 // The folder for temporary files, ending in exactly one separator: $TMPDIR,
 // else /tmp; the program folder when that names no existing folder.
 QString TempFolder();

@@ -1,7 +1,7 @@
 #include "containers/RarUnpackProcess.h"
 
+#include "common/ProgramFolder.h"
 #include "containers/BoundedProcess.h"
-#include "common/TempFiles.h"
 
 #include <QFileInfo>
 
@@ -9,12 +9,10 @@ namespace torvane {
 
 namespace {
 
-// Path of the helper program; empty when it is not beside the program.
+// Path of the helper program; empty when it is not installed.
 QString FindRarUnpackHelper()
 {
-    const QString program = GetProgramFolder() + QStringLiteral("/torvane-rar-unpack");
-    const QFileInfo info(program);
-    return info.isFile() && info.isExecutable() ? program : QString();
+    return HelperProgram(QStringLiteral("torvane-rar-unpack"));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "i18n/ModuleDirectory.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "common/ProgramFolder.h"
 
 namespace torvane {
 
@@ -20,12 +19,7 @@ QString GetModuleDirectory()
 {
     if (!g_override.isEmpty())
         return g_override;
-    // applicationDirPath() needs an application object; without one (the
-    // command-line tools, early start-up) the kernel still knows the file.
-    if (QCoreApplication::instance())
-        return WithTrailingSlash(QCoreApplication::applicationDirPath());
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return WithTrailingSlash(QFileInfo(executable).absolutePath());
+    return WithTrailingSlash(DataFolder());
 }
 
 void OverrideModuleDirectory(const QString &directory)

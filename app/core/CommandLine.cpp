@@ -1,5 +1,7 @@
 #include "app/core/CommandLine.h"
 
+#include <QFileInfo>
+
 namespace torvane {
 
 QString SourcePathFromArguments(const QStringList &arguments)
@@ -12,7 +14,9 @@ QString SourcePathFromArguments(const QStringList &arguments)
         return {};
     QString path = arguments.first();
     path.replace(QStringLiteral("%x20"), QStringLiteral(" "));
-    return path;
+    // Made absolute now: later steps (the proposed destination, the folder
+    // creation) take a path relative to nothing in particular as an error.
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
 } // namespace torvane

@@ -7,8 +7,9 @@
 namespace torvane {
 
 // `arguments` without the program's own name. The first argument is the
-// source path, every "%x20" in it standing for a space; any option (an
-// argument starting with "-") means that no source path was given.
+// source path, every "%x20" in it standing for a space, made absolute
+// against the current folder; any option (an argument starting with "-")
+// means that no source path was given.
 QString SourcePathFromArguments(const QStringList &arguments);
 
 } // namespace torvane

@@ -1,5 +1,7 @@
 #include "app/preview/PreviewHost.h"
 
+#include "common/ProgramFolder.h"
+
 #include "app/preview/PreviewLog.h"
 #include "app/preview/PreviewPage.h"
 #include "app/preview/PreviewSchemeHandler.h"
@@ -49,7 +51,7 @@ constexpr int kMaxRestarts = 3;
 
 QString PreviewHost::ruffleDir()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ruffle"));
+    return QDir(DataFolder()).filePath(QStringLiteral("ruffle"));
 }
 
 PreviewHost *PreviewHost::instance()

@@ -1,6 +1,7 @@
 #include "app/preview/PreviewStartup.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QWebEngineUrlScheme>
 
 #include <cstdio>
@@ -39,6 +40,15 @@ void decideSandbox()
                stderr);
 }
 
+// Qt WebEngine lists its start-up parameters, some forty lines, as info
+// messages of its own category on every start. They only help when the
+// engine fails, so they are off; QT_LOGGING_RULES, which wins over rules set
+// here, turns them back on with "qt.webenginecontext.info=true".
+void quietEngineStartup()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
 void registerScheme()
 {
     QWebEngineUrlScheme scheme(kScheme);
@@ -58,6 +68,7 @@ void PrepareWebEngine()
     s_prepared = true;
     appendChromiumFlags();
     decideSandbox();
+    quietEngineStartup();
     registerScheme();
     // Qt WebEngine shares OpenGL contexts with the widgets that show it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

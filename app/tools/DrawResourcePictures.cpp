@@ -2,6 +2,9 @@
 // 48 pixels and the 32 x 32 folder picture (140). Run it after changing a
 // drawing and commit the PNGs it writes:
 //   torvane-draw-pictures <repo>/res/icons
+// The build also runs it to draw the desktop's icon theme sizes:
+//   torvane-draw-pictures --hicolor OUTPUT_FOLDER NAME
+// writes OUTPUT_FOLDER/<N>x<N>/apps/NAME.png for each size from 16 to 256.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -113,14 +116,30 @@ bool Save(const QImage &image, const QString &path)
     return false;
 }
 
+// The sizes the desktop's hicolor theme asks applications for.
+constexpr int kHicolorSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+int SaveHicolorIcons(const QString &folder, const QString &name)
+{
+    bool ok = true;
+    for (const int size : kHicolorSizes) {
+        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
+        ok &= QDir().mkpath(dir) && Save(DrawApplicationIcon(size), dir + u'/' + name + ".png");
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 4 && QByteArrayView(argv[1]) == "--hicolor")
+        return SaveHicolorIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: torvane-draw-pictures OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: torvane-draw-pictures OUTPUT_FOLDER\n"
+                             "       torvane-draw-pictures --hicolor OUTPUT_FOLDER NAME\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));

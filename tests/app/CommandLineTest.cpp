@@ -2,6 +2,9 @@
 
 #include "app/core/CommandLine.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace torvane;
@@ -38,6 +41,38 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"only the first path is used", {"/a.exe", "/b.exe"}, "/a.exe"},
         ArgumentsCase{"only an option", {"-p"}, {}},
         ArgumentsCase{"option before a path", {"-p", "/a.exe"}, {}},
-        ArgumentsCase{"option after a path", {"/a.exe", "-pt"}, {}}));
+        ArgumentsCase{"option after a path", {"/a.exe", "-pt"}, {}},
+        ArgumentsCase{"a root path stays", {"/"}, "/"}));
+
+struct RelativeCase {
+    const char *name;
+    QString argument;
+    QString underCurrentFolder;  // what follows the current folder and "/"
+};
+
+std::ostream &operator<<(std::ostream &os, const RelativeCase &c)
+{
+    return os << c.name;
+}
+
+class RelativeSourcePath : public testing::TestWithParam<RelativeCase> {};
+
+// A relative path proposed "build/demo/Game" as the destination, which the
+// folder creation then refused.
+TEST_P(RelativeSourcePath, IsMadeAbsoluteAgainstTheCurrentFolder)
+{
+    const QString path = SourcePathFromArguments({GetParam().argument});
+    EXPECT_TRUE(QFileInfo(path).isAbsolute()) << qPrintable(path);
+    EXPECT_EQ(path, QDir::currentPath() + "/" + GetParam().underCurrentFolder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, RelativeSourcePath,
+    testing::Values(
+        RelativeCase{"plain name", "Game.exe", "Game.exe"},
+        RelativeCase{"in a sub-folder with spaces", "build/demo/Demo Projector.exe",
+                     "build/demo/Demo Projector.exe"},
+        RelativeCase{"escaped spaces", "my%x20games/a.exe", "my games/a.exe"},
+        RelativeCase{"dot segments are resolved", "./x/../Game.exe", "Game.exe"}));
 
 } // namespace

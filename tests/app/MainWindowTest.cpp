@@ -353,6 +353,26 @@ private slots:
         QCOMPARE(facts(), QStringList(6, QStringLiteral("Unknown")));
     }
 
+    // The demo of scripts/run is opened by a relative path; its destination
+    // was proposed relative too, and the folder creation then refused it.
+    void relativeOpenPathProposesAnAbsoluteDestinationThatExtracts()
+    {
+        QDir(m_sources->path()).mkpath(QStringLiteral("demo"));
+        writeSource(QStringLiteral("demo/Demo Projector.exe"), ThreeMovies());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_sources->path()));
+        openWindow(QStringLiteral("demo/Demo Projector.exe"));
+        QVERIFY(QDir::setCurrent(previous));
+
+        const QString proposed = m_sources->filePath(QStringLiteral("demo/Demo Projector"));
+        QCOMPARE(destination()->text(), proposed);
+        dialogs().answers = {IDYES};
+        button(1002)->click();
+        QCOMPARE(dialogs().messages.size(), 2);
+        QCOMPARE(dialogs().messages[1].text, QStringLiteral("      Extract Finished!      "));
+        QCOMPARE(QDir(proposed).entryList(QDir::Files).size(), 3);
+    }
+
     void nothingFoundAfterASuccessRemovesPreviewButKeepsFacts()
     {
         openWindow();

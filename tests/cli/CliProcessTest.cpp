@@ -168,6 +168,28 @@ TEST_F(CliProcess, CreatesANamedFolderWithEveryLevelWithoutAsking)
     EXPECT_EQ(readFile(workPath(QStringLiteral("out/deeper/game[0].swf"))), movie);
 }
 
+// A source named relative to the working folder is the file there: listed
+// under its absolute path, extracted beside it.
+TEST_F(CliProcess, RelativeSourceIsMadeAbsolute)
+{
+    const QByteArray movie = SmallMovie();
+    QDir(workPath({})).mkpath(QStringLiteral("demo"));
+    writeFile(QStringLiteral("demo/Space Game.exe"), Projector({movie}));
+
+    const CliRun listed =
+        run({QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("demo/Space Game.exe")});
+    ASSERT_EQ(listed.status, 0) << qPrintable(listed.err);
+    EXPECT_EQ(QJsonDocument::fromJson(listed.out.toUtf8()).object()[u"source"].toString(),
+              workPath(QStringLiteral("demo/Space Game.exe")));
+
+    const CliRun extracted =
+        run({QStringLiteral("extract"), QStringLiteral("./demo/../demo/Space Game.exe")});
+    ASSERT_EQ(extracted.status, 0) << qPrintable(extracted.err);
+    EXPECT_EQ(extracted.out,
+              QStringLiteral("wrote %1\n").arg(workPath(QStringLiteral("demo/Space Game/Space Game[0].swf"))));
+    EXPECT_EQ(readFile(workPath(QStringLiteral("demo/Space Game/Space Game[0].swf"))), movie);
+}
+
 TEST_F(CliProcess, FolderThatCannotBeMadeIsAnError)
 {
     const QString source = writeFile(QStringLiteral("game.exe"), Projector({SmallMovie()}));

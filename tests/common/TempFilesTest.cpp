@@ -1,6 +1,7 @@
 // Temporary movie files: where they go, how they are numbered, and that a
 // name someone else holds, or has planted, is never written through.
 
+#include "common/ProgramFolder.h"
 #include "discovery/ExeScanner.h"
 #include "common/TempFiles.h"
 
@@ -55,8 +56,8 @@ TEST_F(TempFiles, WithoutAUsableTemporaryFolderTheProgramFolderIsUsed)
 {
     qputenv("TMPDIR", QFile::encodeName(tempPath("no such folder")));
     const QString name = MakeFreeTempFileName(QStringLiteral("~tmp"), QStringLiteral("swf"));
-    EXPECT_TRUE(name.startsWith(GetProgramFolder() + "/~tmp")) << name.toStdString();
-    EXPECT_FALSE(GetProgramFolder().endsWith('/'));
+    EXPECT_TRUE(name.startsWith(ProgramFolder() + "/~tmp")) << name.toStdString();
+    EXPECT_FALSE(ProgramFolder().endsWith('/'));
 }
 
 struct TakenCase {

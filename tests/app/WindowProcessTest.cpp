@@ -1,0 +1,125 @@
+// Runs build/bin/torvane itself on the offscreen platform: what a desktop
+// session does to it at logout (SIGTERM), a terminal's Ctrl+C (SIGINT) and a
+// closed terminal (SIGHUP) must leave no temporary movie behind, and a
+// normal start prints only our own lines.
+
+#include "support/DemoProjector.h"
+
+#include "support/CaseName.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+struct SignalCase {
+    const char *name;
+    int signalNumber;
+    const char *loggingRules;  // QT_LOGGING_RULES; null: not set
+    bool engineDetailShown;
+};
+
+std::ostream &operator<<(std::ostream &os, const SignalCase &c)
+{
+    return os << c.name;
+}
+
+// Lines that a run on a desktop does not print but this one may: the
+// offscreen platform has no OpenGL for the engine, and as root Qt WebEngine
+// echoes our own notice that the sandbox is off.
+bool IsLineOfThisTestsSetting(const QString &line)
+{
+    static const QStringList lines{
+        QStringLiteral("WebEngineContext used before QtWebEngineCore::initialize() or OpenGL "
+                       "context creation failed."),
+        QStringLiteral("No suitable graphics backend found"),
+    };
+    return lines.contains(line)
+        || (::geteuid() == 0 && line == QStringLiteral("Sandboxing disabled by user."));
+}
+
+class WindowProcess : public testing::TestWithParam<SignalCase> {
+protected:
+    QTemporaryDir m_tmp;   // TMPDIR
+    QTemporaryDir m_home;  // settings, the source and the session's runtime folder
+
+    QStringList tempFiles() const
+    {
+        return QDir(m_tmp.path()).entryList({QStringLiteral("~*")}, QDir::Files | QDir::System);
+    }
+};
+
+TEST_P(WindowProcess, SignalClosesTheWindowAndRemovesItsTemporaryMovies)
+{
+    const SignalCase &c = GetParam();
+#ifndef TORVANE_HAVE_PLAYER
+    if (c.engineDetailShown)
+        GTEST_SKIP() << "built without the preview: there is no engine to speak";
+#endif
+    const QString source = m_home.filePath(QStringLiteral("Demo Projector.exe"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(torvane::test::DemoProjector());
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), m_tmp.path());
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    // A desktop session has its runtime folder; Qt warns without one.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (c.loggingRules)
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(c.loggingRules));
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(TORVANE_APP_PATH), {source});
+    ASSERT_TRUE(window.waitForStarted());
+
+    // The window writes the movies' temporary files as it opens the source.
+    QDeadlineTimer deadline(120'000);
+    while (tempFiles().size() < 3 && window.state() == QProcess::Running && !deadline.hasExpired())
+        QThread::msleep(50);
+    ASSERT_EQ(tempFiles().size(), 3) << qPrintable(window.readAllStandardError());
+
+    ASSERT_EQ(::kill(pid_t(window.processId()), c.signalNumber), 0);
+    ASSERT_TRUE(window.waitForFinished(60'000));
+    // It ends by the signal it was sent, as the sender expects...
+    EXPECT_EQ(window.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(window.exitCode(), c.signalNumber);
+    // ...but only after its normal clean-up.
+    EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
+
+    const QString err = QString::fromLocal8Bit(window.readAllStandardError());
+    if (c.engineDetailShown) {
+        EXPECT_TRUE(err.contains(QStringLiteral("qt.webenginecontext"))) << qPrintable(err);
+        return;
+    }
+    for (const QString &line : err.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("torvane: ")) || IsLineOfThisTestsSetting(line))
+            << qPrintable(line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, WindowProcess,
+    testing::Values(
+        SignalCase{.name = "SIGTERM", .signalNumber = SIGTERM, .loggingRules = nullptr,
+                   .engineDetailShown = false},
+        SignalCase{.name = "SIGINT", .signalNumber = SIGINT, .loggingRules = nullptr,
+                   .engineDetailShown = false},
+        SignalCase{.name = "SIGHUP_with_the_engine_detail_asked_for", .signalNumber = SIGHUP,
+                   .loggingRules = "qt.webenginecontext.info=true", .engineDetailShown = true}),
+    torvane::test::CaseName{});
+
+} // namespace
