@@ -424,8 +424,41 @@ void CheckDmg(ByteView b, SpotList &spots)
         spots.add(ContainerFormat::Dmg, 0, b.size());
 }
 
-// First bytes of the signatures searched everywhere.
-constexpr std::array<uint8_t, 12> kFirstBytes{'7', 'R', 'M', 0xEF, 'I', 'r', 0xD0, 'C', 'u', 0xFD, 'B', 'x'};
+// The first two bytes of every signature searched everywhere, as a 64 Ki-bit
+// table: one lookup per position turns away nearly every byte of a program
+// before any signature is compared.
+class PairTable {
+public:
+    constexpr PairTable()
+    {
+        constexpr const char *kPairs[] = {"PK", "7z", "Ra", "MS", "\xEF\xBE", "In", "rD",
+                                          "\xD0\xCF", "CD", "us", "\xFD" "7", "BZ", "xa"};
+        for (const char *pair : kPairs) {
+            const unsigned value = static_cast<uint8_t>(pair[0]) | static_cast<uint8_t>(pair[1]) << 8;
+            m_bits[value >> 6] |= uint64_t{1} << (value & 63);
+        }
+    }
+    bool has(const uint8_t *at) const
+    {
+        const unsigned value = at[0] | unsigned{at[1]} << 8;
+        return (m_bits[value >> 6] >> (value & 63)) & 1;
+    }
+
+private:
+    std::array<uint64_t, 1024> m_bits{};
+};
+
+constexpr PairTable kSignaturePairs;
+
+// The first position in [from, last) where a signature's first two bytes
+// start, else `last`. A loop of its own, so that nothing but the position
+// lives in it.
+int64_t NextSignaturePair(const uint8_t *data, int64_t from, int64_t last)
+{
+    while (from < last && !kSignaturePairs.has(data + from))
+        ++from;
+    return from;
+}
 
 } // namespace
 
@@ -437,16 +470,11 @@ QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots)
         CheckAtStart(bytes, *overlay, spots);
     CheckDmg(bytes, spots);
 
-    std::array<bool, 256> interesting{};
-    for (uint8_t first : kFirstBytes)
-        interesting[first] = true;
-    interesting['P'] = true;
     bool innoSeen = false;
     const uint8_t *data = bytes.data();
     const int64_t size = bytes.size();
-    for (int64_t i = 0; i < size && !spots.full(); ++i) {
-        if (!interesting[data[i]])
-            continue;
+    for (int64_t i = NextSignaturePair(data, 0, size - 1); i < size - 1 && !spots.full();
+         i = NextSignaturePair(data, i + 1, size - 1)) {
         switch (data[i]) {
         case 'P':
             if (BytesAt(bytes, i, "PK\x05\x06"))
