@@ -432,7 +432,7 @@ public:
     constexpr PairTable()
     {
         constexpr const char *kPairs[] = {"PK", "7z", "Ra", "MS", "\xEF\xBE", "In", "rD",
-                                          "\xD0\xCF", "CD", "us", "\xFD" "7", "BZ", "xa"};
+                                          "\xD0\xCF", "CD", "us", "\xFD\x37", "BZ", "xa"};
         for (const char *pair : kPairs) {
             const unsigned value = static_cast<uint8_t>(pair[0]) | static_cast<uint8_t>(pair[1]) << 8;
             m_bits[value >> 6] |= uint64_t{1} << (value & 63);
