@@ -108,55 +108,91 @@ TEST_P(ContainerBackends, OpensTheFormatAndUnpacksTheMovieByteForByte)
 INSTANTIATE_TEST_SUITE_P(
     DebianTools, ContainerBackends,
     ::testing::Values(
-        BackendCase{"Zip", "zip", "zip",
-                    [](const QString &f) { return RunTool(f, "zip", {"-q", "-9", "a.zip", "intro.swf"}) ? f + "/a.zip" : QString(); },
-                    ContainerFormat::Zip, "libarchive", "intro.swf"},
-        BackendCase{"ZipSelfExtractorWithOffsetsAdjusted", "zip", "zip",
-                    [](const QString &f) {
+        BackendCase{.name = "Zip",
+                    .tool = "zip",
+                    .package = "zip",
+                    .build = [](const QString &f) { return RunTool(f, "zip", {"-q", "-9", "a.zip", "intro.swf"}) ? f + "/a.zip" : QString(); },
+                    .format = ContainerFormat::Zip,
+                    .backend = "libarchive",
+                    .member = "intro.swf"},
+        BackendCase{.name = "ZipSelfExtractorWithOffsetsAdjusted",
+                    .tool = "zip",
+                    .package = "zip",
+                    .build = [](const QString &f) {
                         if (!RunTool(f, "zip", {"-q", "a.zip", "intro.swf"}))
                             return QString();
                         WriteFile(f + "/sfx.exe", Stub(70001) + ReadFile(f + "/a.zip"));
                         return RunTool(f, "zip", {"-q", "-A", "sfx.exe"}) ? f + "/sfx.exe" : QString();
                     },
-                    ContainerFormat::Zip, "libarchive", "intro.swf"},
-        BackendCase{"SevenZipAfterAnOddSizedStub", "7zz", "7zip",
-                    [](const QString &f) {
+                    .format = ContainerFormat::Zip,
+                    .backend = "libarchive",
+                    .member = "intro.swf"},
+        BackendCase{.name = "SevenZipAfterAnOddSizedStub",
+                    .tool = "7zz",
+                    .package = "7zip",
+                    .build = [](const QString &f) {
                         if (!RunTool(f, "7zz", {"a", "-bso0", "-ms=off", "a.7z", "intro.swf"}))
                             return QString();
                         WriteFile(f + "/sfx.exe", Stub(450001) + ReadFile(f + "/a.7z"));
                         return f + "/sfx.exe";
                     },
-                    ContainerFormat::SevenZip, "libarchive", "intro.swf"},
-        BackendCase{"SolidSevenZip", "7zz", "7zip",
-                    [](const QString &f) {
+                    .format = ContainerFormat::SevenZip,
+                    .backend = "libarchive",
+                    .member = "intro.swf"},
+        BackendCase{.name = "SolidSevenZip",
+                    .tool = "7zz",
+                    .package = "7zip",
+                    .build = [](const QString &f) {
                         WriteFile(f + "/other.bin", QByteArray(100000, 'x'));
                         return RunTool(f, "7zz", {"a", "-bso0", "-ms=on", "a.7z", "other.bin", "intro.swf"}) ? f + "/a.7z" : QString();
                     },
-                    ContainerFormat::SevenZip, "libarchive", "intro.swf"},
-        BackendCase{"CabinetAppendedToAProgram", "gcab", "gcab",
-                    [](const QString &f) {
+                    .format = ContainerFormat::SevenZip,
+                    .backend = "libarchive",
+                    .member = "intro.swf"},
+        BackendCase{.name = "CabinetAppendedToAProgram",
+                    .tool = "gcab",
+                    .package = "gcab",
+                    .build = [](const QString &f) {
                         if (!RunTool(f, "gcab", {"-c", "-z", "a.cab", "intro.swf"}))
                             return QString();
                         WriteFile(f + "/setup.exe", Stub(20000) + ReadFile(f + "/a.cab"));
                         return f + "/setup.exe";
                     },
-                    ContainerFormat::Cab, "libarchive", "intro.swf"},
-        BackendCase{"NsisZlib", "makensis", "nsis",
-                    [](const QString &f) { return Nsis(f, "zlib", "intro.swf"); },
-                    ContainerFormat::Nsis, "7-Zip", "data/intro.swf"},
-        BackendCase{"NsisSolidLzma", "makensis", "nsis",
-                    [](const QString &f) { return Nsis(f, "/SOLID lzma", "intro.swf"); },
-                    ContainerFormat::Nsis, "7-Zip", "data/intro.swf"},
-        BackendCase{"Iso9660", "xorriso", "xorriso",
-                    [](const QString &f) {
+                    .format = ContainerFormat::Cab,
+                    .backend = "libarchive",
+                    .member = "intro.swf"},
+        BackendCase{.name = "NsisZlib",
+                    .tool = "makensis",
+                    .package = "nsis",
+                    .build = [](const QString &f) { return Nsis(f, "zlib", "intro.swf"); },
+                    .format = ContainerFormat::Nsis,
+                    .backend = "7-Zip",
+                    .member = "data/intro.swf"},
+        BackendCase{.name = "NsisSolidLzma",
+                    .tool = "makensis",
+                    .package = "nsis",
+                    .build = [](const QString &f) { return Nsis(f, "/SOLID lzma", "intro.swf"); },
+                    .format = ContainerFormat::Nsis,
+                    .backend = "7-Zip",
+                    .member = "data/intro.swf"},
+        BackendCase{.name = "Iso9660",
+                    .tool = "xorriso",
+                    .package = "xorriso",
+                    .build = [](const QString &f) {
                         QDir(f).mkdir("cd");
                         WriteFile(f + "/cd/game/intro.swf", ReadFile(f + "/intro.swf"));
                         return RunTool(f, "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "a.iso", "cd"}) ? f + "/a.iso" : QString();
                     },
-                    ContainerFormat::Iso9660, "libarchive", "game/intro.swf"},
-        BackendCase{"CompressedTar", "tar", "tar",
-                    [](const QString &f) { return RunTool(f, "tar", {"-cJf", "a.tar.xz", "intro.swf"}) ? f + "/a.tar.xz" : QString(); },
-                    ContainerFormat::Xz, "libarchive", "intro.swf"}),
+                    .format = ContainerFormat::Iso9660,
+                    .backend = "libarchive",
+                    .member = "game/intro.swf"},
+        BackendCase{.name = "CompressedTar",
+                    .tool = "tar",
+                    .package = "tar",
+                    .build = [](const QString &f) { return RunTool(f, "tar", {"-cJf", "a.tar.xz", "intro.swf"}) ? f + "/a.tar.xz" : QString(); },
+                    .format = ContainerFormat::Xz,
+                    .backend = "libarchive",
+                    .member = "intro.swf"}),
     CaseName{});
 
 class OutOfProcessReaders : public PrivateTempFolder {};
