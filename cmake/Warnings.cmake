@@ -1,4 +1,6 @@
-# Warnings for every target of ours; -Werror where CI asks for it.
+# Warnings for every target of ours; -Werror where CI asks for it: every
+# preset sets TORVANE_WERROR from the CI environment variable ("true" on CI
+# services), so no script needs to look at it.
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 if(TORVANE_WERROR)
   add_compile_options(-Werror)

@@ -2,6 +2,8 @@
 
 #include "app/core/CommandLine.h"
 
+#include "support/CaseName.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -32,17 +34,22 @@ TEST_P(SourcePath, IsTakenFromTheArguments)
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, SourcePath,
     testing::Values(
-        ArgumentsCase{"none", {}, {}},
-        ArgumentsCase{"plain path", {"/games/space.exe"}, "/games/space.exe"},
-        ArgumentsCase{"escaped spaces become spaces", {"/my%x20games/space%x20game.exe"},
-                      "/my games/space game.exe"},
-        ArgumentsCase{"real spaces stay", {"/my games/space game.exe"}, "/my games/space game.exe"},
-        ArgumentsCase{"only the lower-case escape counts", {"/a%X20b"}, "/a%X20b"},
-        ArgumentsCase{"only the first path is used", {"/a.exe", "/b.exe"}, "/a.exe"},
-        ArgumentsCase{"only an option", {"-p"}, {}},
-        ArgumentsCase{"option before a path", {"-p", "/a.exe"}, {}},
-        ArgumentsCase{"option after a path", {"/a.exe", "-pt"}, {}},
-        ArgumentsCase{"a root path stays", {"/"}, "/"}));
+        ArgumentsCase{.name = "none", .arguments = {}, .expected = {}},
+        ArgumentsCase{.name = "plain path", .arguments = {"/games/space.exe"},
+                      .expected = "/games/space.exe"},
+        ArgumentsCase{.name = "escaped spaces become spaces", .arguments = {"/my%x20games/space%x20game.exe"},
+                      .expected = "/my games/space game.exe"},
+        ArgumentsCase{.name = "real spaces stay", .arguments = {"/my games/space game.exe"},
+                      .expected = "/my games/space game.exe"},
+        ArgumentsCase{.name = "only the lower-case escape counts", .arguments = {"/a%X20b"},
+                      .expected = "/a%X20b"},
+        ArgumentsCase{.name = "only the first path is used", .arguments = {"/a.exe", "/b.exe"},
+                      .expected = "/a.exe"},
+        ArgumentsCase{.name = "only an option", .arguments = {"-p"}, .expected = {}},
+        ArgumentsCase{.name = "option before a path", .arguments = {"-p", "/a.exe"}, .expected = {}},
+        ArgumentsCase{.name = "option after a path", .arguments = {"/a.exe", "-pt"}, .expected = {}},
+        ArgumentsCase{.name = "a root path stays", .arguments = {"/"}, .expected = "/"}),
+    torvane::test::CaseName());
 
 struct RelativeCase {
     const char *name;
@@ -69,10 +76,13 @@ TEST_P(RelativeSourcePath, IsMadeAbsoluteAgainstTheCurrentFolder)
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, RelativeSourcePath,
     testing::Values(
-        RelativeCase{"plain name", "Game.exe", "Game.exe"},
-        RelativeCase{"in a sub-folder with spaces", "build/demo/Demo Projector.exe",
-                     "build/demo/Demo Projector.exe"},
-        RelativeCase{"escaped spaces", "my%x20games/a.exe", "my games/a.exe"},
-        RelativeCase{"dot segments are resolved", "./x/../Game.exe", "Game.exe"}));
+        RelativeCase{.name = "plain name", .argument = "Game.exe", .underCurrentFolder = "Game.exe"},
+        RelativeCase{.name = "in a sub-folder with spaces", .argument = "build/demo/Demo Projector.exe",
+                     .underCurrentFolder = "build/demo/Demo Projector.exe"},
+        RelativeCase{.name = "escaped spaces", .argument = "my%x20games/a.exe",
+                     .underCurrentFolder = "my games/a.exe"},
+        RelativeCase{.name = "dot segments are resolved", .argument = "./x/../Game.exe",
+                     .underCurrentFolder = "Game.exe"}),
+    torvane::test::CaseName());
 
 } // namespace

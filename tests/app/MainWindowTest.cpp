@@ -108,10 +108,14 @@ private:
 
     TestDialogs &dialogs() { return m_sandbox->dialogs; }
     CExListBox &list() { return *m_window->m_lstMovies; }
-    QWidget *item(int id) { return GetDlgItem(m_window.get(), id); }
-    QString text(int id) { return qobject_cast<QLabel *>(item(id))->text(); }
-    QLineEdit *destination() { return qobject_cast<QLineEdit *>(item(1013)); }
-    QAbstractButton *button(int id) { return qobject_cast<QAbstractButton *>(item(id)); }
+    // The window's controls, found by the object names they are created with.
+    QWidget *item(const QString &name)
+    {
+        return m_window->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    }
+    QString text(const QString &name) { return qobject_cast<QLabel *>(item(name))->text(); }
+    QLineEdit *destination() { return qobject_cast<QLineEdit *>(item(QStringLiteral("IDC_DESTINATION"))); }
+    QAbstractButton *button(const QString &name) { return qobject_cast<QAbstractButton *>(item(name)); }
 
     QString writeSource(const QString &name, const QByteArray &bytes)
     {
@@ -134,7 +138,7 @@ private:
     void import(const QString &path)
     {
         dialogs().openFileAnswers.append(path);
-        button(1000)->click();
+        button(QStringLiteral("IDC_IMPORT"))->click();
     }
 
     void drop(const QStringList &paths)
@@ -155,8 +159,9 @@ private:
     QStringList facts()
     {
         QStringList values;
-        for (int id = 1015; id <= 1020; ++id)
-            values.append(text(id));
+        for (const char *name : {"IDC_VERSION", "IDC_FILE_SIZE", "IDC_COMPRESSED", "IDC_FRAME_SIZE",
+                                 "IDC_FRAME_RATE", "IDC_FRAME_COUNT"})
+            values.append(text(QString::fromLatin1(name)));
         return values;
     }
 
@@ -183,7 +188,7 @@ private slots:
     {
         openWindow();
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Zelto EXE to SWF Extractor"));
-        QVERIFY(!button(1002)->isEnabled());
+        QVERIFY(!button(QStringLiteral("IDC_EXTRACT"))->isEnabled());
         QCOMPARE(facts(), QStringList(6, QStringLiteral("Unknown")));
         QCOMPARE(list().GetCount(), 0);
         QVERIFY(!m_window->m_wndFlash.IsWindow());
@@ -202,9 +207,9 @@ private slots:
     void tabOrderFollowsTheTemplate()
     {
         openWindow();
-        button(1000)->setFocus();
+        button(QStringLiteral("IDC_IMPORT"))->setFocus();
         QStringList order;
-        QWidget *widget = button(1000);
+        QWidget *widget = button(QStringLiteral("IDC_IMPORT"));
         for (int i = 0; i < 4; ++i) {
             order.append(widget->objectName());
             widget = widget->nextInFocusChain();
@@ -228,7 +233,7 @@ private slots:
         QCOMPARE(list().GetCurSel(), 0);
         QCOMPARE(facts(), (QStringList{"10.0", QString::number(m_window->m_movies[0].info.file_length),
                                        "False", "400x300", "24", "1"}));
-        QVERIFY(button(1002)->isEnabled());
+        QVERIFY(button(QStringLiteral("IDC_EXTRACT"))->isEnabled());
         QCOMPARE(destination()->text(), m_sources->filePath(QStringLiteral("Space Game")));
         QCOMPARE(m_window->m_strSourcePath, path);
         QVERIFY(m_window->m_wndFlash.IsWindow());
@@ -328,7 +333,7 @@ private slots:
         QStringList shown;
         for (int i = 0; i < list().GetCount(); ++i) {
             ClickEntryText(list(), i);
-            shown.append(text(1018));
+            shown.append(text(QStringLiteral("IDC_FRAME_SIZE")));
         }
         QCOMPARE(shown, frameSizes);
         QVERIFY(dialogs().messages.isEmpty());
@@ -340,7 +345,7 @@ private slots:
         drop({writeSource(QStringLiteral("game.exe"), ThreeMovies())});
         QCOMPARE(list().GetCount(), 3);
         QCOMPARE(facts(), QStringList(6, QStringLiteral("Unknown")));
-        QVERIFY(button(1002)->isEnabled());
+        QVERIFY(button(QStringLiteral("IDC_EXTRACT"))->isEnabled());
         QVERIFY(!m_window->m_wndFlash.IsWindow());
     }
 
@@ -367,7 +372,7 @@ private slots:
         const QString proposed = m_sources->filePath(QStringLiteral("demo/Demo Projector"));
         QCOMPARE(destination()->text(), proposed);
         dialogs().answers = {IDYES};
-        button(1002)->click();
+        button(QStringLiteral("IDC_EXTRACT"))->click();
         QCOMPARE(dialogs().messages.size(), 2);
         QCOMPARE(dialogs().messages[1].text, QStringLiteral("      Extract Finished!      "));
         QCOMPARE(QDir(proposed).entryList(QDir::Files).size(), 3);
@@ -388,7 +393,7 @@ private slots:
         QVERIFY(NoneExists(oldTemps));
         QVERIFY(!m_window->m_wndFlash.IsWindow());
         QCOMPARE(facts(), before);
-        QVERIFY(button(1002)->isEnabled());
+        QVERIFY(button(QStringLiteral("IDC_EXTRACT"))->isEnabled());
     }
 
     void extractStateFollowsTheTicksAtTheNextSelection()
@@ -399,13 +404,13 @@ private slots:
         ClickCheckBox(list(), 1);
         ClickCheckBox(list(), 2);
         QCOMPARE(list().GetCheck(0) + list().GetCheck(1) + list().GetCheck(2), 0);
-        QVERIFY(!button(1002)->isEnabled());
+        QVERIFY(!button(QStringLiteral("IDC_EXTRACT"))->isEnabled());
         QCOMPARE(list().GetCurSel(), 2);
         ClickCheckBox(list(), 2);
         QCOMPARE(list().GetCheck(2), 1);
-        QVERIFY(!button(1002)->isEnabled());  // the selection stayed: not asked again yet
+        QVERIFY(!button(QStringLiteral("IDC_EXTRACT"))->isEnabled());  // the selection stayed: not asked again yet
         ClickEntryText(list(), 0);
-        QVERIFY(button(1002)->isEnabled());
+        QVERIFY(button(QStringLiteral("IDC_EXTRACT"))->isEnabled());
     }
 
     void everySelectionShowsItsMovieOverThePreviewArea()
@@ -415,7 +420,7 @@ private slots:
         for (const int row : {1, 2, 0}) {
             ClickEntryText(list(), row);
             QCOMPARE(list().GetCurSel(), row);
-            QCOMPARE(text(1018), (QStringList{"400x300", "320x240", "800x600"}[row]));
+            QCOMPARE(text(QStringLiteral("IDC_FRAME_SIZE")), (QStringList{"400x300", "320x240", "800x600"}[row]));
             QVERIFY(m_window->m_wndFlash.IsWindow());
             QCOMPARE(m_window->m_wndFlash.window()->geometry(), m_window->PreviewArea());
         }
@@ -429,7 +434,7 @@ private slots:
         const QString out = m_sources->filePath(QStringLiteral("out"));
         destination()->setText(out);
         dialogs().answers = {IDYES};
-        button(1002)->click();
+        button(QStringLiteral("IDC_EXTRACT"))->click();
         QCOMPARE(dialogs().messages.size(), 2);
         QCOMPARE(dialogs().messages[0].style, unsigned(MB_YESNO | MB_ICONQUESTION));
         QCOMPARE(dialogs().messages[1].text, QStringLiteral("      Extract Finished!      "));
@@ -451,10 +456,10 @@ private slots:
         openWindow();
         destination()->setText(QStringLiteral("/before"));
         dialogs().directoryAnswers = {QStringLiteral("/")};
-        button(1012)->click();
+        button(QStringLiteral("IDC_BROWSE"))->click();
         QCOMPARE(dialogs().directoryTitles, QStringList{QStringLiteral("Current Selection")});
         QCOMPARE(destination()->text(), QStringLiteral("/"));
-        button(1012)->click();  // cancelled
+        button(QStringLiteral("IDC_BROWSE"))->click();  // cancelled
         QCOMPARE(destination()->text(), QStringLiteral("/"));
     }
 
@@ -483,19 +488,19 @@ private slots:
 
     void enterDoesNothing_data()
     {
-        QTest::addColumn<int>("focusId");
-        QTest::newRow("on the Import button") << 1000;
-        QTest::newRow("on the list") << 1001;
-        QTest::newRow("in the destination edit") << 1013;
+        QTest::addColumn<QString>("focusName");
+        QTest::newRow("on the Import button") << QStringLiteral("IDC_IMPORT");
+        QTest::newRow("on the list") << QStringLiteral("IDC_MOVIES");
+        QTest::newRow("in the destination edit") << QStringLiteral("IDC_DESTINATION");
     }
 
     void enterDoesNothing()
     {
-        QFETCH(int, focusId);
+        QFETCH(QString, focusName);
         openWindow();
         import(writeSource(QStringLiteral("game.exe"), ThreeMovies()));
         dialogs().openFileAnswers = {QStringLiteral("/not/used.exe")};
-        QWidget *target = item(focusId);
+        QWidget *target = item(focusName);
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         QTest::keyClick(target, Qt::Key_Enter);
@@ -538,13 +543,13 @@ private slots:
         DestroyLangManager();
         openWindow();
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Zelto EXE-zu-SWF-Extraktor"));
-        QCOMPARE(button(1000)->text(), QStringLiteral("EXE-Datei importieren"));
-        QCOMPARE(button(1002)->text(), QStringLiteral("Extrahieren"));
-        QCOMPARE(text(1014), QStringLiteral("Speichern in:"));
+        QCOMPARE(button(QStringLiteral("IDC_IMPORT"))->text(), QStringLiteral("EXE-Datei importieren"));
+        QCOMPARE(button(QStringLiteral("IDC_EXTRACT"))->text(), QStringLiteral("Extrahieren"));
+        QCOMPARE(text(QStringLiteral("IDC_SAVE_TO")), QStringLiteral("Speichern in:"));
         QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("IDC_STATIC_FRAME_COUNT"))->text(),
                  QStringLiteral("Bildanzahl:"));
         import(writeSource(QStringLiteral("game.exe"), Projector({Movie(10, {0, 400, 0, 300, -1}, 1, 1, true)})));
-        QCOMPARE(text(1017), QStringLiteral("Ja"));
+        QCOMPARE(text(QStringLiteral("IDC_COMPRESSED")), QStringLiteral("Ja"));
         QMenu *menu = m_window->CreateWindowMenu();
         QCOMPARE(menu->actions().last()->text(), QStringLiteral("Info"));
         delete menu;

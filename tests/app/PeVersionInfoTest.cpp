@@ -1,6 +1,7 @@
 // The version-block reader on well-formed, truncated and hostile images.
 
 #include "app/core/PeVersionInfo.h"
+#include "support/CaseName.h"
 #include "support/PeWriter.h"
 
 #include <gtest/gtest.h>
@@ -93,38 +94,39 @@ TEST_P(DamagedImage, GivesNoBlock)
 INSTANTIATE_TEST_SUITE_P(
     Images, DamagedImage,
     testing::Values(
-        Damage{"empty", [](QByteArray &b, const PeOffsets &) { b.clear(); }},
-        Damage{"no MZ", [](QByteArray &b, const PeOffsets &) { b[0] = 'X'; }},
-        Damage{"PE offset past the end",
-               [](QByteArray &b, const PeOffsets &) { Put32(b, 0x3C, 0xFFFFFFF0u); }},
-        Damage{"cut inside the headers",
-               [](QByteArray &b, const PeOffsets &o) { b.truncate(o.peHeader + 30); }},
-        Damage{"unknown optional-header magic",
-               [](QByteArray &b, const PeOffsets &o) { b[o.peHeader + 24] = 0x07; }},
-        Damage{"resource RVA in no section",
-               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceEntry, 0x90000); }},
-        Damage{"section raw data past the end",
-               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.sectionHeader + 20, 0x7FFFFF00); }},
-        Damage{"section table running past the end",
-               [](QByteArray &b, const PeOffsets &o) {
+        Damage{.name = "empty", .apply = [](QByteArray &b, const PeOffsets &) { b.clear(); }},
+        Damage{.name = "no MZ", .apply = [](QByteArray &b, const PeOffsets &) { b[0] = 'X'; }},
+        Damage{.name = "PE offset past the end",
+               .apply = [](QByteArray &b, const PeOffsets &) { Put32(b, 0x3C, 0xFFFFFFF0u); }},
+        Damage{.name = "cut inside the headers",
+               .apply = [](QByteArray &b, const PeOffsets &o) { b.truncate(o.peHeader + 30); }},
+        Damage{.name = "unknown optional-header magic",
+               .apply = [](QByteArray &b, const PeOffsets &o) { b[o.peHeader + 24] = 0x07; }},
+        Damage{.name = "resource RVA in no section",
+               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceEntry, 0x90000); }},
+        Damage{.name = "section raw data past the end",
+               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.sectionHeader + 20, 0x7FFFFF00); }},
+        Damage{.name = "section table running past the end",
+               .apply = [](QByteArray &b, const PeOffsets &o) {
                    b[o.peHeader + 6] = char(0xFF);
                    b[o.peHeader + 7] = char(0xFF);
                    Put32(b, o.sectionHeader + 12, 0x100000);
                }},
-        Damage{"no RT_VERSION type",
-               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 16, 3); }},
-        Damage{"directory pointing at itself",
-               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 20, 0x80000000u); }},
-        Damage{"subdirectory offset past the end",
-               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 20, 0x80FFFFF0u); }},
-        Damage{"huge entry counts",
-               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 12, 0xFFFFFFFFu); b.truncate(o.resourceRoot + 40); }},
-        Damage{"data size past the end",
-               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.dataEntry + 4, 0x7FFFFFFF); }},
-        Damage{"data RVA past the section",
-               [](QByteArray &b, const PeOffsets &o) { Put32(b, o.dataEntry, 0x2000 + 0x100000); }},
-        Damage{"file cut inside the block",
-               [](QByteArray &b, const PeOffsets &o) { b.truncate(o.versionBlock + 10); }}));
+        Damage{.name = "no RT_VERSION type",
+               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 16, 3); }},
+        Damage{.name = "directory pointing at itself",
+               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 20, 0x80000000u); }},
+        Damage{.name = "subdirectory offset past the end",
+               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 20, 0x80FFFFF0u); }},
+        Damage{.name = "huge entry counts",
+               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 12, 0xFFFFFFFFu); b.truncate(o.resourceRoot + 40); }},
+        Damage{.name = "data size past the end",
+               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.dataEntry + 4, 0x7FFFFFFF); }},
+        Damage{.name = "data RVA past the section",
+               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.dataEntry, 0x2000 + 0x100000); }},
+        Damage{.name = "file cut inside the block",
+               .apply = [](QByteArray &b, const PeOffsets &o) { b.truncate(o.versionBlock + 10); }}),
+    CaseName());
 
 struct BlockDamage {
     const char *name;
@@ -163,14 +165,15 @@ QByteArray WithLength(quint16 length)
 INSTANTIATE_TEST_SUITE_P(
     Blocks, DamagedBlock,
     testing::Values(
-        BlockDamage{"empty", [] { return QByteArray(); }},
-        BlockDamage{"root length 0", [] { return WithLength(0); }},
-        BlockDamage{"root length larger than the block", [] { return WithLength(0xFFFF); }},
-        BlockDamage{"cut in the middle", [] { return BuildVersionBlock(FullSpec()).left(100); }},
-        BlockDamage{"key without terminator",
-                    [] { return QByteArray("\x20\x00\x00\x00\x01\x00V\x00S\x00", 10); }},
-        BlockDamage{"text value length beyond its node",
-                    [] {
+        BlockDamage{.name = "empty", .block = [] { return QByteArray(); }},
+        BlockDamage{.name = "root length 0", .block = [] { return WithLength(0); }},
+        BlockDamage{.name = "root length larger than the block", .block = [] { return WithLength(0xFFFF); }},
+        BlockDamage{.name = "cut in the middle",
+                    .block = [] { return BuildVersionBlock(FullSpec()).left(100); }},
+        BlockDamage{.name = "key without terminator",
+                    .block = [] { return QByteArray("\x20\x00\x00\x00\x01\x00V\x00S\x00", 10); }},
+        BlockDamage{.name = "text value length beyond its node",
+                    .block = [] {
                         VersionNode root = VersionNode::Binary(QStringLiteral("VS_VERSION_INFO"), {});
                         VersionNode value = VersionNode::Text(QStringLiteral("PrivateBuild"), QStringLiteral("x"));
                         QByteArray bytes = SerializeVersionNode(root);
@@ -179,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                         child[3] = char(0x7F);
                         QByteArray table = SerializeVersionNode(VersionNode{QStringLiteral("040904b0"), {}, true, {}});
                         return bytes + child + table;
-                    }}));
+                    }}),
+    CaseName());
 
 } // namespace

@@ -1,6 +1,7 @@
 // The settings key name built from the companion decompiler's version block.
 
 #include "app/core/ProfileName.h"
+#include "support/CaseName.h"
 #include "support/PeWriter.h"
 #include "support/Utf16Text.h"
 
@@ -68,28 +69,25 @@ VersionSpec WithoutFixedInfo()
 INSTANTIATE_TEST_SUITE_P(
     Versions, ProfileNameFromVersion,
     testing::Values(
-        ProfileCase{"third part shown", Version(3, 2, 1, 0), u" Zelto  ZIR Odorerevor 3.2.1"},
-        ProfileCase{"third part 0 leaves two numbers, fourth never shown", Version(3, 2, 0, 5),
-                    u" Zelto  ZIR Odorerevor 3.2"},
-        ProfileCase{"parts above 32767 stay positive", Version(65535, 40000, 0, 0),
-                    u" Zelto  ZIR Odorerevor 65535.40000"},
-        ProfileCase{"private build appended after a full stop",
-                    WithPrivateBuild(Version(4, 1, 7, 0), 0x04B00409, "040904b0", "beta"),
-                    u" Zelto  ZIR Odorerevor 4.1.7.beta"},
-        ProfileCase{"table key is language first, lower-case hex",
-                    WithPrivateBuild(Version(4, 1, 0, 0), 0x04E40407, "040704E4", "de"),
-                    u" Zelto  ZIR Odorerevor 4.1.de"},
-        ProfileCase{"private build of another table is not used",
-                    WithPrivateBuild(Version(4, 1, 0, 0), 0x04B00409, "040704b0", "x"),
-                    u" Zelto  ZIR Odorerevor 4.1"},
-        ProfileCase{"no fixed record gives the empty name", WithoutFixedInfo(), u""}),
-    [](const testing::TestParamInfo<ProfileCase> &row) {
-        std::string name = row.param.name;
-        for (char &c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+        ProfileCase{.name = "third part shown", .facts = Version(3, 2, 1, 0),
+                    .expected = u" Zelto  ZIR Odorerevor 3.2.1"},
+        ProfileCase{.name = "third part 0 leaves two numbers, fourth never shown",
+                    .facts = Version(3, 2, 0, 5),
+                    .expected = u" Zelto  ZIR Odorerevor 3.2"},
+        ProfileCase{.name = "parts above 32767 stay positive", .facts = Version(65535, 40000, 0, 0),
+                    .expected = u" Zelto  ZIR Odorerevor 65535.40000"},
+        ProfileCase{.name = "private build appended after a full stop",
+                    .facts = WithPrivateBuild(Version(4, 1, 7, 0), 0x04B00409, "040904b0", "beta"),
+                    .expected = u" Zelto  ZIR Odorerevor 4.1.7.beta"},
+        ProfileCase{.name = "table key is language first, lower-case hex",
+                    .facts = WithPrivateBuild(Version(4, 1, 0, 0), 0x04E40407, "040704E4", "de"),
+                    .expected = u" Zelto  ZIR Odorerevor 4.1.de"},
+        ProfileCase{.name = "private build of another table is not used",
+                    .facts = WithPrivateBuild(Version(4, 1, 0, 0), 0x04B00409, "040704b0", "x"),
+                    .expected = u" Zelto  ZIR Odorerevor 4.1"},
+        ProfileCase{.name = "no fixed record gives the empty name", .facts = WithoutFixedInfo(),
+                    .expected = u""}),
+    CaseName());
 
 TEST(ProfileName, MissingCompanionGivesTheBareProductName)
 {

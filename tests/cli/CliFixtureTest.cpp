@@ -3,6 +3,7 @@
 // README gives and extracts them intact.
 
 #include "CliRunner.h"
+#include "support/CaseName.h"
 #include "support/ProjectorWriter.h"
 
 #include <QDir>
@@ -108,25 +109,35 @@ TEST_P(RealMovieInProjector, IsListedWithItsFactsAndExtractedIntact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealMovieInProjector, ::testing::Values(
-    FixtureMovie{"DefineBitsLossless.swf", "FWS", 12, 596, 550, 400, 24, 1},
-    FixtureMovie{"DefineButton-MX.swf", "FWS", 1, 138, 550, 400, 12, 1},
-    FixtureMovie{"DefineEditText-MX.swf", "FWS", 4, 110, 550, 400, 12, 1},
-    FixtureMovie{"DefineMorphShape2-GradientFlags.swf", "CWS", 15, 280, 550, 400, 24, 5},
-    FixtureMovie{"DefineShape.swf", "FWS", 31, 85, 550, 400, 0, 1},
-    FixtureMovie{"DefineShape4.swf", "CWS", 12, 235, 550, 400, 24, 1},
-    FixtureMovie{"DefineSprite.swf", "FWS", 32, 81, 550, 400, 0, 1},
-    FixtureMovie{"DefineVideoStream.swf", "CWS", 34, 648, 550, 400, 25, 4},
-    FixtureMovie{"DoAction-CS6.swf", "FWS", 5, 51, 550, 400, 24, 1},
-    FixtureMovie{"PlaceObject3-Image.swf", "CWS", 15, 22975, 550, 400, 24, 1},
-    FixtureMovie{"Protect.swf", "FWS", 31, 86, 550, 400, 24, 1},
-    FixtureMovie{"SimpleRedBackground.swf", "CWS", 6, 29, 400, 400, 60, 1},
-    FixtureMovie{"uncompressed.swf", "FWS", 32, 9999, 400, 400, 60, 1},
-    FixtureMovie{"zlib.swf", "CWS", 32, 9999, 400, 400, 60, 1},
-    FixtureMovie{"lzma.swf", ""}),
-    [](const auto &row) {
-        QString name = QString::fromLatin1(row.param.file);
-        name.chop(4);
-        return name.replace(u'-', u'_').toStdString();
-    });
+    FixtureMovie{.file = "DefineBitsLossless.swf", .signature = "FWS", .version = 12, .fileLength = 596,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "DefineButton-MX.swf", .signature = "FWS", .version = 1, .fileLength = 138,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 12, .frames = 1},
+    FixtureMovie{.file = "DefineEditText-MX.swf", .signature = "FWS", .version = 4, .fileLength = 110,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 12, .frames = 1},
+    FixtureMovie{.file = "DefineMorphShape2-GradientFlags.swf", .signature = "CWS", .version = 15,
+                 .fileLength = 280, .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 5},
+    FixtureMovie{.file = "DefineShape.swf", .signature = "FWS", .version = 31, .fileLength = 85,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 0, .frames = 1},
+    FixtureMovie{.file = "DefineShape4.swf", .signature = "CWS", .version = 12, .fileLength = 235,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "DefineSprite.swf", .signature = "FWS", .version = 32, .fileLength = 81,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 0, .frames = 1},
+    FixtureMovie{.file = "DefineVideoStream.swf", .signature = "CWS", .version = 34, .fileLength = 648,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 25, .frames = 4},
+    FixtureMovie{.file = "DoAction-CS6.swf", .signature = "FWS", .version = 5, .fileLength = 51,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "PlaceObject3-Image.swf", .signature = "CWS", .version = 15, .fileLength = 22975,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "Protect.swf", .signature = "FWS", .version = 31, .fileLength = 86,
+                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "SimpleRedBackground.swf", .signature = "CWS", .version = 6, .fileLength = 29,
+                 .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
+    FixtureMovie{.file = "uncompressed.swf", .signature = "FWS", .version = 32, .fileLength = 9999,
+                 .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
+    FixtureMovie{.file = "zlib.swf", .signature = "CWS", .version = 32, .fileLength = 9999,
+                 .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
+    FixtureMovie{.file = "lzma.swf", .signature = ""}),
+    torvane::test::CaseName());
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 #include "cli/MovieListing.h"
-#include "output/SourceNaming.h"
+
+#include "support/CaseName.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,60 +49,35 @@ TEST_P(CommandLine, IsUnderstoodOrRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::Values(
-    UsageCase{"Help", {"--help"}, true, Command::Help},
-    UsageCase{"HelpAfterCommand", {"extract", "x.exe", "--help"}, true, Command::Help},
-    UsageCase{"Version", {"--version"}, true, Command::Version},
-    UsageCase{"List", {"list", "game.exe"}, true, Command::List, "game.exe"},
-    UsageCase{"ListJsonBeforeFile", {"list", "--json", "game.exe"}, true, Command::List, "game.exe", true},
-    UsageCase{"Extract", {"extract", "game.exe"}, true, Command::Extract, "game.exe"},
-    UsageCase{"ExtractInto", {"extract", "game.exe", "-o", "out"}, true, Command::Extract, "game.exe", false, "out"},
-    UsageCase{"ExtractIntoLongForm", {"extract", "--output", "-dash", "game.exe"}, true, Command::Extract, "game.exe", false, "-dash"},
-    UsageCase{"FileStartingWithDash", {"list", "--", "-game.exe"}, true, Command::List, "-game.exe"},
-    UsageCase{"Nothing", {}, false},
-    UsageCase{"UnknownCommand", {"show", "game.exe"}, false},
-    UsageCase{"NoFile", {"list"}, false},
-    UsageCase{"EmptyFile", {"list", ""}, false},
-    UsageCase{"TwoFiles", {"list", "a.exe", "b.exe"}, false},
-    UsageCase{"UnknownOption", {"list", "--xml", "a.exe"}, false},
-    UsageCase{"JsonForExtract", {"extract", "--json", "a.exe"}, false},
-    UsageCase{"OutputForList", {"list", "-o", "out", "a.exe"}, false},
-    UsageCase{"OutputWithoutFolder", {"extract", "a.exe", "-o"}, false},
-    UsageCase{"OutputEmpty", {"extract", "a.exe", "-o", ""}, false},
-    UsageCase{"OutputTwice", {"extract", "a.exe", "-o", "x", "-o", "y"}, false}));
-
-struct NameCase {
-    const char *path;
-    const char *withoutExtension;
-    const char *baseName;
-};
-
-void PrintTo(const NameCase &c, std::ostream *os)
-{
-    *os << c.path;
-}
-
-class SourceNaming : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(SourceNaming, FollowsTheLastComponent)
-{
-    const QString path = QString::fromUtf8(GetParam().path);
-    EXPECT_EQ(RemoveExtension(path), QString::fromUtf8(GetParam().withoutExtension));
-    EXPECT_EQ(SourceBaseName(path), QString::fromUtf8(GetParam().baseName));
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SourceNaming, ::testing::Values(
-    NameCase{"/games/Space Game.exe", "/games/Space Game", "Space Game"},
-    NameCase{"/games/a.b.exe", "/games/a.b", "a.b"},
-    NameCase{"/games/projector", "/games/projector", "projector"},
-    NameCase{"/games.old/projector", "/games.old/projector", "projector"},
-    NameCase{"game.exe", "game", "game"},
-    NameCase{"/games/100%2 \xc3\xbc.exe", "/games/100%2 \xc3\xbc", "100%2 \xc3\xbc"}));
-
-TEST(SourceNaming, NamesMoviesByBaseNameAndIndex)
-{
-    EXPECT_EQ(MovieEntryName(QStringLiteral("Space Game"), 0), QStringLiteral("Space Game[0].swf"));
-    EXPECT_EQ(MovieEntryName(QStringLiteral("a%2b%1"), 12), QStringLiteral("a%2b%1[12].swf"));
-}
+    UsageCase{.name = "Help", .args = {"--help"}, .valid = true, .command = Command::Help},
+    UsageCase{.name = "HelpAfterCommand", .args = {"extract", "x.exe", "--help"}, .valid = true,
+              .command = Command::Help},
+    UsageCase{.name = "Version", .args = {"--version"}, .valid = true, .command = Command::Version},
+    UsageCase{.name = "List", .args = {"list", "game.exe"}, .valid = true, .command = Command::List,
+              .source = "game.exe"},
+    UsageCase{.name = "ListJsonBeforeFile", .args = {"list", "--json", "game.exe"}, .valid = true,
+              .command = Command::List, .source = "game.exe", .json = true},
+    UsageCase{.name = "Extract", .args = {"extract", "game.exe"}, .valid = true, .command = Command::Extract,
+              .source = "game.exe"},
+    UsageCase{.name = "ExtractInto", .args = {"extract", "game.exe", "-o", "out"}, .valid = true,
+              .command = Command::Extract, .source = "game.exe", .json = false, .outputDir = "out"},
+    UsageCase{.name = "ExtractIntoLongForm", .args = {"extract", "--output", "-dash", "game.exe"},
+              .valid = true, .command = Command::Extract, .source = "game.exe", .json = false,
+              .outputDir = "-dash"},
+    UsageCase{.name = "FileStartingWithDash", .args = {"list", "--", "-game.exe"}, .valid = true,
+              .command = Command::List, .source = "-game.exe"},
+    UsageCase{.name = "Nothing", .args = {}, .valid = false},
+    UsageCase{.name = "UnknownCommand", .args = {"show", "game.exe"}, .valid = false},
+    UsageCase{.name = "NoFile", .args = {"list"}, .valid = false},
+    UsageCase{.name = "EmptyFile", .args = {"list", ""}, .valid = false},
+    UsageCase{.name = "TwoFiles", .args = {"list", "a.exe", "b.exe"}, .valid = false},
+    UsageCase{.name = "UnknownOption", .args = {"list", "--xml", "a.exe"}, .valid = false},
+    UsageCase{.name = "JsonForExtract", .args = {"extract", "--json", "a.exe"}, .valid = false},
+    UsageCase{.name = "OutputForList", .args = {"list", "-o", "out", "a.exe"}, .valid = false},
+    UsageCase{.name = "OutputWithoutFolder", .args = {"extract", "a.exe", "-o"}, .valid = false},
+    UsageCase{.name = "OutputEmpty", .args = {"extract", "a.exe", "-o", ""}, .valid = false},
+    UsageCase{.name = "OutputTwice", .args = {"extract", "a.exe", "-o", "x", "-o", "y"}, .valid = false}),
+    torvane::test::CaseName());
 
 MovieList TwoMovies()
 {

@@ -5,6 +5,7 @@
 #include "discovery/ExeScanner.h"
 #include "common/TempFiles.h"
 
+#include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"
@@ -87,18 +88,19 @@ TEST_P(TakenName, FirstMovieGoesToTheNextNumberAndTheTakenNameIsUntouched)
 INSTANTIATE_TEST_SUITE_P(
     Names, TakenName,
     ::testing::Values(
-        TakenCase{"FileLeftByAnEarlierRun",
-                  [](const QString &path, const QString &) {
+        TakenCase{.name = "FileLeftByAnEarlierRun",
+                  .take = [](const QString &path, const QString &) {
                       QFile f(path);
                       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                       f.write("earlier run");
                   }},
-        TakenCase{"FolderOfThatName", [](const QString &path, const QString &) { ASSERT_TRUE(QDir().mkdir(path)); }},
-        TakenCase{"SymlinkToAFileNotYetThere",
-                  [](const QString &path, const QString &victim) {
+        TakenCase{.name = "FolderOfThatName",
+                  .take = [](const QString &path, const QString &) { ASSERT_TRUE(QDir().mkdir(path)); }},
+        TakenCase{.name = "SymlinkToAFileNotYetThere",
+                  .take = [](const QString &path, const QString &victim) {
                       ASSERT_TRUE(QFile::link(victim, path));
                   }}),
-    [](const ::testing::TestParamInfo<TakenCase> &row) { return std::string(row.param.name); });
+    CaseName());
 
 TEST_F(TempFiles, NameTakenAfterTheProbeIsNotTruncated)
 {

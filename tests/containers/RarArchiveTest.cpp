@@ -4,10 +4,12 @@
 #include "containers/RarArchive.h"
 #include "containers/RarUnarchiver.h"
 
+#include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
 #include "support/PeakMemory.h"
 #include "support/RarFilterStream.h"
 #include "support/RarWriter.h"
+#include "support/ScopedEnv.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -70,39 +72,46 @@ const char *const kRuTxt = "4d581d93d369f6e1c9b295ff38d82dabd577f927dfaf0c35818c
 const char *const kStest = "2eaebb4c18cdef7f20089f8a2fa3475bc59c2a193f66e2f1513609a4bef13e22";
 
 const QList<ExpectedMember> kCompressedTree{
-    {"LibarchiveAddingTest.html", Kind::File, 20111, kHtml},
-    {"testlink", Kind::Link, 25, nullptr},
-    {"testdir/test.txt", Kind::File, 20, kTestTxt},
-    {"testdir/LibarchiveAddingTest.html", Kind::File, 20111, kHtml},
-    {"testdir", Kind::Dir, 0, nullptr},
-    {"testemptydir", Kind::Dir, 0, nullptr},
+    {.name = "LibarchiveAddingTest.html", .kind = Kind::File, .size = 20111, .sha256 = kHtml},
+    {.name = "testlink", .kind = Kind::Link, .size = 25, .sha256 = nullptr},
+    {.name = "testdir/test.txt", .kind = Kind::File, .size = 20, .sha256 = kTestTxt},
+    {.name = "testdir/LibarchiveAddingTest.html", .kind = Kind::File, .size = 20111, .sha256 = kHtml},
+    {.name = "testdir", .kind = Kind::Dir, .size = 0, .sha256 = nullptr},
+    {.name = "testemptydir", .kind = Kind::Dir, .size = 0, .sha256 = nullptr},
 };
 
 const QList<FixtureArchive> kFixtureArchives{
-    {"test_read_format_rar.rar", 0, false, RarBackend::Libarchive, {
+    {.file = "test_read_format_rar.rar", .offset = 0, .solid = false, .backend = RarBackend::Libarchive,
+     .members = {
         {"test.txt", Kind::File, 20, kTestTxt},
         {"testlink", Kind::Link, 8, nullptr},
         {"testdir/test.txt", Kind::File, 20, kTestTxt},
         {"testdir", Kind::Dir, 0, nullptr},
         {"testemptydir", Kind::Dir, 0, nullptr}}},
-    {"test_read_format_rar_windows.rar", 0, false, RarBackend::Libarchive, {
+    {.file = "test_read_format_rar_windows.rar", .offset = 0, .solid = false,
+     .backend = RarBackend::Libarchive, .members = {
         {"testdir/test.txt", Kind::File, 16, kWinTxt},
         {"test.txt", Kind::File, 16, kWinTxt},
         {"testshortcut.lnk", Kind::File, 441, kLnk},
         {"testdir", Kind::Dir, 0, nullptr},
         {"testemptydir", Kind::Dir, 0, nullptr}}},
-    {"test_read_format_rar_compress_normal.rar", 0, false, RarBackend::Libarchive, kCompressedTree},
-    {"test_read_format_rar_compress_best.rar", 0, false, RarBackend::Libarchive, kCompressedTree},
-    {"test_read_format_rar_filter.rar", 0, false, RarBackend::Libarchive, {
+    {.file = "test_read_format_rar_compress_normal.rar", .offset = 0, .solid = false,
+     .backend = RarBackend::Libarchive, .members = kCompressedTree},
+    {.file = "test_read_format_rar_compress_best.rar", .offset = 0, .solid = false,
+     .backend = RarBackend::Libarchive, .members = kCompressedTree},
+    {.file = "test_read_format_rar_filter.rar", .offset = 0, .solid = false,
+     .backend = RarBackend::Libarchive, .members = {
         {"bsdcat.exe", Kind::File, 204288,
          "a961532b3a196e0b2c0126ad6f35d511c9fdfeadacbe78a1b15dc221251ad9a2"}}},
-    {"test_read_format_rar_sfx.exe", 98816, false, RarBackend::Libarchive, {
+    {.file = "test_read_format_rar_sfx.exe", .offset = 98816, .solid = false,
+     .backend = RarBackend::Libarchive, .members = {
         {"test.txt", Kind::File, 16, kWinTxt},
         {"testshortcut.lnk", Kind::File, 441, kLnk},
         {"testdir/test.txt", Kind::File, 16, kWinTxt},
         {"testdir", Kind::Dir, 0, nullptr},
         {"testemptydir", Kind::Dir, 0, nullptr}}},
-    {"test_read_format_rar_unicode.rar", 0, false, RarBackend::Libarchive, {
+    {.file = "test_read_format_rar_unicode.rar", .offset = 0, .solid = false,
+     .backend = RarBackend::Libarchive, .members = {
         {"表だよ/新しいフォルダ/新規テキスト ドキュメント.txt", Kind::File, 0,
          "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"表だよ/漢字長いファイル名long-filename-in-漢字.txt", Kind::File, 5,
@@ -112,33 +121,40 @@ const QList<FixtureArchive> kFixtureArchives{
         {"表だよ/ファイル", Kind::Link, 54, nullptr},
         {"abcdefghijklmnopqrsテスト.txt", Kind::File, 16,
          "84674f2bcd7325f909505e1532c6a07fdd33d441168618f5aa24f8346f6bec6e"}}},
-    {"test_read_format_rar_subblock.rar", 0, false, RarBackend::Libarchive, {
+    {.file = "test_read_format_rar_subblock.rar", .offset = 0, .solid = false,
+     .backend = RarBackend::Libarchive, .members = {
         {"test.txt", Kind::File, 20, kTestTxt}}},
-    {"test_read_format_rar_noeof.rar", 0, false, RarBackend::Libarchive, {
+    {.file = "test_read_format_rar_noeof.rar", .offset = 0, .solid = false, .backend = RarBackend::Libarchive,
+     .members = {
         {"test.txt", Kind::File, 20, kTestTxt}}},
-    {"sharpcompress_Rar2.rar", 0, false, RarBackend::Unarchiver, {
+    {.file = "sharpcompress_Rar2.rar", .offset = 0, .solid = false, .backend = RarBackend::Unarchiver,
+     .members = {
         {"exe", Kind::Dir, 0, nullptr},
         {"jpg", Kind::Dir, 0, nullptr},
         {"exe/test.exe", Kind::File, 45056, kExe},
         {"jpg/test.jpg", Kind::File, 40372, kJpg},
         {"тест.txt", Kind::File, 15498, kRuTxt}}},
-    {"sharpcompress_Rar15.rar", 0, false, RarBackend::Unarchiver, {
+    {.file = "sharpcompress_Rar15.rar", .offset = 0, .solid = false, .backend = RarBackend::Unarchiver,
+     .members = {
         {"EXE", Kind::Dir, 0, nullptr},
         {"EXE/TEST.EXE", Kind::File, 45056, kExe},
         {"JPG", Kind::Dir, 0, nullptr},
         {"JPG/TEST.JPG", Kind::File, 40372, kJpg},
         {"TECT.TXT", Kind::File, 15498, kRuTxt}}},
-    {"sharpcompress_Rar.solid.rar", 0, true, RarBackend::Unarchiver, {
+    {.file = "sharpcompress_Rar.solid.rar", .offset = 0, .solid = true, .backend = RarBackend::Unarchiver,
+     .members = {
         {"тест.txt", Kind::File, 15498, kRuTxt},
         {"exe/test.exe", Kind::File, 45056, kExe},
         {"jpg/test.jpg", Kind::File, 40372, kJpg},
         {"Empty", Kind::Dir, 0, nullptr},
         {"exe", Kind::Dir, 0, nullptr},
         {"jpg", Kind::Dir, 0, nullptr}}},
-    {"rarfile_rar3-solid.rar", 0, true, RarBackend::Unarchiver, {
+    {.file = "rarfile_rar3-solid.rar", .offset = 0, .solid = true, .backend = RarBackend::Unarchiver,
+     .members = {
         {"stest1.txt", Kind::File, 2048, kStest},
         {"stest2.txt", Kind::File, 2048, kStest}}},
-    {"rarfile_rar2-unix-owner.rar", 0, false, RarBackend::Unarchiver, {
+    {.file = "rarfile_rar2-unix-owner.rar", .offset = 0, .solid = false, .backend = RarBackend::Unarchiver,
+     .members = {
         {"file.txt", Kind::File, 4,
          "b5bb9d8014a0f9b1d61e21e796d78dccdf1352f23cd32812f4850b878ae4944c"}}},
 };
@@ -200,11 +216,7 @@ TEST_P(FixtureArchives, UnpackingOutOfOrderGivesTheSameBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicSuites, FixtureArchives, testing::ValuesIn(kFixtureArchives),
-                         [](const testing::TestParamInfo<FixtureArchive> &p) {
-                             QString name = QString::fromUtf8(p.param.file);
-                             name.replace(QLatin1Char('.'), QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('_'));
-                             return name.toStdString();
-                         });
+    CaseName());
 
 TEST(RarEncryptedFixture, EncryptedMembersAreSkippedAndThePlainOnesUnpacked)
 {
@@ -233,8 +245,7 @@ TEST(RarFixtureWithoutUnar, MembersOnlyUnarReadsFailWhileLibarchiveOnesStillUnpa
     if (!QDir(fixtureFolder()).exists())
         GTEST_SKIP() << "RAR fixtures not found in " << qPrintable(fixtureFolder());
     QTemporaryDir emptyBin;
-    const QByteArray previous = qgetenv("PATH");
-    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    const ScopedEnv noHelpers("PATH", QFile::encodeName(emptyBin.path()));
     RarArchive solid;
     ASSERT_TRUE(solid.open(fixtureFolder() + QStringLiteral("/rarfile_rar3-solid.rar")));
     ASSERT_EQ(solid.members().size(), 2);
@@ -243,7 +254,6 @@ TEST(RarFixtureWithoutUnar, MembersOnlyUnarReadsFailWhileLibarchiveOnesStillUnpa
     RarArchive plain;
     ASSERT_TRUE(plain.open(fixtureFolder() + QStringLiteral("/test_read_format_rar_compress_best.rar")));
     EXPECT_TRUE(plain.unpack(plain.members()[0]));
-    qputenv("PATH", previous);
 }
 
 // Archives of our own writer, inside self-extracting sources.
@@ -427,8 +437,7 @@ TEST_F(WrittenArchive, DamagedHeadersWithValidCrcsNeverReadOutsideTheArchive)
 {
     // Without unar every member stays in process, where a fault would show.
     QTemporaryDir emptyBin;
-    const QByteArray previousPath = qgetenv("PATH");
-    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    const ScopedEnv noHelpers("PATH", QFile::encodeName(emptyBin.path()));
     const QByteArray original = WriteStoredRar({
         {"movies\\a.swf", QByteArray(300, 'a'), false, false, false, 20, {}, {}},
         {"b.swf", QByteArray(40, 'b'), false, false, false, 29, {}, {}},
@@ -460,7 +469,6 @@ TEST_F(WrittenArchive, DamagedHeadersWithValidCrcsNeverReadOutsideTheArchive)
             }
         }
     }
-    qputenv("PATH", previousPath);
 }
 
 TEST_F(WrittenArchive, ListStopsAtTheMemberLimit)

@@ -3,11 +3,15 @@
 
 #include "discovery/ExeScanner.h"
 
+#include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
+#include "support/CountingSink.h"
 #include "support/DemoProjector.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"
+
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -143,8 +147,8 @@ TEST_F(ScanExe, CompressedMovieShrinkingMoreThanFiveTimesAtTheEndIsFound)
 {
     const QByteArray movie =
         SwfWriter().compressed().tag(kTagDefineShape, QByteArray(200000, '\0')).showFrame().end().bytes();
-    ASSERT_GT(movie.mid(4, 4).size(), 0);
-    ASSERT_LT(movie.size() * 5, 200000);
+    // The header declares the plain length: more than five times the stored bytes.
+    ASSERT_GT(qFromLittleEndian<quint32>(movie.constData() + 4), quint32(movie.size() * 5));
     MovieList list = scan(ProjectorWriter().prefix(FakeProgramBytes(60000)).movie(movie).bytes());
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].info.file_length, 8 + 13 + 6 + 200000 + 2 + 2);
@@ -169,16 +173,18 @@ TEST_P(ScanRejects, ListsNothingAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Sources, ScanRejects,
     ::testing::Values(
-        RejectCase{"EmptyFile", QByteArray()},
-        RejectCase{"NoSignatureAnywhere", FakeProgramBytes(50000)},
-        RejectCase{"SignatureTwiceInARowWithoutAHeader", FakeProgramBytes(100) + "FWSFWS" + QByteArray(40, '\xEE')},
-        RejectCase{"SignatureCutOffByTheEnd", FakeProgramBytes(100) + "FW"},
-        RejectCase{"PlainMovieRunningPastTheEndOfTheFile", FakeProgramBytes(100) + PlainMovie().chopped(10)},
-        RejectCase{"CompressedMovieWithADamagedStream",
-                   FakeProgramBytes(100) + CompressedMovie().left(30) + QByteArray(40, '\x55')},
-        RejectCase{"LzmaMovieIsNotSearched",
-                   FakeProgramBytes(100) + QByteArray("ZWS\x0D", 4) + SwfWriter().end().bytes().mid(4)}),
-    [](const ::testing::TestParamInfo<RejectCase> &row) { return std::string(row.param.name); });
+        RejectCase{.name = "EmptyFile", .source = QByteArray()},
+        RejectCase{.name = "NoSignatureAnywhere", .source = FakeProgramBytes(50000)},
+        RejectCase{.name = "SignatureTwiceInARowWithoutAHeader",
+                   .source = FakeProgramBytes(100) + "FWSFWS" + QByteArray(40, '\xEE')},
+        RejectCase{.name = "SignatureCutOffByTheEnd", .source = FakeProgramBytes(100) + "FW"},
+        RejectCase{.name = "PlainMovieRunningPastTheEndOfTheFile",
+                   .source = FakeProgramBytes(100) + PlainMovie().chopped(10)},
+        RejectCase{.name = "CompressedMovieWithADamagedStream",
+                   .source = FakeProgramBytes(100) + CompressedMovie().left(30) + QByteArray(40, '\x55')},
+        RejectCase{.name = "LzmaMovieIsNotSearched",
+                   .source = FakeProgramBytes(100) + QByteArray("ZWS\x0D", 4) + SwfWriter().end().bytes().mid(4)}),
+    CaseName());
 
 TEST_F(ScanExe, DemoProjectorHoldsTwoPlainMoviesAndOneCompressed)
 {
@@ -203,16 +209,6 @@ TEST_F(ScanExe, NamedPipeIsNoSourceAndDoesNotHang)
     EXPECT_TRUE(dialogs.fileErrors.isEmpty());
 }
 
-class OffsetSink final : public MovieSink {
-public:
-    bool accept(embed_headinf &record) override
-    {
-        offsets.append(record.source_offset);
-        return true;
-    }
-    QList<int64_t> offsets;
-};
-
 TEST(ScanBytes, CompressedMoviesBeyondAMillionFalseHitsKeepTheirOrder)
 {
     // More compressed signatures than the scan keeps aside while it handles
@@ -227,7 +223,7 @@ TEST(ScanBytes, CompressedMoviesBeyondAMillionFalseHitsKeepTheirOrder)
     bytes += late + QByteArray("cws").repeated(10);
     const int64_t lastAt = bytes.size();
     bytes += last;
-    OffsetSink sink;
+    CountingSink sink;
     const auto *begin = reinterpret_cast<const uint8_t *>(bytes.constData());
     ScanMoviesInBytes(begin, begin + bytes.size(), bytes.size(), sink);
     EXPECT_EQ(sink.offsets, (QList<int64_t>{early.size(), 0, lateAt, lastAt}));

@@ -6,6 +6,7 @@
 #include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
+#include "support/ScopedEnv.h"
 #include "support/SwfWriter.h"
 #include "support/TestDialogs.h"
 
@@ -32,23 +33,40 @@ struct FixtureMovie {
 
 // Facts as the fixtures' README gives them; every rectangle starts at 0, 0.
 const FixtureMovie kMovies[] = {
-    {"DefineBitsLossless", "DefineBitsLossless.swf", "FWS", 12, 596, 11000, 8000, 24, 1},
-    {"DefineButtonMX", "DefineButton-MX.swf", "FWS", 1, 138, 11000, 8000, 12, 1},
-    {"DefineEditTextMX", "DefineEditText-MX.swf", "FWS", 4, 110, 11000, 8000, 12, 1},
-    {"DefineMorphShape2", "DefineMorphShape2-GradientFlags.swf", "CWS", 15, 280, 11000, 8000, 24, 5},
-    {"DefineShape", "DefineShape.swf", "FWS", 31, 85, 11000, 8000, 0, 1},
-    {"DefineShape4", "DefineShape4.swf", "CWS", 12, 235, 11000, 8000, 24, 1},
-    {"DefineSprite", "DefineSprite.swf", "FWS", 32, 81, 11000, 8000, 0, 1},
-    {"DefineVideoStream", "DefineVideoStream.swf", "CWS", 34, 648, 11000, 8000, 25, 4},
-    {"DoActionCS6", "DoAction-CS6.swf", "FWS", 5, 51, 11000, 8000, 24, 1},
-    {"PlaceObject3Image", "PlaceObject3-Image.swf", "CWS", 15, 22975, 11000, 8000, 24, 1},
-    {"Protect", "Protect.swf", "FWS", 31, 86, 11000, 8000, 24, 1},
-    {"SimpleRedBackground", "SimpleRedBackground.swf", "CWS", 6, 29, 8000, 8000, 60, 1},
-    {"Uncompressed", "uncompressed.swf", "FWS", 32, 9999, 8000, 8000, 60, 1},
-    {"Zlib", "zlib.swf", "CWS", 32, 9999, 8000, 8000, 60, 1},
-    {"Lzma", "lzma.swf", "", 32, 9999, 8000, 8000, 60, 1},
-    {"LzmaLengthTooLarge", "lzma-length-too-large.swf", "", 13, 0, 0, 0, 0, 0},
-    {"LzmaMalformedLength", "lzma-malformed-length.swf", "", 13, 1, 0, 0, 0, 0},
+    {.name = "DefineBitsLossless", .file = "DefineBitsLossless.swf", .signature = "FWS", .version = 12,
+     .length = 596, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "DefineButtonMX", .file = "DefineButton-MX.swf", .signature = "FWS", .version = 1, .length = 138,
+     .x_max = 11000, .y_max = 8000, .rate = 12, .frames = 1},
+    {.name = "DefineEditTextMX", .file = "DefineEditText-MX.swf", .signature = "FWS", .version = 4,
+     .length = 110, .x_max = 11000, .y_max = 8000, .rate = 12, .frames = 1},
+    {.name = "DefineMorphShape2", .file = "DefineMorphShape2-GradientFlags.swf", .signature = "CWS",
+     .version = 15, .length = 280, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 5},
+    {.name = "DefineShape", .file = "DefineShape.swf", .signature = "FWS", .version = 31, .length = 85,
+     .x_max = 11000, .y_max = 8000, .rate = 0, .frames = 1},
+    {.name = "DefineShape4", .file = "DefineShape4.swf", .signature = "CWS", .version = 12, .length = 235,
+     .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "DefineSprite", .file = "DefineSprite.swf", .signature = "FWS", .version = 32, .length = 81,
+     .x_max = 11000, .y_max = 8000, .rate = 0, .frames = 1},
+    {.name = "DefineVideoStream", .file = "DefineVideoStream.swf", .signature = "CWS", .version = 34,
+     .length = 648, .x_max = 11000, .y_max = 8000, .rate = 25, .frames = 4},
+    {.name = "DoActionCS6", .file = "DoAction-CS6.swf", .signature = "FWS", .version = 5, .length = 51,
+     .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "PlaceObject3Image", .file = "PlaceObject3-Image.swf", .signature = "CWS", .version = 15,
+     .length = 22975, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "Protect", .file = "Protect.swf", .signature = "FWS", .version = 31, .length = 86,
+     .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "SimpleRedBackground", .file = "SimpleRedBackground.swf", .signature = "CWS", .version = 6,
+     .length = 29, .x_max = 8000, .y_max = 8000, .rate = 60, .frames = 1},
+    {.name = "Uncompressed", .file = "uncompressed.swf", .signature = "FWS", .version = 32, .length = 9999,
+     .x_max = 8000, .y_max = 8000, .rate = 60, .frames = 1},
+    {.name = "Zlib", .file = "zlib.swf", .signature = "CWS", .version = 32, .length = 9999, .x_max = 8000,
+     .y_max = 8000, .rate = 60, .frames = 1},
+    {.name = "Lzma", .file = "lzma.swf", .signature = "", .version = 32, .length = 9999, .x_max = 8000,
+     .y_max = 8000, .rate = 60, .frames = 1},
+    {.name = "LzmaLengthTooLarge", .file = "lzma-length-too-large.swf", .signature = "", .version = 13,
+     .length = 0, .x_max = 0, .y_max = 0, .rate = 0, .frames = 0},
+    {.name = "LzmaMalformedLength", .file = "lzma-malformed-length.swf", .signature = "", .version = 13,
+     .length = 1, .x_max = 0, .y_max = 0, .rate = 0, .frames = 0},
 };
 
 QString FixtureFolder()
@@ -119,8 +137,7 @@ TEST(RealMovies, AllInOneProjectorAreListedPlainFirstInFileOrder)
         GTEST_SKIP() << "fixture movies not found: set TORVANE_FIXTURES to the shared fixtures folder";
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
-    const QByteArray oldTmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const ScopedEnv privateTemp("TMPDIR", QFile::encodeName(temp.path()));
 
     ProjectorWriter projector;
     projector.prefix(FakeProgramBytes(10000, 5));
@@ -146,7 +163,6 @@ TEST(RealMovies, AllInOneProjectorAreListedPlainFirstInFileOrder)
     for (qsizetype i = 0; i < list.size(); ++i)
         EXPECT_EQ(ReadAll(list[i].temp_path).left(8), ReadAll(folder + "/" + expected[i]).left(8)) << i;
     ClearMovieList(&list);
-    qputenv("TMPDIR", oldTmpdir);
 }
 
 } // namespace

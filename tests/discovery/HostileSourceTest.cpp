@@ -6,6 +6,7 @@
 #include "discovery/ExeScanner.h"
 
 #include "support/CaseName.h"
+#include "support/CountingSink.h"
 #include "support/PrivateTempFolder.h"
 #include "support/PeakMemory.h"
 #include "support/SwfWriter.h"
@@ -23,16 +24,6 @@ using namespace torvane;
 using namespace torvane::test;
 
 namespace {
-
-class CountingSink final : public MovieSink {
-public:
-    bool accept(embed_headinf &) override
-    {
-        ++accepted;
-        return true;
-    }
-    int accepted = 0;
-};
 
 // One zlib stream of `head` followed by `zeros` zero bytes, written piece by
 // piece so the plain form is never held in memory.
@@ -112,9 +103,10 @@ TEST_P(HostileSource, IsTurnedAwayWithBoundedMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSource, testing::Values(
-    HostileCase{"ZlibBombStopsAtTheDeclaredLength", &ZlibBomb},
-    HostileCase{"CompressedMovieDeclaringInt32MaxOnASmallFile", &CompressedDeclaringInt32Max},
-    HostileCase{"PlainMovieDeclaringInt32MaxOnASmallFile", &PlainDeclaringInt32Max}),
+    HostileCase{.name = "ZlibBombStopsAtTheDeclaredLength", .source = &ZlibBomb},
+    HostileCase{.name = "CompressedMovieDeclaringInt32MaxOnASmallFile",
+                .source = &CompressedDeclaringInt32Max},
+    HostileCase{.name = "PlainMovieDeclaringInt32MaxOnASmallFile", .source = &PlainDeclaringInt32Max}),
     CaseName());
 
 // A sparse source just past 4 GiB whose first bytes hold a movie: a size

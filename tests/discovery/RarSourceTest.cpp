@@ -109,13 +109,17 @@ TEST_P(RarPackedProbe, RarWordRightAfterTheModuleMakesASourceRarPacked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, RarPackedProbe, testing::Values(
-    PackedProbe{"exactly_the_module_size", 96256, -1, "", false},
-    PackedProbe{"word_at_96256_in_96260_bytes", 96260, 96256, "Rar!", true},
-    PackedProbe{"word_at_96255", 96300, 96255, "Rar!", false},
-    PackedProbe{"word_at_96257", 96300, 96257, "Rar!", false},
-    PackedProbe{"lower_case_word", 96300, 96256, "rar!", false},
-    PackedProbe{"word_cut_off_by_the_end", 96259, 96256, "Rar!", false},
-    PackedProbe{"empty_file", 0, -1, "", false}),
+    PackedProbe{.name = "exactly_the_module_size", .fileSize = 96256, .wordAt = -1, .word = "",
+                .packed = false},
+    PackedProbe{.name = "word_at_96256_in_96260_bytes", .fileSize = 96260, .wordAt = 96256, .word = "Rar!",
+                .packed = true},
+    PackedProbe{.name = "word_at_96255", .fileSize = 96300, .wordAt = 96255, .word = "Rar!", .packed = false},
+    PackedProbe{.name = "word_at_96257", .fileSize = 96300, .wordAt = 96257, .word = "Rar!", .packed = false},
+    PackedProbe{.name = "lower_case_word", .fileSize = 96300, .wordAt = 96256, .word = "rar!",
+                .packed = false},
+    PackedProbe{.name = "word_cut_off_by_the_end", .fileSize = 96259, .wordAt = 96256, .word = "Rar!",
+                .packed = false},
+    PackedProbe{.name = "empty_file", .fileSize = 0, .wordAt = -1, .word = "", .packed = false}),
     CaseName());
 
 TEST_F(RarSource, UnopenableSourceIsReportedNamingTheFile)
@@ -150,15 +154,16 @@ TEST_P(SwfMemberName, ExtensionFromTheLastPointDecides)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SwfMemberName, testing::Values(
-    NameCase{"intro.SWF", true},
-    NameCase{"movies\\main.swf", true},
-    NameCase{"My Movies\\big game.Swf", true},
-    NameCase{".swf", true},
-    NameCase{"main.swf.bak", false},
-    NameCase{"swf", false},
-    NameCase{"movies.swf\\readme", false},
-    NameCase{"movie.swf ", false},
-    NameCase{"movie.sw", false}));
+    NameCase{.name = "intro.SWF", .taken = true},
+    NameCase{.name = "movies\\main.swf", .taken = true},
+    NameCase{.name = "My Movies\\big game.Swf", .taken = true},
+    NameCase{.name = ".swf", .taken = true},
+    NameCase{.name = "main.swf.bak", .taken = false},
+    NameCase{.name = "swf", .taken = false},
+    NameCase{.name = "movies.swf\\readme", .taken = false},
+    NameCase{.name = "movie.swf ", .taken = false},
+    NameCase{.name = "movie.sw", .taken = false}),
+    CaseName());
 
 TEST_F(RarSource, MoviesAmongOtherMembersAreListedInArchiveOrderWithTheirFacts)
 {
@@ -303,24 +308,24 @@ RarWriterMember encryptedMovieMember()
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ImportRoute, testing::Values(
-    RouteCase{"movie_in_the_archive",
-              MakeSelfExtractingSource(archiveWith(stored("game.swf", member(kArchiveMovie))), moduleWithMovie()),
-              DiscoveryRoute::Rar, 1, kArchiveMovie},
-    RouteCase{"solid_archive_through_unar",
-              MakeSelfExtractingSource(archiveWith(solidMovieMember(), {true, true}), moduleWithMovie()),
-              DiscoveryRoute::Rar, 1, kArchiveMovie, true},
-    RouteCase{"no_swf_member_falls_back_to_the_plain_scan",
-              MakeSelfExtractingSource(archiveWith(stored("readme.txt", "hello")), moduleWithMovie()),
-              DiscoveryRoute::Exe, 1, kModuleMovie},
-    RouteCase{"encrypted_member_falls_back",
-              MakeSelfExtractingSource(archiveWith(encryptedMovieMember()), moduleWithMovie()),
-              DiscoveryRoute::Exe, 1, kModuleMovie},
-    RouteCase{"unreadable_archive_falls_back",
-              MakeSelfExtractingSource(QByteArray("Rar!garbage"), moduleWithMovie()),
-              DiscoveryRoute::Exe, 1, kModuleMovie},
-    RouteCase{"nothing_anywhere",
-              MakeSelfExtractingSource(archiveWith(stored("readme.txt", "hello"))),
-              DiscoveryRoute::Exe, 0, {}},
-    RouteCase{"plain_projector", QByteArray("MZ") + QByteArray(100, '\0') + kModuleMovie,
-              DiscoveryRoute::Exe, 1, kModuleMovie}),
+    RouteCase{.name = "movie_in_the_archive",
+              .source = MakeSelfExtractingSource(archiveWith(stored("game.swf", member(kArchiveMovie))), moduleWithMovie()),
+              .route = DiscoveryRoute::Rar, .movies = 1, .firstMovie = kArchiveMovie},
+    RouteCase{.name = "solid_archive_through_unar",
+              .source = MakeSelfExtractingSource(archiveWith(solidMovieMember(), {true, true}), moduleWithMovie()),
+              .route = DiscoveryRoute::Rar, .movies = 1, .firstMovie = kArchiveMovie, .needsUnar = true},
+    RouteCase{.name = "no_swf_member_falls_back_to_the_plain_scan",
+              .source = MakeSelfExtractingSource(archiveWith(stored("readme.txt", "hello")), moduleWithMovie()),
+              .route = DiscoveryRoute::Exe, .movies = 1, .firstMovie = kModuleMovie},
+    RouteCase{.name = "encrypted_member_falls_back",
+              .source = MakeSelfExtractingSource(archiveWith(encryptedMovieMember()), moduleWithMovie()),
+              .route = DiscoveryRoute::Exe, .movies = 1, .firstMovie = kModuleMovie},
+    RouteCase{.name = "unreadable_archive_falls_back",
+              .source = MakeSelfExtractingSource(QByteArray("Rar!garbage"), moduleWithMovie()),
+              .route = DiscoveryRoute::Exe, .movies = 1, .firstMovie = kModuleMovie},
+    RouteCase{.name = "nothing_anywhere",
+              .source = MakeSelfExtractingSource(archiveWith(stored("readme.txt", "hello"))),
+              .route = DiscoveryRoute::Exe, .movies = 0, .firstMovie = {}},
+    RouteCase{.name = "plain_projector", .source = QByteArray("MZ") + QByteArray(100, '\0') + kModuleMovie,
+              .route = DiscoveryRoute::Exe, .movies = 1, .firstMovie = kModuleMovie}),
     CaseName());

@@ -3,6 +3,7 @@
 #include "i18n/LanguageList.h"
 #include "i18n/ModuleDirectory.h"
 
+#include "support/CaseName.h"
 #include "support/LanguageSandbox.h"
 
 #include <QCoreApplication>
@@ -95,10 +96,12 @@ TEST_P(DataPath, LiesBelowTheLanguagesFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataPath, testing::Values(
-    DataPathCase{"plain name", "German.txt", "German.txt"},
-    DataPathCase{"forward slashes", "de/German.txt", "de/German.txt"},
-    DataPathCase{"backslashes of a file made on Windows", "de\\sub\\German.txt", "de/sub/German.txt"},
-    DataPathCase{"empty", "", ""}));
+    DataPathCase{.name = "plain name", .ltransdatas = "German.txt", .below = "German.txt"},
+    DataPathCase{.name = "forward slashes", .ltransdatas = "de/German.txt", .below = "de/German.txt"},
+    DataPathCase{.name = "backslashes of a file made on Windows", .ltransdatas = "de\\sub\\German.txt",
+                 .below = "de/sub/German.txt"},
+    DataPathCase{.name = "empty", .ltransdatas = "", .below = ""}),
+    torvane::test::CaseName());
 
 TEST_F(LanguageList, BackslashPathFindsTheDataFile)
 {
@@ -127,10 +130,12 @@ TEST_P(BrokenList, GivesNoLanguagesAndNoMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenList, testing::Values(
-    BrokenListCase{"not well-formed", "<l><a elname='German'></l>"},
-    BrokenListCase{"empty file", ""},
-    BrokenListCase{"root without children", "<l>  </l>"},
-    BrokenListCase{"in an 8-bit encoding it does not declare", "<?xml version='1.0' encoding='UTF-8'?><l><a elname='\xe4'/></l>"}));
+    BrokenListCase{.name = "not well-formed", .xml = "<l><a elname='German'></l>"},
+    BrokenListCase{.name = "empty file", .xml = ""},
+    BrokenListCase{.name = "root without children", .xml = "<l>  </l>"},
+    BrokenListCase{.name = "in an 8-bit encoding it does not declare",
+                   .xml = "<?xml version='1.0' encoding='UTF-8'?><l><a elname='\xe4'/></l>"}),
+    torvane::test::CaseName());
 
 TEST_F(LanguageList, MissingFileOrFolderGivesNoLanguages)
 {

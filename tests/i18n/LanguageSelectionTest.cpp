@@ -4,6 +4,7 @@
 #include "i18n/LanguageSelection.h"
 #include "i18n/WindowsLanguageId.h"
 
+#include "support/CaseName.h"
 #include "support/LanguageSandbox.h"
 
 #include <QSet>
@@ -15,6 +16,7 @@ using namespace torvane;
 namespace {
 
 struct HexCase {
+    const char *name;
     QString text;
     std::optional<quint32> value;
 };
@@ -26,11 +28,20 @@ TEST_P(HexCode, ReadsHexDigitsOnly)
     EXPECT_EQ(ParseHexCode(GetParam().text), GetParam().value);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, HexCode, testing::Values(
-    HexCase{"", 0u}, HexCase{"0409", 0x409u}, HexCase{"409", 0x409u}, HexCase{"0c0a", 0xc0au},
-    HexCase{"0C0A", 0xc0au}, HexCase{"ffffffff", 0xffffffffu}, HexCase{"000000000409", 0x409u},
-    HexCase{"100000000", std::nullopt}, HexCase{" 0407", std::nullopt},
-    HexCase{"0407 ", std::nullopt}, HexCase{"0g07", std::nullopt}, HexCase{"0x0407", std::nullopt},
-    HexCase{"\u0664\u0660\u0667", std::nullopt})); // Arabic-Indic digits are not hex digits
+    HexCase{.name = "Empty", .text = "", .value = 0u},
+    HexCase{.name = "FourDigits", .text = "0409", .value = 0x409u},
+    HexCase{.name = "ThreeDigits", .text = "409", .value = 0x409u},
+    HexCase{.name = "LowerCase", .text = "0c0a", .value = 0xc0au},
+    HexCase{.name = "UpperCase", .text = "0C0A", .value = 0xc0au},
+    HexCase{.name = "LargestValue", .text = "ffffffff", .value = 0xffffffffu},
+    HexCase{.name = "LeadingZeros", .text = "000000000409", .value = 0x409u},
+    HexCase{.name = "MoreThan32Bits", .text = "100000000", .value = std::nullopt},
+    HexCase{.name = "LeadingSpace", .text = " 0407", .value = std::nullopt},
+    HexCase{.name = "TrailingSpace", .text = "0407 ", .value = std::nullopt},
+    HexCase{.name = "NonHexLetter", .text = "0g07", .value = std::nullopt},
+    HexCase{.name = "HexPrefix", .text = "0x0407", .value = std::nullopt},
+    HexCase{.name = "ArabicIndicDigits", .text = "\u0664\u0660\u0667", .value = std::nullopt}),
+    torvane::test::CaseName()); // Arabic-Indic digits are not hex digits
 
 struct MatchCase {
     const char *name;
@@ -48,20 +59,27 @@ TEST_P(LanguageCode, MatchesOneItemOfTheRange)
     EXPECT_EQ(MatchesLanguageCode(info, GetParam().code), GetParam().matches);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, LanguageCode, testing::Values(
-    MatchCase{"first item", "0407|0807|0c07", "0407", true},
-    MatchCase{"last item", "0407|0807|0c07", "0c07", true},
-    MatchCase{"no item", "0407|0807|0c07", "0409", false},
-    MatchCase{"values compared, leading zeros do not matter", "409", "0409", true},
-    MatchCase{"upper-case item, lower-case code", "0C0A", "0c0a", true},
-    MatchCase{"lower-case item, upper-case code", "0c0a", "0C0A", true},
-    MatchCase{"empty range never matches", "", "0407", false},
-    MatchCase{"an item with a space matches nothing", "0407 | 0807", "0807", false},
-    MatchCase{"an item with a non-hex letter matches nothing", "0g07", "0007", false},
-    MatchCase{"after a non-hex item the next one still matches", "0g07|0407", "0407", true},
-    MatchCase{"an empty item does not match a real code", "0407||0807", "0409", false},
-    MatchCase{"an empty code matches no real item", "0407", "", false}));
+    MatchCase{.name = "first item", .range = "0407|0807|0c07", .code = "0407", .matches = true},
+    MatchCase{.name = "last item", .range = "0407|0807|0c07", .code = "0c07", .matches = true},
+    MatchCase{.name = "no item", .range = "0407|0807|0c07", .code = "0409", .matches = false},
+    MatchCase{.name = "values compared, leading zeros do not matter", .range = "409", .code = "0409",
+              .matches = true},
+    MatchCase{.name = "upper-case item, lower-case code", .range = "0C0A", .code = "0c0a", .matches = true},
+    MatchCase{.name = "lower-case item, upper-case code", .range = "0c0a", .code = "0C0A", .matches = true},
+    MatchCase{.name = "empty range never matches", .range = "", .code = "0407", .matches = false},
+    MatchCase{.name = "an item with a space matches nothing", .range = "0407 | 0807", .code = "0807",
+              .matches = false},
+    MatchCase{.name = "an item with a non-hex letter matches nothing", .range = "0g07", .code = "0007",
+              .matches = false},
+    MatchCase{.name = "after a non-hex item the next one still matches", .range = "0g07|0407", .code = "0407",
+              .matches = true},
+    MatchCase{.name = "an empty item does not match a real code", .range = "0407||0807", .code = "0409",
+              .matches = false},
+    MatchCase{.name = "an empty code matches no real item", .range = "0407", .code = "", .matches = false}),
+    torvane::test::CaseName());
 
 struct LocaleCase {
+    const char *name;
     QString locale;
     QString code;
 };
@@ -73,20 +91,38 @@ TEST_P(LocaleToCode, GivesTheWindowsLanguageIdentifier)
     EXPECT_EQ(WindowsLanguageCode(GetParam().locale), GetParam().code);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, LocaleToCode, testing::Values(
-    LocaleCase{"de_DE", "0407"}, LocaleCase{"de_CH", "0807"}, LocaleCase{"de_AT", "0c07"},
-    LocaleCase{"en_US", "0409"}, LocaleCase{"en_GB", "0809"}, LocaleCase{"fr_FR", "040c"},
-    LocaleCase{"es_ES", "0c0a"}, LocaleCase{"pt_BR", "0416"}, LocaleCase{"zh_CN", "0804"},
-    LocaleCase{"zh_TW", "0404"}, LocaleCase{"ja_JP", "0411"}, LocaleCase{"ru_RU", "0419"},
-    LocaleCase{"nb_NO", "0414"}, LocaleCase{"fil_PH", "0464"}, LocaleCase{"sr_RS", "281a"},
+    LocaleCase{.name = "de_DE", .locale = "de_DE", .code = "0407"},
+    LocaleCase{.name = "de_CH", .locale = "de_CH", .code = "0807"},
+    LocaleCase{.name = "de_AT", .locale = "de_AT", .code = "0c07"},
+    LocaleCase{.name = "en_US", .locale = "en_US", .code = "0409"},
+    LocaleCase{.name = "en_GB", .locale = "en_GB", .code = "0809"},
+    LocaleCase{.name = "fr_FR", .locale = "fr_FR", .code = "040c"},
+    LocaleCase{.name = "es_ES", .locale = "es_ES", .code = "0c0a"},
+    LocaleCase{.name = "pt_BR", .locale = "pt_BR", .code = "0416"},
+    LocaleCase{.name = "zh_CN", .locale = "zh_CN", .code = "0804"},
+    LocaleCase{.name = "zh_TW", .locale = "zh_TW", .code = "0404"},
+    LocaleCase{.name = "ja_JP", .locale = "ja_JP", .code = "0411"},
+    LocaleCase{.name = "ru_RU", .locale = "ru_RU", .code = "0419"},
+    LocaleCase{.name = "nb_NO", .locale = "nb_NO", .code = "0414"},
+    LocaleCase{.name = "fil_PH", .locale = "fil_PH", .code = "0464"},
+    LocaleCase{.name = "sr_RS", .locale = "sr_RS", .code = "281a"},
     // Environment spellings.
-    LocaleCase{"de_CH.UTF-8", "0807"}, LocaleCase{"de_AT.ISO-8859-1@euro", "0c07"},
-    LocaleCase{"pt-BR", "0416"}, LocaleCase{"DE_de", "0407"},
+    LocaleCase{.name = "de_CH_UTF_8", .locale = "de_CH.UTF-8", .code = "0807"},
+    LocaleCase{.name = "de_AT_ISO_8859_1_euro", .locale = "de_AT.ISO-8859-1@euro", .code = "0c07"},
+    LocaleCase{.name = "pt_BR_hyphen", .locale = "pt-BR", .code = "0416"},
+    LocaleCase{.name = "DE_de", .locale = "DE_de", .code = "0407"},
     // Not in the table: the primary language with the default sub-language.
-    LocaleCase{"de_BE", "0407"}, LocaleCase{"fr_MA", "040c"}, LocaleCase{"es_GQ", "040a"},
-    LocaleCase{"cy_GB", "0452"}, LocaleCase{"de", "0407"},
+    LocaleCase{.name = "de_BE", .locale = "de_BE", .code = "0407"},
+    LocaleCase{.name = "fr_MA", .locale = "fr_MA", .code = "040c"},
+    LocaleCase{.name = "es_GQ", .locale = "es_GQ", .code = "040a"},
+    LocaleCase{.name = "cy_GB", .locale = "cy_GB", .code = "0452"},
+    LocaleCase{.name = "de", .locale = "de", .code = "0407"},
     // The C locale is US English; a language Windows does not know has no code.
-    LocaleCase{"C", "0409"}, LocaleCase{"POSIX", "0409"}, LocaleCase{"", "0409"},
-    LocaleCase{"tlh_XX", ""}));
+    LocaleCase{.name = "C", .locale = "C", .code = "0409"},
+    LocaleCase{.name = "POSIX", .locale = "POSIX", .code = "0409"},
+    LocaleCase{.name = "empty", .locale = "", .code = "0409"},
+    LocaleCase{.name = "tlh_XX", .locale = "tlh_XX", .code = ""}),
+    torvane::test::CaseName());
 
 TEST(LocaleTable, CoversTheFortyMostUsedLocales)
 {

@@ -1,6 +1,7 @@
 // The read-only settings store under "ZeltoCorp" and the profile name.
 #include "i18n/ProfileSettings.h"
 
+#include "support/CaseName.h"
 #include "support/LanguageSandbox.h"
 #include "support/Utf16Text.h"
 
@@ -61,12 +62,14 @@ TEST_P(StoredValue, IsReadAsText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredValue, testing::Values(
-    StoredCase{"plain text", QString("German"), "German"},
-    StoredCase{"empty text stays empty", QString(""), ""},
-    StoredCase{"text with a comma", QString("German, Swiss"), "German, Swiss"},
-    StoredCase{"number", 42, "42"},
-    StoredCase{"non-ASCII text", QString("Fran\u00e7ais"), "Fran\u00e7ais"},
-    StoredCase{"a value that is no text gives the default", QVariant(QRect(1, 2, 3, 4)), "default"}));
+    StoredCase{.name = "plain text", .stored = QString("German"), .expected = "German"},
+    StoredCase{.name = "empty text stays empty", .stored = QString(""), .expected = ""},
+    StoredCase{.name = "text with a comma", .stored = QString("German, Swiss"), .expected = "German, Swiss"},
+    StoredCase{.name = "number", .stored = 42, .expected = "42"},
+    StoredCase{.name = "non-ASCII text", .stored = QString("Fran\u00e7ais"), .expected = "Fran\u00e7ais"},
+    StoredCase{.name = "a value that is no text gives the default", .stored = QVariant(QRect(1, 2, 3, 4)),
+               .expected = "default"}),
+    torvane::test::CaseName());
 
 TEST_F(ProfileSettings, ProfilesAreKeptApart)
 {

@@ -4,6 +4,7 @@
 #include "i18n/LanguageSelection.h"
 #include "i18n/WindowsLanguageId.h"
 
+#include "support/CaseName.h"
 #include "support/LanguageSandbox.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +67,12 @@ TEST_P(StoredName, KeepsTheSystemLanguageOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredName, testing::Values(
-    StoredNameCase{"English stays English", "English", "Extract"},
-    StoredNameCase{"an unlisted name leaves everything English", "Klingon", "Extract"},
-    StoredNameCase{"a stored German in any case is German", "gErMaN", "Extrahieren"}));
+    StoredNameCase{.name = "English stays English", .stored = "English", .extract = "Extract"},
+    StoredNameCase{.name = "an unlisted name leaves everything English", .stored = "Klingon",
+                   .extract = "Extract"},
+    StoredNameCase{.name = "a stored German in any case is German", .stored = "gErMaN",
+                   .extract = "Extrahieren"}),
+    torvane::test::CaseName());
 
 TEST_F(StartupLanguage, WithoutLanguagesFolderNothingHappens)
 {

@@ -3,6 +3,7 @@
 #include "i18n/LangManager.h"
 #include "i18n/LangTable.h"
 
+#include "support/CaseName.h"
 #include "support/LanguageSandbox.h"
 #include "support/Utf16Text.h"
 
@@ -29,13 +30,14 @@ TEST_P(Unescape, DecodesBackslashEscapes)
     EXPECT_EQ(UnescapeText(GetParam().input), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, Unescape, testing::Values(
-    TextCase{"backslash backslash", "a\\\\b", "a\\b"},
-    TextCase{"n r t", "\\n\\r\\t", "\n\r\t"},
-    TextCase{"quote", "say \\\"hi\\\"", "say \"hi\""},
-    TextCase{"any other character loses its backslash", "\\x\\%s", "x%s"},
-    TextCase{"escaped backslash before n", "\\\\n", "\\n"},
-    TextCase{"trailing backslash dropped", "end\\", "end"},
-    TextCase{"empty", "", ""}));
+    TextCase{.name = "backslash backslash", .input = "a\\\\b", .expected = "a\\b"},
+    TextCase{.name = "n r t", .input = "\\n\\r\\t", .expected = "\n\r\t"},
+    TextCase{.name = "quote", .input = "say \\\"hi\\\"", .expected = "say \"hi\""},
+    TextCase{.name = "any other character loses its backslash", .input = "\\x\\%s", .expected = "x%s"},
+    TextCase{.name = "escaped backslash before n", .input = "\\\\n", .expected = "\\n"},
+    TextCase{.name = "trailing backslash dropped", .input = "end\\", .expected = "end"},
+    TextCase{.name = "empty", .input = "", .expected = ""}),
+    torvane::test::CaseName());
 
 class Normalize : public testing::TestWithParam<TextCase> {};
 TEST_P(Normalize, RemovesAmpersandsAndBlanks)
@@ -43,11 +45,12 @@ TEST_P(Normalize, RemovesAmpersandsAndBlanks)
     EXPECT_EQ(NormalizeKey(GetParam().input), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, Normalize, testing::Values(
-    TextCase{"ampersand", "&About", "About"},
-    TextCase{"spaces", "Save to:", "Saveto:"},
-    TextCase{"line breaks and tabs", "a\r\n\tb", "ab"},
-    TextCase{"no-break space stays", "a\u00a0b", "a\u00a0b"},
-    TextCase{"only blanks", " & \t\n", ""}));
+    TextCase{.name = "ampersand", .input = "&About", .expected = "About"},
+    TextCase{.name = "spaces", .input = "Save to:", .expected = "Saveto:"},
+    TextCase{.name = "line breaks and tabs", .input = "a\r\n\tb", .expected = "ab"},
+    TextCase{.name = "no-break space stays", .input = "a\u00a0b", .expected = "a\u00a0b"},
+    TextCase{.name = "only blanks", .input = " & \t\n", .expected = ""}),
+    torvane::test::CaseName());
 
 TEST(AsciiCase, OnlyLettersAToZFold)
 {
@@ -93,40 +96,55 @@ TEST_P(KeyRules, LookupFindsWhatTheFileSays)
 const QString kText104 = "Directory \"%s\" Does Not Exist. Would You Like To Create It Now?";
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyRules, testing::Values(
-    LookupCase{"ampersand of the file's text is ignored", {R"("&About"="&Info")"}, "About", "&Info"},
-    LookupCase{"ampersand of the looked-up text is ignored", {R"("About"="Info")"}, "&About", "Info"},
-    LookupCase{"letters A-Z match in either case", {R"("&About"="Info")"}, "aBOUT", "Info"},
-    LookupCase{"spaces anywhere are ignored", {R"("&About"="Info")"}, " A b o u t ", "Info"},
-    LookupCase{"the value keeps its ampersands and spaces",
-               {R"("Save to:"=" Speichern &in: ")"}, "Save  to:", " Speichern &in: "},
-    LookupCase{"the file may space the English words differently",
-               {R"("Saveto:"="Speichern in:")"}, "Save to:", "Speichern in:"},
-    LookupCase{"other letters match only in the same case",
-               {"\"\u00c4pfel\"=\"apples\""}, "\u00e4pfel", "\u00e4pfel"},
-    LookupCase{"other letters in the same case match",
-               {"\"\u00c4pfel\"=\"apples\""}, "\u00c4PFEL", "apples"},
-    LookupCase{"a no-break space is part of the key", {"\"a\u00a0b\"=\"x\""}, "a b", "a b"},
-    LookupCase{"escaped quotes in the key meet the text's quotes",
-               {R"("Directory \"%s\" Does Not Exist. Would You Like To Create It Now?"="Der Ordner \"%s\" fehlt.")"},
-               kText104, "Der Ordner \"%s\" fehlt."},
-    LookupCase{"a line break written \\n in the key is ignored like the text's",
-               {R"("Failed To Create Directory:\n%s"="Fehler:\n%s")"},
-               "Failed To Create Directory:\n%s", "Fehler:\n%s"},
-    LookupCase{"of two pairs for one key the lower wins",
-               {R"("True"="Wahr")", R"("true"="Ja")"}, "True", "Ja"},
-    LookupCase{"a pair with an empty value is skipped", {R"("True"="Ja")", R"("True"="")"}, "True", "Ja"},
-    LookupCase{"a value without a closing quote keeps the carriage return",
-               {R"("Hi"="Hallo)"}, "Hi", "Hallo\r"},
-    LookupCase{"a quote that is not the last one stays", {R"("Hi"="Hal"lo")"}, "Hi", "Hal\"lo"},
-    LookupCase{"an escaped quote in the value gives a quote", {R"("Hi"="\"Hallo\"")"}, "Hi", "\"Hallo\""},
-    LookupCase{"only the first separator counts", {R"("a"="b"="c")"}, "a", "b\"=\"c"},
-    LookupCase{"a space before the opening quote spoils the key", {R"( "Hello"="Hallo")"}, "Hello", "Hello"},
-    LookupCase{"a tab before the opening quote spoils the key", {"\t\"Hello\"=\"Hallo\""}, "Hello", "Hello"},
-    LookupCase{"whatever stands first is taken for the quote", {R"(xHello"="Hallo")"}, "Hello", "Hallo"},
-    LookupCase{"an empty key is never found", {R"(""="leer")"}, "", ""},
-    LookupCase{"a text of blanks only stays as it is", {R"("Hi"="Hallo")"}, " & \t", " & \t"},
-    LookupCase{"lines that are no pair are ignored",
-               {"; \"Hello\" = \"Hallo\"", "[Hello]", "", "Hello=Hallo"}, "Hello", "Hello"}));
+    LookupCase{.name = "ampersand of the file's text is ignored", .lines = {R"("&About"="&Info")"},
+               .lookup = "About", .expected = "&Info"},
+    LookupCase{.name = "ampersand of the looked-up text is ignored", .lines = {R"("About"="Info")"},
+               .lookup = "&About", .expected = "Info"},
+    LookupCase{.name = "letters A-Z match in either case", .lines = {R"("&About"="Info")"}, .lookup = "aBOUT",
+               .expected = "Info"},
+    LookupCase{.name = "spaces anywhere are ignored", .lines = {R"("&About"="Info")"},
+               .lookup = " A b o u t ", .expected = "Info"},
+    LookupCase{.name = "the value keeps its ampersands and spaces",
+               .lines = {R"("Save to:"=" Speichern &in: ")"}, .lookup = "Save  to:", .expected = " Speichern &in: "},
+    LookupCase{.name = "the file may space the English words differently",
+               .lines = {R"("Saveto:"="Speichern in:")"}, .lookup = "Save to:", .expected = "Speichern in:"},
+    LookupCase{.name = "other letters match only in the same case",
+               .lines = {"\"\u00c4pfel\"=\"apples\""}, .lookup = "\u00e4pfel", .expected = "\u00e4pfel"},
+    LookupCase{.name = "other letters in the same case match",
+               .lines = {"\"\u00c4pfel\"=\"apples\""}, .lookup = "\u00c4PFEL", .expected = "apples"},
+    LookupCase{.name = "a no-break space is part of the key", .lines = {"\"a\u00a0b\"=\"x\""},
+               .lookup = "a b", .expected = "a b"},
+    LookupCase{.name = "escaped quotes in the key meet the text's quotes",
+               .lines = {R"("Directory \"%s\" Does Not Exist. Would You Like To Create It Now?"="Der Ordner \"%s\" fehlt.")"},
+               .lookup = kText104, .expected = "Der Ordner \"%s\" fehlt."},
+    LookupCase{.name = "a line break written \\n in the key is ignored like the text's",
+               .lines = {R"("Failed To Create Directory:\n%s"="Fehler:\n%s")"},
+               .lookup = "Failed To Create Directory:\n%s", .expected = "Fehler:\n%s"},
+    LookupCase{.name = "of two pairs for one key the lower wins",
+               .lines = {R"("True"="Wahr")", R"("true"="Ja")"}, .lookup = "True", .expected = "Ja"},
+    LookupCase{.name = "a pair with an empty value is skipped", .lines = {R"("True"="Ja")", R"("True"="")"},
+               .lookup = "True", .expected = "Ja"},
+    LookupCase{.name = "a value without a closing quote keeps the carriage return",
+               .lines = {R"("Hi"="Hallo)"}, .lookup = "Hi", .expected = "Hallo\r"},
+    LookupCase{.name = "a quote that is not the last one stays", .lines = {R"("Hi"="Hal"lo")"},
+               .lookup = "Hi", .expected = "Hal\"lo"},
+    LookupCase{.name = "an escaped quote in the value gives a quote", .lines = {R"("Hi"="\"Hallo\"")"},
+               .lookup = "Hi", .expected = "\"Hallo\""},
+    LookupCase{.name = "only the first separator counts", .lines = {R"("a"="b"="c")"}, .lookup = "a",
+               .expected = "b\"=\"c"},
+    LookupCase{.name = "a space before the opening quote spoils the key", .lines = {R"( "Hello"="Hallo")"},
+               .lookup = "Hello", .expected = "Hello"},
+    LookupCase{.name = "a tab before the opening quote spoils the key", .lines = {"\t\"Hello\"=\"Hallo\""},
+               .lookup = "Hello", .expected = "Hello"},
+    LookupCase{.name = "whatever stands first is taken for the quote", .lines = {R"(xHello"="Hallo")"},
+               .lookup = "Hello", .expected = "Hallo"},
+    LookupCase{.name = "an empty key is never found", .lines = {R"(""="leer")"}, .lookup = "",
+               .expected = ""},
+    LookupCase{.name = "a text of blanks only stays as it is", .lines = {R"("Hi"="Hallo")"},
+               .lookup = " & \t", .expected = " & \t"},
+    LookupCase{.name = "lines that are no pair are ignored",
+               .lines = {"; \"Hello\" = \"Hallo\"", "[Hello]", "", "Hello=Hallo"}, .lookup = "Hello", .expected = "Hello"}),
+    torvane::test::CaseName());
 
 TEST_F(TranslationFile, FirstLineBehindAByteOrderMarkNeverMatches)
 {
@@ -207,8 +225,10 @@ TEST_P(DataFileError, IsReportedOnceNamingTheFileAndTheTableIsNotLoaded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataFileError, testing::Values(
-    FileErrorCase{"missing file", "absent.txt", false},
-    FileErrorCase{"a folder in place of the file", "folder.txt", true}));
+    FileErrorCase{.name = "missing file", .relativePath = "absent.txt", .makeDirectory = false},
+    FileErrorCase{.name = "a folder in place of the file", .relativePath = "folder.txt",
+                  .makeDirectory = true}),
+    torvane::test::CaseName());
 
 TEST_F(TranslationFile, MissingFileNamesTheSystemsReason)
 {

@@ -3,6 +3,7 @@
 #include "i18n/LangManager.h"
 #include "i18n/widgets/WindowTranslation.h"
 
+#include "support/CaseName.h"
 #include "support/LanguageSandbox.h"
 
 #include <QApplication>
@@ -122,14 +123,16 @@ TEST_P(WalkOrder, IsChildrenFirstThenOwnTextThenTabs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WalkOrder, testing::Values(
-    OrderCase{"window with children: every descendant before its parent",
-              DialogWithEveryKind,
-              {"Label", "Check", "Group", "Button", "Page", "Tab1", "Tab2", "Dialog"}},
-    OrderCase{"window without children: title, then its text", LabelWindow, {"Title", "Text"}},
-    OrderCase{"tab bar with children: own text, then the tabs",
-              [] { return std::shared_ptr<QWidget>(TabBarWindow()); }, {"Bar", "A", "B"}},
-    OrderCase{"tab bar without children: the tabs, then own text", TabBarWithoutChildren,
-              {"A", "B", "Bar"}}));
+    OrderCase{.name = "window with children: every descendant before its parent",
+              .build = DialogWithEveryKind,
+              .expected = {"Label", "Check", "Group", "Button", "Page", "Tab1", "Tab2", "Dialog"}},
+    OrderCase{.name = "window without children: title, then its text", .build = LabelWindow,
+              .expected = {"Title", "Text"}},
+    OrderCase{.name = "tab bar with children: own text, then the tabs",
+              .build = [] { return std::shared_ptr<QWidget>(TabBarWindow()); }, .expected = {"Bar", "A", "B"}},
+    OrderCase{.name = "tab bar without children: the tabs, then own text", .build = TabBarWithoutChildren,
+              .expected = {"A", "B", "Bar"}}),
+    torvane::test::CaseName());
 
 TEST(WalkOrder, TabBarWithoutChildrenReallyHasNone)
 {

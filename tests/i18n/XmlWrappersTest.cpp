@@ -2,6 +2,7 @@
 // names and values come back, and documents that must give no root.
 #include "i18n/XmlWrappers.h"
 
+#include "support/CaseName.h"
 #include "support/Utf16Text.h"
 
 #include <QTemporaryDir>
@@ -62,35 +63,39 @@ const QByteArray kBillionLaughs = [] {
 }();
 
 INSTANTIATE_TEST_SUITE_P(Cases, XmlDocument, testing::Values(
-    DocumentCase{"white space between elements forms no node",
-                 "<l>\n  <a elname='A'/>\n\t<b/>  \r\n</l>", 2, {"elname=A"}},
-    DocumentCase{"comments, processing instructions, text and CDATA all count",
-                 "<l><a/><!-- c --><?pi x?>text<![CDATA[ ]]></l>", 5, {}},
-    DocumentCase{"text that is not only white space counts",
-                 "<l>\n  hello\n  <a/></l>", 2, {}},
-    DocumentCase{"entity and character references are resolved",
-                 "<l><a elname='A&amp;B &#x41;&#66; &lt;&gt;&quot;&apos;'/></l>", 1,
-                 {"elname=A&B AB <>\"'"}},
-    DocumentCase{"attribute names are given exactly as written",
-                 "<l><a ELNAME='x' elName='y' f:elname='z' xmlns:f='urn:f'/></l>", 1,
-                 {"ELNAME=x", "elName=y", "f:elname=z", "xmlns:f=urn:f"}},
-    DocumentCase{"line breaks in an attribute value read as spaces",
-                 "<l><a langrange='0407|\n0807'/></l>", 1, {"langrange=0407| 0807"}},
-    DocumentCase{"nested elements are one child of the root",
-                 "<l><a elname='A'><b/><c/></a></l>", 1, {"elname=A"}},
-    DocumentCase{"a UTF-16 document with its mark is read",
-                 test::Utf16LeBytes("<?xml version='1.0' encoding='UTF-16'?><l><a elname='\u00c4'/></l>"),
-                 1, {"elname=\u00c4"}},
-    DocumentCase{"not well-formed: no root, also for the part before the fault",
-                 "<l><a elname='A'/><b></l>", -1, {}},
-    DocumentCase{"an empty document has no root", "", -1, {}},
-    DocumentCase{"a declaration alone has no root", "<?xml version='1.0'?>", -1, {}},
-    DocumentCase{"an undeclared entity fails the load", "<l><a elname='&nope;'/></l>", -1, {}},
-    DocumentCase{"a document that declares entities is refused",
-                 "<!DOCTYPE l [<!ENTITY e 'x'>]><l><a elname='&e;'/></l>", -1, {}},
-    DocumentCase{"an external entity is never read",
-                 "<!DOCTYPE l [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><l><a/>&e;</l>", -1, {}},
-    DocumentCase{"a self-expanding document is refused", kBillionLaughs, -1, {}}));
+    DocumentCase{.name = "white space between elements forms no node",
+                 .xml = "<l>\n  <a elname='A'/>\n\t<b/>  \r\n</l>", .children = 2, .firstAttributes = {"elname=A"}},
+    DocumentCase{.name = "comments, processing instructions, text and CDATA all count",
+                 .xml = "<l><a/><!-- c --><?pi x?>text<![CDATA[ ]]></l>", .children = 5, .firstAttributes = {}},
+    DocumentCase{.name = "text that is not only white space counts",
+                 .xml = "<l>\n  hello\n  <a/></l>", .children = 2, .firstAttributes = {}},
+    DocumentCase{.name = "entity and character references are resolved",
+                 .xml = "<l><a elname='A&amp;B &#x41;&#66; &lt;&gt;&quot;&apos;'/></l>", .children = 1,
+                 .firstAttributes = {"elname=A&B AB <>\"'"}},
+    DocumentCase{.name = "attribute names are given exactly as written",
+                 .xml = "<l><a ELNAME='x' elName='y' f:elname='z' xmlns:f='urn:f'/></l>", .children = 1,
+                 .firstAttributes = {"ELNAME=x", "elName=y", "f:elname=z", "xmlns:f=urn:f"}},
+    DocumentCase{.name = "line breaks in an attribute value read as spaces",
+                 .xml = "<l><a langrange='0407|\n0807'/></l>", .children = 1, .firstAttributes = {"langrange=0407| 0807"}},
+    DocumentCase{.name = "nested elements are one child of the root",
+                 .xml = "<l><a elname='A'><b/><c/></a></l>", .children = 1, .firstAttributes = {"elname=A"}},
+    DocumentCase{.name = "a UTF-16 document with its mark is read",
+                 .xml = test::Utf16LeBytes("<?xml version='1.0' encoding='UTF-16'?><l><a elname='\u00c4'/></l>"),
+                 .children = 1, .firstAttributes = {"elname=\u00c4"}},
+    DocumentCase{.name = "not well-formed: no root, also for the part before the fault",
+                 .xml = "<l><a elname='A'/><b></l>", .children = -1, .firstAttributes = {}},
+    DocumentCase{.name = "an empty document has no root", .xml = "", .children = -1, .firstAttributes = {}},
+    DocumentCase{.name = "a declaration alone has no root", .xml = "<?xml version='1.0'?>", .children = -1,
+                 .firstAttributes = {}},
+    DocumentCase{.name = "an undeclared entity fails the load", .xml = "<l><a elname='&nope;'/></l>",
+                 .children = -1, .firstAttributes = {}},
+    DocumentCase{.name = "a document that declares entities is refused",
+                 .xml = "<!DOCTYPE l [<!ENTITY e 'x'>]><l><a elname='&e;'/></l>", .children = -1, .firstAttributes = {}},
+    DocumentCase{.name = "an external entity is never read",
+                 .xml = "<!DOCTYPE l [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><l><a/>&e;</l>", .children = -1, .firstAttributes = {}},
+    DocumentCase{.name = "a self-expanding document is refused", .xml = kBillionLaughs, .children = -1,
+                 .firstAttributes = {}}),
+    torvane::test::CaseName());
 
 TEST(XmlNode, EmptyWrapperAnswersZeroAndEmpty)
 {

@@ -6,6 +6,7 @@
 #include "movies/TagStream.h"
 
 #include "support/CaseName.h"
+#include "support/CountingSink.h"
 #include "support/SwfWriter.h"
 
 #include <gtest/gtest.h>
@@ -47,33 +48,33 @@ TEST_P(TagStream, HoldsTogetherOrNot)
 INSTANTIATE_TEST_SUITE_P(
     Walks, TagStream,
     ::testing::Values(
-        TagCase{"MovieWithoutTagsHolds", Header().body(), 0, -1, true},
-        TagCase{"TagsEndingInAnEndTagHold", Header().showFrame().end().body(), 0, -1, true},
-        TagCase{"EndTagBeforeTheDeclaredEndHolds", Header().end().raw("padding").body(), 0, -1, true},
-        TagCase{"TagsEndingExactlyAtTheDeclaredLengthHold", Header().showFrame().body(), 0, -1, true},
-        TagCase{"LongFormTagsHold", Header().tag(2, QByteArray(70, 'a')).tag(9, "abc", true).end().body(),
-                0, -1, true},
-        TagCase{"TagBodyPastTheDeclaredLengthFails", Header().tag(2, QByteArray(40, 'a')).body(), 30, -1,
-                false},
-        TagCase{"TagBodyPastTheBytesPresentFails", Header().tag(2, QByteArray(40, 'a')).end().body(), 0,
-                30, false},
-        TagCase{"HalfATagHeaderFails", Header().showFrame().raw("\x01").body(), 0, -1, false},
-        TagCase{"LongLengthPastTheEndFails", Header().raw(QByteArray("\xBF\x00\xFF\xFF\xFF\x7F", 6)).body(),
-                0, -1, false},
-        TagCase{"WalkOverrunningTheLastTagFails", Header().showFrame().raw("zz").body(), 0, -1, false},
-        TagCase{"MovieHeaderLongerThanDeclaredFails", Header().body(), 8 + 5, -1, false}),
+        TagCase{.name = "MovieWithoutTagsHolds", .body = Header().body(), .declared = 0, .available = -1,
+                .holds = true},
+        TagCase{.name = "TagsEndingInAnEndTagHold", .body = Header().showFrame().end().body(), .declared = 0,
+                .available = -1, .holds = true},
+        TagCase{.name = "EndTagBeforeTheDeclaredEndHolds", .body = Header().end().raw("padding").body(),
+                .declared = 0, .available = -1, .holds = true},
+        TagCase{.name = "TagsEndingExactlyAtTheDeclaredLengthHold", .body = Header().showFrame().body(),
+                .declared = 0, .available = -1, .holds = true},
+        TagCase{.name = "LongFormTagsHold",
+                .body = Header().tag(2, QByteArray(70, 'a')).tag(9, "abc", true).end().body(),
+                .declared = 0, .available = -1, .holds = true},
+        TagCase{.name = "TagBodyPastTheDeclaredLengthFails",
+                .body = Header().tag(2, QByteArray(40, 'a')).body(), .declared = 30, .available = -1,
+                .holds = false},
+        TagCase{.name = "TagBodyPastTheBytesPresentFails",
+                .body = Header().tag(2, QByteArray(40, 'a')).end().body(), .declared = 0,
+                .available = 30, .holds = false},
+        TagCase{.name = "HalfATagHeaderFails", .body = Header().showFrame().raw("\x01").body(), .declared = 0,
+                .available = -1, .holds = false},
+        TagCase{.name = "LongLengthPastTheEndFails",
+                .body = Header().raw(QByteArray("\xBF\x00\xFF\xFF\xFF\x7F", 6)).body(),
+                .declared = 0, .available = -1, .holds = false},
+        TagCase{.name = "WalkOverrunningTheLastTagFails", .body = Header().showFrame().raw("zz").body(),
+                .declared = 0, .available = -1, .holds = false},
+        TagCase{.name = "MovieHeaderLongerThanDeclaredFails", .body = Header().body(), .declared = 8 + 5,
+                .available = -1, .holds = false}),
     CaseName());
-
-// Counts what the scan would have listed, writing nothing.
-class CountingSink final : public MovieSink {
-public:
-    bool accept(embed_headinf &) override
-    {
-        ++accepted;
-        return true;
-    }
-    int accepted = 0;
-};
 
 TEST(RandomBytes, CandidatesThatPassTheHeaderRulesAreNotListed)
 {

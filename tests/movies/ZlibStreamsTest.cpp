@@ -51,14 +51,22 @@ const QByteArray kLarge = Pattern(3 << 20);  // more than one output piece
 INSTANTIATE_TEST_SUITE_P(
     Streams, Inflate,
     ::testing::Values(
-        InflateCase{"OutputFillingTheCapacityExactlyIsClean", kSmall, ZlibCompress(kSmall), 1000, true},
-        InflateCase{"OneByteOverTheCapacityIsRejected", kSmall, ZlibCompress(kSmall), 999, false},
-        InflateCase{"BytesAfterTheStreamAreIgnored", kSmall, ZlibCompress(kSmall) + "junk", 5000, true},
-        InflateCase{"CutOffStreamIsRejected", kSmall, ZlibCompress(kSmall).chopped(3), 5000, false},
-        InflateCase{"NoZlibHeaderIsRejected", kSmall, QByteArray("\x12\x34\x56\x78", 4), 5000, false},
-        InflateCase{"StreamOfSeveralPiecesIsGathered", kLarge, ZlibCompress(kLarge), 4 << 20, true},
-        InflateCase{"LargeStreamOverTheCapacityIsRejected", kLarge, ZlibCompress(kLarge), (3 << 20) - 1, false},
-        InflateCase{"EmptyStreamIsClean", QByteArray(), ZlibCompress(QByteArray()), 10, true}),
+        InflateCase{.name = "OutputFillingTheCapacityExactlyIsClean", .plain = kSmall,
+                    .stream = ZlibCompress(kSmall), .capacity = 1000, .clean = true},
+        InflateCase{.name = "OneByteOverTheCapacityIsRejected", .plain = kSmall,
+                    .stream = ZlibCompress(kSmall), .capacity = 999, .clean = false},
+        InflateCase{.name = "BytesAfterTheStreamAreIgnored", .plain = kSmall,
+                    .stream = ZlibCompress(kSmall) + "junk", .capacity = 5000, .clean = true},
+        InflateCase{.name = "CutOffStreamIsRejected", .plain = kSmall,
+                    .stream = ZlibCompress(kSmall).chopped(3), .capacity = 5000, .clean = false},
+        InflateCase{.name = "NoZlibHeaderIsRejected", .plain = kSmall,
+                    .stream = QByteArray("\x12\x34\x56\x78", 4), .capacity = 5000, .clean = false},
+        InflateCase{.name = "StreamOfSeveralPiecesIsGathered", .plain = kLarge,
+                    .stream = ZlibCompress(kLarge), .capacity = 4 << 20, .clean = true},
+        InflateCase{.name = "LargeStreamOverTheCapacityIsRejected", .plain = kLarge,
+                    .stream = ZlibCompress(kLarge), .capacity = (3 << 20) - 1, .clean = false},
+        InflateCase{.name = "EmptyStreamIsClean", .plain = QByteArray(), .stream = ZlibCompress(QByteArray()),
+                    .capacity = 10, .clean = true}),
     CaseName());
 
 TEST(Deflate, WritesOneStreamThatInflatesBack)

@@ -1,5 +1,7 @@
 #include "output/PrintfFormat.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -27,17 +29,23 @@ TEST_P(Formatting, GivesTheText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Formatting, ::testing::Values(
-    FormatCase{"TextInsertedUnchanged", "Directory \"%s\" Does Not Exist.", {QStringLiteral("/a/%d %s")},
-               "Directory \"/a/%d %s\" Does Not Exist."},
-    FormatCase{"NumberAndText", "%s[%d].swf", {QStringLiteral("Space Game"), 12}, "Space Game[12].swf"},
-    FormatCase{"WideAndShortForms", "%ls %hs %i %u", {"a", "b", -3, 4}, "a b -3 4"},
-    FormatCase{"PercentSign", "100%% done", {}, "100% done"},
-    FormatCase{"MissingArgumentGivesNothing", "Failed:\n%s and %s", {"disk full"}, "Failed:\ndisk full and "},
-    FormatCase{"SurplusArgumentsIgnored", "Done", {"x", 1}, "Done"},
-    FormatCase{"OtherConversionsKept", "%x %n %p %5s %", {"a"}, "%x %n %p %5s %"},
-    FormatCase{"NumberForTextPlaceholder", "(%s)", {-5}, "(-5)"},
-    FormatCase{"TextForNumberPlaceholder", "(%d)", {"seven"}, "(seven)"}),
-    [](const auto &row) { return std::string(row.param.name); });
+    FormatCase{.name = "TextInsertedUnchanged", .format = "Directory \"%s\" Does Not Exist.",
+               .args = {QStringLiteral("/a/%d %s")},
+               .expected = "Directory \"/a/%d %s\" Does Not Exist."},
+    FormatCase{.name = "NumberAndText", .format = "%s[%d].swf", .args = {QStringLiteral("Space Game"), 12},
+               .expected = "Space Game[12].swf"},
+    FormatCase{.name = "WideAndShortForms", .format = "%ls %hs %i %u", .args = {"a", "b", -3, 4},
+               .expected = "a b -3 4"},
+    FormatCase{.name = "PercentSign", .format = "100%% done", .args = {}, .expected = "100% done"},
+    FormatCase{.name = "MissingArgumentGivesNothing", .format = "Failed:\n%s and %s", .args = {"disk full"},
+               .expected = "Failed:\ndisk full and "},
+    FormatCase{.name = "SurplusArgumentsIgnored", .format = "Done", .args = {"x", 1}, .expected = "Done"},
+    FormatCase{.name = "OtherConversionsKept", .format = "%x %n %p %5s %", .args = {"a"},
+               .expected = "%x %n %p %5s %"},
+    FormatCase{.name = "NumberForTextPlaceholder", .format = "(%s)", .args = {-5}, .expected = "(-5)"},
+    FormatCase{.name = "TextForNumberPlaceholder", .format = "(%d)", .args = {"seven"},
+               .expected = "(seven)"}),
+    torvane::test::CaseName());
 
 } // namespace
 } // namespace torvane

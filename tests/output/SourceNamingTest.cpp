@@ -1,6 +1,11 @@
 // Entry names and the proposed destination derived from a source's path.
+// Both front ends name through these functions: the window with the paths
+// its file dialog and drops give (absolute), the CLI with what was typed
+// (also relative, and non-ASCII as the shell passed it).
 
 #include "output/SourceNaming.h"
+
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -9,38 +14,59 @@ using namespace torvane;
 namespace {
 
 struct NamingCase {
+    const char *name;
     const char *path;
-    const char *entry0;
-    const char *destination;
+    const char *baseName;
+    const char *entry0;       // the list entry and file name of movie 0
+    const char *destination;  // proposed beside the source
 };
 
-std::ostream &operator<<(std::ostream &os, const NamingCase &c)
+void PrintTo(const NamingCase &c, std::ostream *os)
 {
-    return os << c.path;
+    *os << c.path;
 }
 
 class SourceNaming : public testing::TestWithParam<NamingCase> {};
 
-TEST_P(SourceNaming, NamesEntriesAndDestination)
+TEST_P(SourceNaming, NamesEntriesAndDestinationAfterTheLastComponent)
 {
-    const QString path = QString::fromUtf8(GetParam().path);
-    EXPECT_EQ(MovieEntryName(SourceBaseName(path), 0), QString::fromUtf8(GetParam().entry0));
-    EXPECT_EQ(RemoveExtension(path), QString::fromUtf8(GetParam().destination));
+    const NamingCase &c = GetParam();
+    const QString path = QString::fromUtf8(c.path);
+    EXPECT_EQ(SourceBaseName(path), QString::fromUtf8(c.baseName));
+    EXPECT_EQ(MovieEntryName(SourceBaseName(path), 0), QString::fromUtf8(c.entry0));
+    EXPECT_EQ(RemoveExtension(path), QString::fromUtf8(c.destination));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SourceNaming,
-    testing::Values(NamingCase{"/games/Space Game.exe", "Space Game[0].swf", "/games/Space Game"},
-                    NamingCase{"/games/a.b.exe", "a.b[0].swf", "/games/a.b"},
-                    NamingCase{"/games/noext", "noext[0].swf", "/games/noext"},
-                    NamingCase{"/dir.d/noext", "noext[0].swf", "/dir.d/noext"},
-                    NamingCase{"relative.exe", "relative[0].swf", "relative"},
-                    NamingCase{"/games/trailing.", "trailing[0].swf", "/games/trailing"},
-                    NamingCase{"/games/100%2 fun.exe", "100%2 fun[0].swf", "/games/100%2 fun"}));
+    testing::Values(
+        // Shared by both front ends.
+        NamingCase{.name = "SpaceInTheName", .path = "/games/Space Game.exe", .baseName = "Space Game",
+                   .entry0 = "Space Game[0].swf", .destination = "/games/Space Game"},
+        NamingCase{.name = "OnlyTheLastExtension", .path = "/games/a.b.exe", .baseName = "a.b",
+                   .entry0 = "a.b[0].swf", .destination = "/games/a.b"},
+        NamingCase{.name = "NoExtension", .path = "/games/projector", .baseName = "projector",
+                   .entry0 = "projector[0].swf", .destination = "/games/projector"},
+        NamingCase{.name = "FullStopInAFolderOnly", .path = "/games.old/projector", .baseName = "projector",
+                   .entry0 = "projector[0].swf", .destination = "/games.old/projector"},
+        // The window: a dialog gives any name a file system holds.
+        NamingCase{.name = "WindowTrailingFullStop", .path = "/games/trailing.", .baseName = "trailing",
+                   .entry0 = "trailing[0].swf", .destination = "/games/trailing"},
+        NamingCase{.name = "WindowPercentSignsStayText", .path = "/games/100%2 fun.exe",
+                   .baseName = "100%2 fun",
+                   .entry0 = "100%2 fun[0].swf", .destination = "/games/100%2 fun"},
+        // The CLI: a name as typed, relative or not ASCII.
+        NamingCase{.name = "CliRelativeName", .path = "game.exe", .baseName = "game", .entry0 = "game[0].swf",
+                   .destination = "game"},
+        NamingCase{.name = "CliNonAsciiAndPercentSigns", .path = "/games/100%2 \xc3\xbc.exe",
+                   .baseName = "100%2 \xc3\xbc", .entry0 = "100%2 \xc3\xbc[0].swf",
+                   .destination = "/games/100%2 \xc3\xbc"}),
+    torvane::test::CaseName());
 
-TEST(SourceNaming, IndexIsDecimalWithoutGrouping)
+TEST(SourceNaming, IndexIsDecimalWithoutGroupingAndTheNameIsNoFormat)
 {
     EXPECT_EQ(MovieEntryName(QStringLiteral("g"), 1234), QStringLiteral("g[1234].swf"));
+    EXPECT_EQ(MovieEntryName(QStringLiteral("a%2b%1"), 12), QStringLiteral("a%2b%1[12].swf"));
 }
 
 } // namespace
