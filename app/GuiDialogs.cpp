@@ -1,6 +1,7 @@
 #include "app/GuiDialogs.h"
 
 #include "app/StatusText.h"
+#include "i18n/LangManager.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -62,7 +63,7 @@ int GuiDialogs::messageBox(const QString &text, unsigned style)
 void GuiDialogs::reportFileError(const QString &path, const QString &cause)
 {
     QMessageBox box(QMessageBox::Warning, ApplicationName(),
-                    QStringLiteral("%1\n%2").arg(path, cause), QMessageBox::Ok,
+                    QStringLiteral("%1\n%2").arg(path, TranslateString(cause)), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();

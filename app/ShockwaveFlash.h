@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace torvane {
@@ -36,7 +38,7 @@ public:
 
 private:
     struct Impl;
-    Impl *m_impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace torvane

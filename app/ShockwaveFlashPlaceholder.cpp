@@ -19,12 +19,11 @@ struct CShockwaveflash1::Impl {
 
 void CShockwaveflash1::WarmUp() {}
 
-CShockwaveflash1::CShockwaveflash1() : m_impl(new Impl) {}
+CShockwaveflash1::CShockwaveflash1() : m_impl(std::make_unique<Impl>()) {}
 
 CShockwaveflash1::~CShockwaveflash1()
 {
     DestroyWindow();
-    delete m_impl;
 }
 
 bool CShockwaveflash1::Create(QWidget *parent, const QRect &rect)

@@ -8,8 +8,7 @@
 #include "app/ResourcePictures.h"
 #include "output/SourceNaming.h"
 #include "common/UserDialogs.h"
-#include "discovery/ExeScanner.h"
-#include "discovery/RarSource.h"
+#include "discovery/ImportRoute.h"
 #include "i18n/LangManager.h"
 #include "i18n/StringTable.h"
 #include "i18n/widgets/WindowTranslation.h"
@@ -92,6 +91,10 @@ bool CTorvaneDlg::OnInitDialog()
     m_btnBrowse->setIconSize(folder.size().boundedTo(m_btnBrowse->size() - QSize(4, 4)));
     if (PathFileExists(m_strOpenPath))
         OpenExeSource(m_strOpenPath);
+    // A source named on the command line that is missing or holds no movie
+    // is told as the Import button tells it.
+    if (!m_strOpenPath.isEmpty() && m_movies.isEmpty())
+        ReportNoMoviesFound();
     return true;
 }
 
@@ -107,26 +110,34 @@ QRect CTorvaneDlg::PreviewArea() const
 
 void CTorvaneDlg::OpenRarSource(QString path)
 {
-    OpenSource(path, Discovery::Rar);
+    OpenSource(path, DiscoveryRoute::Rar);
 }
 
 void CTorvaneDlg::OpenExeSource(QString path)
 {
-    OpenSource(path, Discovery::Exe);
+    OpenSource(path, DiscoveryRoute::Exe);
 }
 
-void CTorvaneDlg::OpenSource(const QString &givenPath, Discovery discovery)
+void CTorvaneDlg::OpenSource(const QString &givenPath, DiscoveryRoute route)
 {
     // A relative path would propose a relative destination, which the
     // folder creation refuses.
     const QString path = QFileInfo(givenPath).absoluteFilePath();
+    EmptySource();
+    TempFileMovieSink sink(m_movies);
+    DiscoverMoviesBy(route, path, sink);
+    ShowSourceMovies(path);
+}
+
+void CTorvaneDlg::EmptySource()
+{
     while (m_lstMovies->GetCount() != 0)
         m_lstMovies->DeleteString(0);
     ClearMovieList(&m_movies);
-    if (discovery == Discovery::Rar)
-        FindMoviesInRar(path, &m_movies);
-    else
-        FindMoviesInExe(path, &m_movies);
+}
+
+void CTorvaneDlg::ShowSourceMovies(const QString &path)
+{
     if (m_movies.isEmpty())
         return;
 
@@ -141,7 +152,7 @@ void CTorvaneDlg::OpenSource(const QString &givenPath, Discovery discovery)
         m_lstMovies->SetCheck(entry, 1);
     }
     m_strSourcePath = path;
-    destinationEdit()->setText(RemoveExtension(path));
+    destinationEdit()->setText(DefaultDestination(path));
 }
 
 void CTorvaneDlg::OnImport()
@@ -155,26 +166,27 @@ void CTorvaneDlg::OnImport()
     if (!PathFileExists(path))
         return;
 
-    if (IsRarPackedExe(path)) {
-        OpenRarSource(path);
-        if (!m_movies.isEmpty()) {
-            m_lstMovies->SetCurSel(0);
-            OnSelChangeMovies();
-            return;
-        }
-    }
-    OpenExeSource(path);
+    // Each route opens the source afresh: the RAR route's, then (when that
+    // found nothing) the plain scan's.
+    TempFileMovieSink sink(m_movies);
+    DiscoverMoviesForImport(path, sink, [this](DiscoveryRoute) { EmptySource(); });
+    ShowSourceMovies(path);
     if (!m_movies.isEmpty()) {
         m_lstMovies->SetCurSel(0);
         OnSelChangeMovies();
         return;
     }
 
+    ReportNoMoviesFound();
+    if (m_wndFlash.IsWindow())
+        m_wndFlash.DestroyWindow();
+}
+
+void CTorvaneDlg::ReportNoMoviesFound()
+{
     QString text;
     LoadTranslatedString(text, IDS_NO_SWF_FOUND);
     Dialogs().messageBox(text, MB_OK);
-    if (m_wndFlash.IsWindow())
-        m_wndFlash.DestroyWindow();
 }
 
 void CTorvaneDlg::OnDropFiles(const QString &firstDroppedFile)

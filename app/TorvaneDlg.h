@@ -3,6 +3,7 @@
 // preview, and the Import, Extract and Browse commands.
 
 #include "app/ShockwaveFlash.h"
+#include "discovery/ImportRoute.h"
 #include "movies/MovieRecord.h"
 
 #include <QDialog>
@@ -72,8 +73,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    enum class Discovery { Rar, Exe };
-    void OpenSource(const QString &givenPath, Discovery discovery);
+    void OpenSource(const QString &givenPath, DiscoveryRoute route);
+    // Empties the list box and the movie list (and its temporary files).
+    void EmptySource();
+    // Lists the movies of `path` and proposes its destination; does nothing
+    // when discovery found none.
+    void ShowSourceMovies(const QString &path);
+    // "No SWF Files Were Found." in a message box.
+    void ReportNoMoviesFound();
     QLineEdit *destinationEdit() const;
 };
 

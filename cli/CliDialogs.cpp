@@ -1,5 +1,8 @@
 #include "cli/CliDialogs.h"
 
+#include "cli/NameEscaping.h"
+#include "common/TempFiles.h"
+
 #include <cstdio>
 
 namespace torvane::cli {
@@ -8,6 +11,7 @@ CliDialogs::CliDialogs() : m_previous(SetUserDialogs(this)) {}
 
 CliDialogs::~CliDialogs()
 {
+    printTemporaryFileErrors();
     SetUserDialogs(m_previous);
 }
 
@@ -20,7 +24,31 @@ int CliDialogs::messageBox(const QString &text, unsigned style)
 void CliDialogs::reportFileError(const QString &path, const QString &cause)
 {
     ++m_fileErrors;
-    PrintError(path + QStringLiteral(": ") + cause);
+    if (!path.startsWith(TempFolder())) {
+        PrintError(EscapeName(path) + QStringLiteral(": ") + cause);
+        return;
+    }
+    for (HeldBack &held : m_temporaryErrors) {
+        if (held.cause == cause) {
+            ++held.count;
+            return;
+        }
+    }
+    m_temporaryErrors.append({cause, path, 1});
+}
+
+void CliDialogs::printTemporaryFileErrors()
+{
+    for (const HeldBack &held : std::as_const(m_temporaryErrors)) {
+        if (held.count == 1) {
+            PrintError(EscapeName(held.firstPath) + QStringLiteral(": ") + held.cause);
+            continue;
+        }
+        const QString folder = held.firstPath.left(held.firstPath.lastIndexOf(u'/') + 1);
+        PrintError(QStringLiteral("%1 temporary files could not be written in %2: %3")
+                       .arg(QString::number(held.count), EscapeName(folder), held.cause));
+    }
+    m_temporaryErrors.clear();
 }
 
 void PrintError(const QString &text)

@@ -4,6 +4,8 @@
 
 #include "common/UserDialogs.h"
 
+#include <QList>
+
 namespace torvane::cli {
 
 class CliDialogs final : public UserDialogs {
@@ -17,9 +19,20 @@ public:
 
     int fileErrorCount() const { return m_fileErrors; }
 
+    // Errors on temporary files are held back and told here once per cause,
+    // with their count: a full disk fails every movie the same way.
+    void printTemporaryFileErrors();
+
 private:
+    struct HeldBack {
+        QString cause;
+        QString firstPath;
+        int count = 0;
+    };
+
     UserDialogs *m_previous = nullptr;
     int m_fileErrors = 0;
+    QList<HeldBack> m_temporaryErrors;
 };
 
 // Writes "torvane-cli: " + text + "\n" to stderr, a multi-line text with its

@@ -1,5 +1,6 @@
 #include "cli/MovieListing.h"
 
+#include "cli/NameEscaping.h"
 #include "output/SourceNaming.h"
 
 #include <QJsonArray>
@@ -20,6 +21,15 @@ int FrameWidth(const swf_headinf &info)
 int FrameHeight(const swf_headinf &info)
 {
     return info.y_max / 20;
+}
+
+// The list names of the movies around `movie`, outermost first.
+QJsonArray InsideNames(const QString &baseName, const embed_headinf &movie)
+{
+    QJsonArray names;
+    for (const qsizetype outer : movie.inside)
+        names.append(MovieEntryName(baseName, int(outer)));
+    return names;
 }
 
 } // namespace
@@ -44,6 +54,9 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
             {QStringLiteral("frame_height"), FrameHeight(info)},
             {QStringLiteral("frame_rate"), info.frame_rate},
             {QStringLiteral("frame_count"), info.frame_count},
+            {QStringLiteral("compression"), QLatin1String(CompressionName(movie.compression))},
+            {QStringLiteral("length"), qint64(movie.extent)},
+            {QStringLiteral("inside"), InsideNames(baseName, movie)},
         });
     }
     const QJsonObject root{
@@ -64,7 +77,7 @@ QString MoviesTable(const QString &source, const MovieList &movies)
         // Joined rather than arg()-chained: a source name may hold "%1".
         const QStringList fields{
             QString::number(i),
-            MovieEntryName(baseName, int(i)),
+            EscapeName(MovieEntryName(baseName, int(i))),
             QStringLiteral("offset ") + (movie.source_offset < 0 ? QStringLiteral("-")
                                                                  : QString::number(movie.source_offset)),
             QString::fromLatin1(movie.signature_bytes),

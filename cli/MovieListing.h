@@ -10,8 +10,13 @@ namespace torvane::cli {
 
 // {"source", "route", "movies": [{"index", "name", "offset", "signature",
 // "version", "file_length", "compressed", "frame_width", "frame_height",
-// "frame_rate", "frame_count"}]}, indented, ending in a line break. The
-// offset is null for a movie that has none in the source (a RAR member).
+// "frame_rate", "frame_count", "compression", "length", "inside"}]},
+// indented, ending in a line break. The offset is null for a movie that has
+// none in the source (a RAR member); for a movie nested in a compressed one
+// it counts in that movie's uncompressed file. "compression" is "none",
+// "zlib" or "lzma"; "length" the movie's bytes as they lie; "inside" the
+// list names of the compressed movies holding it, outermost first (empty
+// for a movie lying in the source's own bytes).
 QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies);
 
 // One line per movie, in list order.

@@ -4,10 +4,10 @@
 
 namespace torvane::cli {
 
-QString DiscoverSource(const QString &path, MovieList &movies)
+QString DiscoverSource(const QString &path, MovieSink &sink)
 {
-    return DiscoverMoviesForImport(path, movies) == DiscoveryRoute::Rar ? QStringLiteral("rar")
-                                                                        : QStringLiteral("exe");
+    return DiscoverMoviesForImport(path, sink) == DiscoveryRoute::Rar ? QStringLiteral("rar")
+                                                                      : QStringLiteral("exe");
 }
 
 } // namespace torvane::cli

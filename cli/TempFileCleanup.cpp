@@ -1,78 +1,84 @@
 #include "cli/TempFileCleanup.h"
 
-#include <QFile>
+#include "common/StopRequest.h"
+#include "common/TempFiles.h"
 
-#include <string>
-#include <vector>
+#include <atomic>
 
+#include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace torvane::cli {
 
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE};
+// How long the work may take to notice a stop before the handler ends it.
+constexpr suseconds_t kGraceMicroseconds = 500'000;
 
-// The handler only reads these; they change only while the signals are
-// blocked, so it never sees them half updated.
-std::vector<std::string> g_paths;
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void RemoveTempFilesAndDie(int signalNumber)
+extern "C" void EndNow(int)
 {
-    for (const std::string &path : g_paths)
-        ::unlink(path.c_str());
-    // End the way the signal would have, so the caller sees what happened.
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
+    RemoveRunTempFolder();
+    EndAsSignalled(g_stopSignal.load());
 }
 
-sigset_t TerminationSignalSet()
+extern "C" void OnTerminationSignal(int signalNumber)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signalNumber : kTerminationSignals)
-        sigaddset(&set, signalNumber);
-    return set;
+    int none = 0;
+    if (!g_stopSignal.compare_exchange_strong(none, signalNumber)) {
+        EndNow(signalNumber);
+        return;
+    }
+    RequestStop();
+    // Work that does not check the request in time is ended by the clock.
+    itimerval grace{};
+    grace.it_value.tv_usec = kGraceMicroseconds;
+    ::setitimer(ITIMER_REAL, &grace, nullptr);
+}
+
+void Install(int signalNumber, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, nullptr);
 }
 
 } // namespace
 
 TempFileCleanup::TempFileCleanup(MovieList &movies) : m_movies(movies)
 {
-    struct sigaction action {};
-    action.sa_handler = RemoveTempFilesAndDie;
-    action.sa_mask = TerminationSignalSet();
+    ClearStopRequest();
+    Install(SIGALRM, EndNow);
     for (int signalNumber : kTerminationSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+        Install(signalNumber, OnTerminationSignal);
 }
 
 TempFileCleanup::~TempFileCleanup()
 {
-    const sigset_t set = TerminationSignalSet();
-    sigset_t previous;
-    ::sigprocmask(SIG_BLOCK, &set, &previous);
     ClearMovieList(&m_movies);
-    g_paths.clear();
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    RemoveRunTempFolder();
 }
 
-void TempFileCleanup::recordPaths()
+int StopSignal()
 {
-    g_paths.clear();
-    for (const embed_headinf &movie : m_movies)
-        g_paths.push_back(QFile::encodeName(movie.temp_path).toStdString());
+    return g_stopSignal.load();
 }
 
-TempFileCleanup::Critical::Critical(TempFileCleanup &cleanup) : m_cleanup(cleanup)
+void EndAsSignalled(int signalNumber)
 {
-    const sigset_t set = TerminationSignalSet();
-    ::sigprocmask(SIG_BLOCK, &set, &m_previous);
-}
-
-TempFileCleanup::Critical::~Critical()
-{
-    m_cleanup.recordPaths();
-    ::sigprocmask(SIG_SETMASK, &m_previous, nullptr);
+    ::signal(signalNumber, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signalNumber);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signalNumber);
+    // A signal whose default is to be ignored cannot end the process.
+    ::_exit(128 + signalNumber);
 }
 
 } // namespace torvane::cli

@@ -1,18 +1,18 @@
 #pragma once
 // Makes sure the temporary movie files go before the process ends: on a
-// normal return, on an error, and on SIGINT, SIGTERM, SIGHUP or SIGPIPE.
+// normal return, on an error, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1 or SIGPIPE, at whatever point the signal arrives.
 
 #include "movies/MovieRecord.h"
 
-#include <signal.h>
-
 namespace torvane::cli {
 
-// Owns the movie list's temporary files for its lifetime. While a Critical
-// section is open the termination signals wait, so that no temporary file
-// appears unrecorded and no copy is cut off halfway; a signal that arrives
-// outside one (or waited in one) deletes the recorded files and then ends
-// the process as the signal would have.
+// Owns the movie list's temporary files for its lifetime. A termination
+// signal asks the core to stop (RequestStop): the long loops return early,
+// the caller sees StopSignal() and ends through EndAsSignalled(). Should the
+// work not return within half a second, the handler removes the run's
+// temporary folder itself and ends the process; a second signal does the
+// same at once.
 class TempFileCleanup {
 public:
     explicit TempFileCleanup(MovieList &movies);
@@ -20,24 +20,14 @@ public:
     TempFileCleanup(const TempFileCleanup &) = delete;
     TempFileCleanup &operator=(const TempFileCleanup &) = delete;
 
-    // Blocks the termination signals; on leaving, records the list's current
-    // files for the signal handler, then lets waiting signals in.
-    class Critical {
-    public:
-        explicit Critical(TempFileCleanup &cleanup);
-        ~Critical();
-        Critical(const Critical &) = delete;
-        Critical &operator=(const Critical &) = delete;
-
-    private:
-        TempFileCleanup &m_cleanup;
-        sigset_t m_previous;
-    };
-
 private:
-    void recordPaths();
-
     MovieList &m_movies;
 };
+
+// The signal that asked the run to stop, or 0.
+int StopSignal();
+// Ends the process the way `signalNumber` would have by default, so the
+// caller sees what happened. The temporary files must be gone by now.
+[[noreturn]] void EndAsSignalled(int signalNumber);
 
 } // namespace torvane::cli

@@ -4,9 +4,12 @@
 #include "cli/CliDialogs.h"
 #include "cli/CliOptions.h"
 #include "cli/MovieListing.h"
+#include "cli/NameEscaping.h"
 #include "cli/SourceDiscovery.h"
 #include "output/SourceNaming.h"
 #include "cli/TempFileCleanup.h"
+#include "common/PathBytes.h"
+#include "common/RegularFile.h"
 #include "output/ExtractMovies.h"
 #include "output/MessageBoxes.h"
 
@@ -52,27 +55,25 @@ QString ExtractDestination(const CliOptions &options)
 {
     if (!options.outputDir.isEmpty())
         return QDir::current().absoluteFilePath(options.outputDir);
-    return RemoveExtension(QFileInfo(options.source).absoluteFilePath());
+    return DefaultDestination(QFileInfo(options.source).absoluteFilePath());
 }
 
-int Extract(const CliOptions &options, const MovieList &movies, TempFileCleanup &cleanup)
+int Extract(const CliOptions &options, const MovieList &movies)
 {
     const AllMovies entries(movies, options.source, ExtractDestination(options));
-    ExtractReport report;
-    {
-        const TempFileCleanup::Critical copying(cleanup);
-        report = ExtractMovies(entries, MissingDestination::CreateSilently);
-    }
+    const ExtractReport report = ExtractMovies(entries, MissingDestination::CreateSilently);
+    if (StopSignal())
+        return kError;
     if (!report.destinationReady) {
         PrintError(QStringLiteral("cannot create folder %1: %2")
-                       .arg(report.destination, ErrorCodeText(report.destinationError)));
+                       .arg(EscapeName(report.destination), ErrorCodeText(report.destinationError)));
         return kError;
     }
     for (const QString &target : report.written)
-        PrintOut(QStringLiteral("wrote %1\n").arg(target));
+        PrintOut(QStringLiteral("wrote %1\n").arg(EscapeName(target)));
     for (const MovieNotWritten &movie : report.notWritten)
-        PrintOut(QStringLiteral("not written %1/%2: %3\n")
-                     .arg(report.destination, movie.name, movie.reason));
+        PrintOut(QStringLiteral("not written %1: %2\n")
+                     .arg(EscapeName(report.destination + u'/' + movie.name), movie.reason));
     if (!report.notWritten.isEmpty()) {
         PrintError(QStringLiteral("%1 of %2 movies were not written")
                        .arg(report.notWritten.size())
@@ -84,21 +85,28 @@ int Extract(const CliOptions &options, const MovieList &movies, TempFileCleanup 
 
 int Run(const CliOptions &options)
 {
-    const QFileInfo source(options.source);
-    if (!source.exists() || source.isDir()) {
-        PrintError(options.source + QStringLiteral(": ") +
-                   ErrorCodeText(source.exists() ? EISDIR : ENOENT));
+    // Checked before anything opens it: a pipe with no writer would block
+    // the open for ever, and the system's own reason beats a guess.
+    if (const int error = OpenRegularFile(options.source).error) {
+        PrintError(EscapeName(options.source) + QStringLiteral(": ") + FileErrorText(error));
         return kError;
     }
 
-    const CliDialogs dialogs;
+    CliDialogs dialogs;
     MovieList movies;
-    TempFileCleanup cleanup(movies);
+    const TempFileCleanup cleanup(movies);
     QString route;
     {
-        const TempFileCleanup::Critical discovering(cleanup);
-        route = DiscoverSource(options.source, movies);
+        // Listing needs the header facts only: no temporary file, nothing
+        // compressed again.
+        HeaderFactsMovieSink facts(movies);
+        TempFileMovieSink files(movies);
+        MovieSink &sink = options.command == Command::List ? static_cast<MovieSink &>(facts) : files;
+        route = DiscoverSource(options.source, sink);
     }
+    dialogs.printTemporaryFileErrors();
+    if (StopSignal())
+        return kError;
 
     if (options.command == Command::List) {
         if (options.json)
@@ -109,15 +117,15 @@ int Run(const CliOptions &options)
     if (movies.isEmpty()) {
         if (dialogs.fileErrorCount() > 0)
             return kError;
-        PrintError(QStringLiteral("no movie found in %1").arg(options.source));
+        PrintError(QStringLiteral("no movie found in %1").arg(EscapeName(options.source)));
         return kNothingFound;
     }
     const int status =
-        options.command == Command::Extract ? Extract(options, movies, cleanup) : kSuccess;
+        options.command == Command::Extract ? Extract(options, movies) : kSuccess;
     // A movie whose temporary file could not be written is missing from the
     // list: the run did not do all it was asked to.
     if (status == kSuccess && dialogs.fileErrorCount() > 0) {
-        PrintError(QStringLiteral("some movies could not be read out of %1").arg(options.source));
+        PrintError(QStringLiteral("some movies could not be read out of %1").arg(EscapeName(options.source)));
         return kError;
     }
     return status;
@@ -132,10 +140,15 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVANE_VERSION));
 
+    // Taken from argv, not QCoreApplication::arguments(): a file name that
+    // is not UTF-8 must reach open() with the bytes it was given.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(torvane::PathFromBytes(QByteArray(argv[i])));
     CliOptions options;
     QString error;
     int status = kError;
-    if (!ParseCliOptions(QCoreApplication::arguments().mid(1), options, error)) {
+    if (!ParseCliOptions(arguments, options, error)) {
         PrintError(error);
     } else if (options.command == Command::Help) {
         PrintOut(UsageText());
@@ -148,6 +161,10 @@ int main(int argc, char *argv[])
         // messages and the destination all name the file from here.
         options.source = QFileInfo(options.source).absoluteFilePath();
         status = Run(options);
+    }
+    if (const int signalNumber = StopSignal()) {
+        std::fflush(stdout);
+        EndAsSignalled(signalNumber);
     }
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kSuccess) {
         PrintError(QStringLiteral("cannot write the output"));

@@ -1,14 +1,21 @@
 #include "common/TempFiles.h"
 
-#include "common/ProgramFolder.h"
+#include "common/PathBytes.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace torvane {
@@ -19,13 +26,15 @@ bool PathTaken(const QString &path)
 {
     struct stat st;
     // lstat: a dangling symlink takes its name as much as a file does.
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(PathToBytes(path).constData(), &st) == 0;
 }
 
-bool IsFolder(const QString &path)
+bool IsUsableFolder(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    const QByteArray bytes = PathToBytes(path);
+    return path.startsWith(QLatin1Char('/')) && ::stat(bytes.constData(), &st) == 0
+           && S_ISDIR(st.st_mode) && ::access(bytes.constData(), W_OK | X_OK) == 0;
 }
 
 QString NumberedName(const QString &folder, const QString &prefix, int number,
@@ -44,69 +53,200 @@ QString ExtensionOrDefault(const QString &extension)
     return extension.isEmpty() ? QStringLiteral("tmp") : extension;
 }
 
+// The run's folder. `g_folderBytes` is what a signal handler reads: set
+// once the folder exists, cleared before it goes, never freed (a handler may
+// be reading it), so each new folder leaks one short string.
+struct RunFolder {
+    QMutex mutex;
+    QString base;  // the TempFolder() it was made in
+    QString path;  // with a trailing separator; empty until made
+    // Where each name search (prefix, extension) ended last time.
+    QHash<QString, int> nextNumber;
+};
+
+RunFolder &Run()
+{
+    static RunFolder run;
+    return run;
+}
+
+std::atomic<const char *> g_folderBytes{nullptr};
+
+// Removes the entries of the open folder `dirFd` without allocating:
+// getdents64 and unlinkat are plain system calls, safe in a handler.
+void RemoveEntries(int dirFd)
+{
+    alignas(8) char buffer[4096];
+    // Entries removed while reading may shift the listing, so the folder is
+    // read again from its start until a pass removes nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        ::lseek(dirFd, 0, SEEK_SET);
+        for (;;) {
+            const long n = ::syscall(SYS_getdents64, dirFd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (long offset = 0; offset < n;) {
+                const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer + offset);
+                offset += entry->d_reclen;
+                const char *name = entry->d_name;
+                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                    continue;
+                if (::unlinkat(dirFd, name, 0) == 0
+                    || (errno == EISDIR && ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0))
+                    removed = true;
+            }
+        }
+    }
+}
+
+void RemoveFolderAt(const char *folder)
+{
+    const int dirFd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd >= 0) {
+        RemoveEntries(dirFd);
+        ::close(dirFd);
+    }
+    ::rmdir(folder);
+}
+
+void RemoveAtExit()
+{
+    RemoveRunTempFolder();
+}
+
+// Makes a new private folder in `base`; the caller holds the mutex.
+bool MakeRunFolder(RunFolder &run, const QString &base)
+{
+    QByteArray templ = PathToBytes(base) + "torvane-XXXXXX";
+    if (!::mkdtemp(templ.data()))  // mode 0700
+        return false;
+    run.base = base;
+    run.path = PathFromBytes(templ) + QLatin1Char('/');
+    run.nextNumber.clear();
+    char *copy = ::strdup(templ.constData());
+    if (!copy) {
+        ::rmdir(templ.constData());
+        run.path.clear();
+        errno = ENOMEM;
+        return false;
+    }
+    g_folderBytes.store(copy);
+    static const bool registered = std::atexit(RemoveAtExit) == 0;
+    (void)registered;
+    return true;
+}
+
+// The run folder for the current TempFolder(); the caller holds the mutex.
+QString CurrentRunFolder(RunFolder &run)
+{
+    const QString base = TempFolder();
+    if (!run.path.isEmpty() && run.base == base && IsUsableFolder(run.path))
+        return run.path;
+    if (const char *old = g_folderBytes.exchange(nullptr))
+        RemoveFolderAt(old);
+    run.path.clear();
+    if (!MakeRunFolder(run, base))
+        return QString();
+    return run.path;
+}
+
+// The first free number for `prefix` and `extension` in `folder`, going on
+// from the last search. A name below the remembered number was ours; when
+// the newest of them is gone (the list was cleared, or a failed write
+// removed its file) the search steps back to just past the newest still
+// there, so numbering restarts as a search from zero would.
+int FirstFreeNumber(RunFolder &run, const QString &folder, const QString &prefix,
+                    const QString &extension)
+{
+    int &next = run.nextNumber[prefix + QLatin1Char('/') + extension];
+    while (next > 0 && !PathTaken(NumberedName(folder, prefix, next - 1, extension)))
+        --next;
+    while (next < INT_MAX && PathTaken(NumberedName(folder, prefix, next, extension)))
+        ++next;
+    return next;
+}
+
 } // namespace
 
 QString TempFolder()
 {
-    QString folder = qEnvironmentVariable("TMPDIR");
-    if (folder.isEmpty())
+    QString folder = PathFromBytes(qgetenv("TMPDIR"));
+    // A relative TMPDIR would follow the current folder; a missing one
+    // would put files who knows where. /tmp is always meant for this.
+    if (!IsUsableFolder(folder))
         folder = QStringLiteral("/tmp");
-    if (!IsFolder(folder))
-        folder = ProgramFolder();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder + QLatin1Char('/');
+}
+
+QString RunTempFolder()
+{
+    RunFolder &run = Run();
+    const QMutexLocker lock(&run.mutex);
+    return CurrentRunFolder(run);
+}
+
+void RemoveRunTempFolder()
+{
+    if (const char *folder = g_folderBytes.exchange(nullptr))
+        RemoveFolderAt(folder);
 }
 
 QString MakeFreeTempFileName(const QString &prefix, const QString &extension)
 {
-    const QString folder = TempFolder();
+    RunFolder &run = Run();
+    const QMutexLocker lock(&run.mutex);
+    const QString folder = CurrentRunFolder(run);
     const QString pre = PrefixOrDefault(prefix);
     const QString ext = ExtensionOrDefault(extension);
-    QString name;
-    for (int n = 0; n < INT_MAX; ++n) {
-        name = NumberedName(folder, pre, n, ext);
-        if (!PathTaken(name))
-            break;
-    }
-    return name;
+    return NumberedName(folder.isEmpty() ? TempFolder() : folder, pre,
+                        folder.isEmpty() ? 0 : FirstFreeNumber(run, folder, pre, ext), ext);
 }
 
-QString CreateFreeTempFile(const QString &prefix, const QString &extension, QFile &file,
-                           QString *attempted)
+CreatedTempFile CreateFreeTempFile(const QString &prefix, const QString &extension, QFile &file)
 {
-    const QString folder = TempFolder();
+    RunFolder &run = Run();
+    const QMutexLocker lock(&run.mutex);
     const QString pre = PrefixOrDefault(prefix);
     const QString ext = ExtensionOrDefault(extension);
-    QString name;
-    int error = EEXIST;  // what is left when every number is taken
-    for (int n = 0; n < INT_MAX; ++n) {
-        name = NumberedName(folder, pre, n, ext);
-        if (PathTaken(name))
-            continue;
-        // O_EXCL with O_NOFOLLOW: a name that another process took after the
-        // probe, symlink or not, is left alone and the next number tried.
-        const QByteArray encoded = QFile::encodeName(name);
-        const int fd = ::open(encoded.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            error = errno;
-            break;
+    CreatedTempFile result;
+    // A folder removed under us (by a cleaner of old temporary files) is
+    // made again once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString folder = CurrentRunFolder(run);
+        if (folder.isEmpty())
+            return {TempFolder(), errno ? errno : EIO};
+        for (int n = FirstFreeNumber(run, folder, pre, ext); n < INT_MAX; ++n) {
+            result.path = NumberedName(folder, pre, n, ext);
+            // O_EXCL with O_NOFOLLOW: a name taken after the probe, symlink
+            // or not, is left alone and the next number tried.
+            const QByteArray encoded = PathToBytes(result.path);
+            const int fd = ::open(encoded.constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                result.error = errno;
+                break;
+            }
+            if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                ::unlink(encoded.constData());
+                return {result.path, EIO};
+            }
+            run.nextNumber[pre + QLatin1Char('/') + ext] = n + 1;
+            result.error = 0;
+            return result;
         }
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            ::unlink(encoded.constData());
-            error = EIO;
+        if (result.error != ENOENT)
             break;
-        }
-        return name;
+        run.path.clear();
     }
-    if (attempted)
-        *attempted = name;
-    errno = error;
-    return QString();
+    if (result.error == 0)
+        result.error = EEXIST;  // every number taken
+    return result;
 }
 
 } // namespace torvane

@@ -1,5 +1,9 @@
 #pragma once
-// Names and creates the temporary files that hold found movies.
+// Names and creates the temporary files that hold found movies. They live
+// in a private folder of this run (mode 0700, inside the system's temporary
+// folder), so no other user can read them or plant a name there, leftovers
+// of other runs never slow the numbering, and the whole folder goes at the
+// end of the run.
 
 #include <QString>
 
@@ -7,20 +11,39 @@ class QFile;
 
 namespace torvane {
 
-// The folder for temporary files, ending in exactly one separator: $TMPDIR,
-// else /tmp; the program folder when that names no existing folder.
+// The system's folder for temporary files, ending in exactly one separator:
+// $TMPDIR when it is an absolute path naming a folder we may write in, else
+// /tmp.
 QString TempFolder();
 
-// First path temp folder + prefix + n + "." + extension (n from 0) that no
-// file or folder takes. Nothing is created.
+// This run's private folder inside TempFolder(), ending in one separator,
+// made (mode 0700) on first use; empty, with errno set, when it cannot be
+// made. A new one is made when TempFolder() changes.
+QString RunTempFolder();
+
+// Removes every entry of the run's private folder and the folder itself
+// (the next use makes a new one). Async-signal-safe: a signal handler may
+// call it. Also runs at the normal end of the process.
+void RemoveRunTempFolder();
+
+// First path run folder + prefix + n + "." + extension (n from 0) that no
+// file or folder takes. Nothing is created. The search goes on from where
+// the last one ended, so that n names cost n probes in all, not n².
 QString MakeFreeTempFileName(const QString &prefix = QStringLiteral("~"),
                              const QString &extension = QStringLiteral("tmp"));
 
-// Creates the first free name exclusively (never following a symlink, never
-// truncating a file that appeared after the probe) and opens it in `file`
-// for writing. Returns the path, or an empty string (errno set) on failure;
-// `attempted`, when given, receives the name that could not be created.
-QString CreateFreeTempFile(const QString &prefix, const QString &extension, QFile &file,
-                           QString *attempted = nullptr);
+// The outcome of CreateFreeTempFile: the path created, or on failure the
+// errno value and the name that could not be created (the folder when no
+// name was reached).
+struct CreatedTempFile {
+    QString path;
+    int error = 0;
+    explicit operator bool() const { return error == 0; }
+};
+
+// Creates the first free name exclusively, mode 0600 (never following a
+// symlink, never truncating a file that appeared after the probe) and opens
+// it in `file` for writing.
+CreatedTempFile CreateFreeTempFile(const QString &prefix, const QString &extension, QFile &file);
 
 } // namespace torvane

@@ -14,9 +14,14 @@ constexpr size_t kWritePiece = size_t{1} << 30;
 
 int WriteAll(int fd, const void *data, size_t length)
 {
+    return WriteAll(fd, data, length, ::write);
+}
+
+int WriteAll(int fd, const void *data, size_t length, WriteCall write)
+{
     const auto *p = static_cast<const uint8_t *>(data);
     while (length > 0) {
-        const ssize_t n = ::write(fd, p, std::min(length, kWritePiece));
+        const ssize_t n = write(fd, p, std::min(length, kWritePiece));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

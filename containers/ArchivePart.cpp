@@ -1,10 +1,13 @@
 #include "containers/ArchivePart.h"
 
+#include "common/PathBytes.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,54 +15,32 @@
 
 namespace torvane {
 
-ArchivePart::~ArchivePart()
+IoResult ArchivePart::open(const QString &path, int64_t offset)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-bool ArchivePart::open(const QString &path, int64_t offset)
-{
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.reset();
     m_bytes = nullptr;
     m_inMemory = false;
     m_path = path;
     m_offset = offset;
     m_length = 0;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    UniqueFd fd(::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd)
+        return IoResult::failure(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
-    if (offset < 0) {
-        ::close(fd);
-        errno = EINVAL;
-        return false;
-    }
-    m_fd = fd;
+    if (::fstat(fd.get(), &st) != 0)
+        return IoResult::failure(errno);
+    if (!S_ISREG(st.st_mode))
+        return IoResult::failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (offset < 0)
+        return IoResult::failure(EINVAL);
+    m_fd = std::move(fd);
     m_length = st.st_size > offset ? st.st_size - offset : 0;
-    return true;
+    return IoResult::success();
 }
 
 void ArchivePart::openBytes(const uint8_t *data, int64_t length)
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.reset();
     m_path.clear();
     m_offset = 0;
     m_bytes = data;
@@ -69,7 +50,7 @@ void ArchivePart::openBytes(const uint8_t *data, int64_t length)
 
 int64_t ArchivePart::readAt(int64_t position, void *buffer, int64_t count) const
 {
-    if (m_fd < 0 && !m_inMemory) {
+    if (!m_fd && !m_inMemory) {
         errno = EBADF;
         return -1;
     }
@@ -88,7 +69,7 @@ int64_t ArchivePart::readAt(int64_t position, void *buffer, int64_t count) const
     auto *out = static_cast<char *>(buffer);
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, out + done, static_cast<size_t>(count - done),
+        const ssize_t n = ::pread(m_fd.get(), out + done, static_cast<size_t>(count - done),
                                   static_cast<off_t>(m_offset + position + done));
         if (n < 0) {
             if (errno == EINTR)

@@ -2,6 +2,9 @@
 // A byte range of a file read in place: the archive part of a source, which
 // begins some way into the file and runs to its end.
 
+#include "common/IoResult.h"
+#include "common/UniqueFd.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -11,14 +14,13 @@ namespace torvane {
 class ArchivePart {
 public:
     ArchivePart() = default;
-    ~ArchivePart();
     ArchivePart(const ArchivePart &) = delete;
     ArchivePart &operator=(const ArchivePart &) = delete;
 
     // Opens `path` read-only and takes the bytes from `offset` to the end
-    // (none when the file ends before `offset`). False with errno set when
+    // (none when the file ends before `offset`). Fails with the reason when
     // the file cannot be opened or is no regular file.
-    bool open(const QString &path, int64_t offset);
+    IoResult open(const QString &path, int64_t offset);
 
     // Takes `length` bytes at `data` as the whole part, borrowed: they must
     // outlive the part. Lets the archive readers run on bytes in memory.
@@ -33,7 +35,7 @@ public:
     int64_t readAt(int64_t position, void *buffer, int64_t count) const;
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;
     const uint8_t *m_bytes = nullptr;  // the part itself when opened on bytes
     bool m_inMemory = false;
     QString m_path;

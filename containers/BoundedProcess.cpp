@@ -1,7 +1,11 @@
 #include "containers/BoundedProcess.h"
 
-#include <QFile>
+#include "common/PathBytes.h"
+#include "common/UniqueFd.h"
+#include "containers/ContainersLog.h"
 
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -21,12 +25,12 @@ constexpr int kExecFailedCode = 127;
 
 // Between fork and exec only async-signal-safe calls: everything the child
 // needs is prepared before the fork.
-[[noreturn]] void runChild(const char *program, char *const argv[], int outFd, int nullFd,
-                           rlim_t addressSpace, rlim_t fileSize)
+[[noreturn]] void runChild(const char *program, char *const argv[], int outFd, int errFd,
+                           int nullFd, rlim_t addressSpace, rlim_t fileSize)
 {
     ::dup2(nullFd, STDIN_FILENO);
     ::dup2(outFd, STDOUT_FILENO);
-    ::dup2(nullFd, STDERR_FILENO);
+    ::dup2(errFd, STDERR_FILENO);
     ::close_range(3, ~0U, 0);
     if (addressSpace > 0) {
         const rlimit limit{addressSpace, addressSpace};
@@ -56,6 +60,55 @@ void reap(pid_t pid, ProcessResult &result)
     }
 }
 
+// The two ends of a pipe, each owned.
+struct Pipe {
+    UniqueFd read;
+    UniqueFd write;
+    bool open()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        read.reset(fds[0]);
+        write.reset(fds[1]);
+        return true;
+    }
+};
+
+// Reads what the helper's standard error holds now, keeping the first
+// kMaxErrorOutput bytes; closes `fd` at its end. Never blocks: the read end
+// is non-blocking.
+void drainErrorOutput(UniqueFd &fd, QByteArray &kept)
+{
+    char chunk[4096];
+    while (fd) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return;  // EAGAIN: nothing more for now
+        if (n == 0) {
+            fd.reset();
+            return;
+        }
+        kept.append(chunk, std::min<qsizetype>(n, std::max<qsizetype>(0, kMaxErrorOutput - kept.size())));
+    }
+}
+
+// How a run ended, for the log.
+QString EndingText(const ProcessResult &result)
+{
+    if (!result.started)
+        return QStringLiteral("could not be started");
+    if (result.timedOut)
+        return QStringLiteral("ran out of time");
+    if (result.outputTooLarge)
+        return QStringLiteral("wrote more than expected");
+    if (result.exitedNormally)
+        return QStringLiteral("exit code %1").arg(result.exitCode);
+    return QStringLiteral("ended by a signal");
+}
+
 } // namespace
 
 ProcessResult RunBoundedProcess(const QString &program, const QStringList &arguments,
@@ -63,34 +116,34 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
 {
     ProcessResult result;
     std::vector<QByteArray> encoded;
-    encoded.push_back(QFile::encodeName(program));
+    encoded.push_back(PathToBytes(program));
     for (const QString &argument : arguments)
-        encoded.push_back(QFile::encodeName(argument));
+        encoded.push_back(PathToBytes(argument));
     std::vector<char *> argv;
     for (QByteArray &item : encoded)
         argv.push_back(item.data());
     argv.push_back(nullptr);
 
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+    Pipe out;
+    Pipe err;
+    if (!out.open() || !err.open())
         return result;
-    const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nullFd < 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
+    UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!null)
         return result;
-    }
+    // Only our end: the helper writes its standard error as usual.
+    ::fcntl(err.read.get(), F_SETFL, ::fcntl(err.read.get(), F_GETFL) | O_NONBLOCK);
 
     const pid_t pid = ::fork();
     if (pid == 0)
-        runChild(encoded.front().constData(), argv.data(), pipeFds[1], nullFd,
-                 static_cast<rlim_t>(limits.maxAddressSpace), static_cast<rlim_t>(limits.maxFileSize));
-    ::close(pipeFds[1]);
-    ::close(nullFd);
-    if (pid < 0) {
-        ::close(pipeFds[0]);
+        runChild(encoded.front().constData(), argv.data(), out.write.get(), err.write.get(),
+                 null.get(), static_cast<rlim_t>(limits.maxAddressSpace),
+                 static_cast<rlim_t>(limits.maxFileSize));
+    out.write.reset();
+    err.write.reset();
+    null.reset();
+    if (pid < 0)
         return result;
-    }
     result.started = true;
 
     using Clock = std::chrono::steady_clock;
@@ -105,8 +158,10 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
             result.timedOut = true;
             break;
         }
-        pollfd fd{pipeFds[0], POLLIN, 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+        // Both pipes are watched, so a helper that fills its standard error
+        // never stalls its output. A closed standard error (-1) is skipped.
+        pollfd fds[2] = {{out.read.get(), POLLIN, 0}, {err.read.valid() ? err.read.get() : -1, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -114,7 +169,11 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
         }
         if (ready == 0)
             continue; // the deadline check above ends the wait
-        const ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
+        if (fds[1].revents != 0)
+            drainErrorOutput(err.read, result.errorOutput);
+        if (fds[0].revents == 0)
+            continue;
+        const ssize_t n = ::read(out.read.get(), chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
@@ -128,7 +187,7 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
         }
         result.output.append(chunk, static_cast<qsizetype>(n));
     }
-    ::close(pipeFds[0]);
+    out.read.reset();
     if (result.timedOut || result.outputTooLarge)
         ::kill(pid, SIGKILL);
     else {
@@ -143,6 +202,8 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
                     result.started = result.exitCode != kExecFailedCode;
                     result.exitedNormally = true;
                 }
+                // What it wrote to standard error before it ended is in the pipe.
+                drainErrorOutput(err.read, result.errorOutput);
                 return result;
             }
             if (done < 0 && errno != EINTR)
@@ -156,6 +217,7 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
         }
     }
     reap(pid, result);
+    drainErrorOutput(err.read, result.errorOutput);
     return result;
 }
 
@@ -163,8 +225,12 @@ std::optional<QByteArray> OutputOfSuccessfulRun(const QString &program, const QS
                                                 const ProcessLimits &limits)
 {
     ProcessResult result = RunBoundedProcess(program, arguments, limits);
-    if (!result.exitedNormally || result.exitCode != 0)
+    if (!result.exitedNormally || result.exitCode != 0) {
+        qCDebug(lcContainers).noquote().nospace()
+            << program << " failed (" << EndingText(result) << "): "
+            << QString::fromLocal8Bit(result.errorOutput).trimmed();
         return std::nullopt;
+    }
     return std::move(result.output);
 }
 

@@ -24,8 +24,13 @@ struct ProcessResult {
     int exitCode = -1;
     bool outputTooLarge = false;
     bool timedOut = false;
-    QByteArray output;             // standard output (standard error is discarded)
+    QByteArray output;             // standard output
+    QByteArray errorOutput;        // the start of standard error (kMaxErrorOutput bytes at most)
 };
+
+// Standard error kept of one run, for diagnostics; the rest is read and
+// dropped, so a chatty helper never blocks on a full pipe.
+inline constexpr qsizetype kMaxErrorOutput = 8 * 1024;
 
 // Runs `program` (an absolute path) with `arguments`; standard input is
 // /dev/null. Never leaves the helper running.
@@ -33,7 +38,8 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
                                 const ProcessLimits &limits);
 
 // The standard output of a run that ended by itself with exit code 0;
-// nothing for any other ending.
+// nothing for any other ending, which goes to the "torvane.containers" log
+// with the helper's standard error.
 std::optional<QByteArray> OutputOfSuccessfulRun(const QString &program, const QStringList &arguments,
                                                 const ProcessLimits &limits);
 

@@ -1,20 +1,45 @@
 #include "containers/ContainerBytes.h"
 
+#include "common/PathBytes.h"
 #include "common/TempFiles.h"
 #include "common/UniqueFd.h"
 #include "common/WriteAll.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace torvane {
+
+namespace {
+
+// The size of the file at `path`, -1 when it cannot be told. Names are the
+// system's bytes, which Qt's file classes cannot always encode.
+int64_t FileSize(const QString &path)
+{
+    struct stat info {};
+    return ::stat(PathToBytes(path).constData(), &info) == 0 ? int64_t{info.st_size} : -1;
+}
+
+// `path` from the root: a program never takes a relative name that starts
+// with "-" for a switch.
+QString AbsolutePath(const QString &path)
+{
+    if (path.startsWith(u'/'))
+        return path;
+    char *cwd = ::getcwd(nullptr, 0);
+    const QString folder = cwd ? PathFromBytes(QByteArray(cwd)) : QString();
+    std::free(cwd);
+    return folder + u'/' + path;
+}
+
+} // namespace
 
 ContainerBytes ContainerBytes::InFile(const QString &path, int64_t offset, int64_t length)
 {
@@ -48,11 +73,11 @@ ContainerBytes::ContainerBytes(ContainerBytes &&) noexcept = default;
 ContainerBytes &ContainerBytes::operator=(ContainerBytes &&) noexcept = default;
 ContainerBytes::~ContainerBytes() = default;
 
-bool ContainerBytes::openPart(ArchivePart &part) const
+IoResult ContainerBytes::openPart(ArchivePart &part) const
 {
     if (m_path.isEmpty()) {
         part.openBytes(reinterpret_cast<const uint8_t *>(m_bytes.constData()) + m_offset, m_length);
-        return true;
+        return IoResult::success();
     }
     return part.open(m_path, m_offset);
 }
@@ -60,8 +85,12 @@ bool ContainerBytes::openPart(ArchivePart &part) const
 std::optional<QString> ContainerBytes::privateFolder()
 {
     if (!m_folder) {
-        // QTemporaryDir makes the folder readable by its owner only.
-        auto folder = std::make_unique<QTemporaryDir>(TempFolder() + QStringLiteral("torvane-XXXXXX"));
+        // Inside the run's own folder, so that a signal still removes it;
+        // QTemporaryDir makes it readable by its owner only.
+        const QString runFolder = RunTempFolder();
+        if (runFolder.isEmpty())
+            return std::nullopt;
+        auto folder = std::make_unique<QTemporaryDir>(runFolder + QStringLiteral("container-XXXXXX"));
         if (!folder->isValid()) {
             errno = EACCES;
             return std::nullopt;
@@ -73,15 +102,15 @@ std::optional<QString> ContainerBytes::privateFolder()
 
 std::optional<std::pair<QString, int64_t>> ContainerBytes::fileTail() const
 {
-    if (m_path.isEmpty() || QFileInfo(m_path).size() != m_offset + m_length)
+    if (m_path.isEmpty() || FileSize(m_path) != m_offset + m_length)
         return std::nullopt;
-    return std::make_pair(QFileInfo(m_path).absoluteFilePath(), m_offset);
+    return std::make_pair(AbsolutePath(m_path), m_offset);
 }
 
 std::optional<QString> ContainerBytes::asFile()
 {
-    if (!m_path.isEmpty() && m_offset == 0 && QFileInfo(m_path).size() == m_length)
-        return QFileInfo(m_path).absoluteFilePath();
+    if (!m_path.isEmpty() && m_offset == 0 && FileSize(m_path) == m_length)
+        return AbsolutePath(m_path);
     if (!m_copy.isEmpty())
         return m_copy;
     const auto folder = privateFolder();
@@ -96,7 +125,7 @@ std::optional<QString> ContainerBytes::asFile()
 
 bool ContainerBytes::writeCopy(const QString &target) const
 {
-    UniqueFd out(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd out(::open(PathToBytes(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out)
         return false;
     if (m_path.isEmpty()) {
@@ -105,8 +134,10 @@ bool ContainerBytes::writeCopy(const QString &target) const
         return error == 0;
     }
     ArchivePart part;
-    if (!part.open(m_path, m_offset))
+    if (const IoResult opened = part.open(m_path, m_offset); !opened) {
+        errno = opened.error;
         return false;
+    }
     std::unique_ptr<char[]> buffer(new char[1 << 20]);
     for (int64_t done = 0; done < m_length;) {
         const int64_t n = part.readAt(done, buffer.get(), std::min<int64_t>(1 << 20, m_length - done));

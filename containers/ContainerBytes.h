@@ -5,6 +5,7 @@
 // itself when the range is all of it, else a copy in a private folder that
 // is removed with this object.
 
+#include "common/IoResult.h"
 #include "containers/ArchivePart.h"
 
 #include <QByteArray>
@@ -36,10 +37,10 @@ public:
     // next back end when one fails.
     ContainerBytes sameRange() const;
 
-    // Opens `part` on the range; false with errno on a file error. The
+    // Opens `part` on the range; the file's error when it cannot. The
     // part runs to the end of the file for file ranges: readers clamp to
     // length().
-    bool openPart(ArchivePart &part) const;
+    IoResult openPart(ArchivePart &part) const;
 
     // The file and offset where the range starts, when it is a file's
     // range that runs to the file's end: readers that take a file and an

@@ -70,8 +70,8 @@ LibarchiveContainer::~LibarchiveContainer() = default;
 bool LibarchiveContainer::open()
 {
     m_members.clear();
-    if (!m_bytes.openPart(m_part)) {
-        setError(QString::fromLocal8Bit(std::strerror(errno)));
+    if (const IoResult opened = m_bytes.openPart(m_part); !opened) {
+        setError(QString::fromLocal8Bit(std::strerror(opened.error)));
         return false;
     }
     m_stream = std::make_unique<LibarchiveStream>(m_part, m_bytes.length(), &SupportFormat,

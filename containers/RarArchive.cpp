@@ -1,9 +1,12 @@
 #include "containers/RarArchive.h"
 
+#include "common/PathBytes.h"
+#include "common/TempFiles.h"
 #include "common/UserDialogs.h"
+#include "common/WriteAll.h"
+#include "containers/ContainersLog.h"
 #include "containers/RarUnarchiver.h"
 #include "containers/RarUnpackProcess.h"
-#include "common/TempFiles.h"
 
 #include <QFile>
 
@@ -48,7 +51,7 @@ struct RarArchive::ArchiveCopy {
     ~ArchiveCopy()
     {
         if (!path.isEmpty())
-            ::unlink(QFile::encodeName(path).constData());
+            ::unlink(PathToBytes(path).constData());
     }
 };
 
@@ -56,18 +59,18 @@ RarArchive::RarArchive() = default;
 
 RarArchive::~RarArchive() = default;
 
-bool RarArchive::open(const QString &path, int64_t offset)
+IoResult RarArchive::open(const QString &path, int64_t offset)
 {
     m_libarchive.reset();
     m_copy.reset();
     m_catalogue = {};
     m_lastBackend = RarBackend::None;
-    if (!m_part.open(path, offset))
-        return false;
-    if (!ReadRarCatalogue(m_part, m_catalogue))
-        return false;
+    if (IoResult opened = m_part.open(path, offset); !opened)
+        return opened;
+    if (IoResult read = ReadRarCatalogue(m_part, m_catalogue); !read)
+        return read;
     m_libarchive = std::make_unique<LibarchiveRarReader>(m_part);
-    return true;
+    return IoResult::success();
 }
 
 bool RarArchive::needsUnarchiver(const RarMember &member) const
@@ -96,6 +99,9 @@ std::optional<QByteArray> RarArchive::unpack(const RarMember &member, int64_t ma
             m_lastBackend = RarBackend::Libarchive;
             return content;
         }
+        if (!content && member.method == kRarMethodStore)
+            qCDebug(lcContainers).noquote() << "libarchive cannot read" << member.name << "of"
+                                  << m_part.path() << ":" << m_libarchive->lastError();
         // Stored bytes read whole are what unar would give as well: damaged.
         if (content && content->size() == member.unpackedSize && member.method == kRarMethodStore)
             return std::nullopt;
@@ -130,33 +136,30 @@ const QString &RarArchive::standaloneArchivePath()
 
     // "~" + number + ".rar" in the temporary folder, created exclusively.
     QFile file;
-    QString attempted;
-    m_copy->path = CreateFreeTempFile(QStringLiteral("~"), QStringLiteral("rar"), file, &attempted);
-    if (m_copy->path.isEmpty()) {
+    const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~"), QStringLiteral("rar"), file);
+    if (!created) {
         m_copy->failed = true;
-        ReportFileError(attempted.isEmpty() ? TempFolder() : attempted, errno ? errno : EIO);
+        ReportFileError(created.path, created.error);
         return m_copy->path;
     }
+    m_copy->path = created.path;
     bool copied = true;
     QByteArray piece(kCopyPieceSize, Qt::Uninitialized);
     for (int64_t position = 0; copied && position < m_part.length();) {
         const int64_t n = m_part.readAt(position, piece.data(), piece.size());
         if (n <= 0) {
+            // Nothing read before the part's end: the file shrank.
             ReportFileError(m_part.path(), n < 0 ? errno : EIO);
             copied = false;
-        } else if (file.write(piece.constData(), n) != n) {
-            ReportFileError(m_copy->path, errno ? errno : EIO);
+        } else if (const int error = WriteAll(file.handle(), piece.constData(), size_t(n))) {
+            ReportFileError(m_copy->path, error);
             copied = false;
         }
         position += n;
     }
-    if (copied && !file.flush()) {
-        ReportFileError(m_copy->path, errno ? errno : EIO);
-        copied = false;
-    }
     file.close();
     if (!copied) {
-        ::unlink(QFile::encodeName(m_copy->path).constData());
+        ::unlink(PathToBytes(m_copy->path).constData());
         m_copy->path.clear();
         m_copy->failed = true;
     }

@@ -32,9 +32,9 @@ public:
     RarArchive &operator=(const RarArchive &) = delete;
 
     // Opens the archive that starts `offset` bytes into `path` and lists its
-    // members. False with errno set only on a file error; an archive that
+    // members. Fails, with the reason, only on a file error; an archive that
     // cannot be read opens with no members.
-    bool open(const QString &path, int64_t offset = 0);
+    IoResult open(const QString &path, int64_t offset = 0);
 
     // Bytes from the archive's start to the end of the file.
     int64_t length() const { return m_part.length(); }

@@ -1,10 +1,14 @@
 #include "containers/RarCatalogue.h"
 
+#include "common/ByteView.h"
+
 #include <QStringDecoder>
 
 #include <zlib.h>
 
 #include <array>
+#include <cerrno>
+#include <optional>
 
 namespace torvane {
 
@@ -35,23 +39,19 @@ enum : uint16_t {
 constexpr uint8_t kHostUnix = 3;
 constexpr int kBaseHeaderSize = 7;
 constexpr int kFileHeaderFixedSize = 32;
-
-uint16_t le16(const uint8_t *p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t le32(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
-        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+// Where a file header keeps the low halves of its packed and unpacked sizes
+// (a long block, its data size at the first of them).
+constexpr int64_t kPackedSizeAt = 7;
+constexpr int64_t kUnpackedSizeAt = 11;
 
 bool headerCrcMatches(const QByteArray &header)
 {
+    const std::optional<uint16_t> stored = ByteView(header).u16(0);
+    if (!stored)
+        return false;
     const auto *bytes = reinterpret_cast<const uint8_t *>(header.constData());
     const uLong crc = crc32(0L, bytes + 2, static_cast<uInt>(header.size() - 2));
-    return (crc & 0xFFFF) == le16(bytes);
+    return (crc & 0xFFFF) == *stored;
 }
 
 QString decodeName(const QByteArray &stored, uint16_t flags)
@@ -72,35 +72,53 @@ QString decodeName(const QByteArray &stored, uint16_t flags)
     return QString::fromLatin1(stored);
 }
 
+// The 64-bit sizes of a large member: the low halves at `lowAt`, the high
+// ones 8 bytes further on, past the fixed header.
+std::optional<uint64_t> sizeField(const ByteView &h, uint16_t flags, int64_t lowAt)
+{
+    const std::optional<uint32_t> low = h.u32(lowAt);
+    if (!low)
+        return std::nullopt;
+    if (!(flags & LhdLarge))
+        return *low;
+    const std::optional<uint32_t> high = h.u32(kFileHeaderFixedSize + (lowAt - kPackedSizeAt));
+    if (!high)
+        return std::nullopt;
+    return uint64_t{*low} | (uint64_t{*high} << 32);
+}
+
 bool parseFileHeader(const QByteArray &header, int64_t dataOffset, RarMember &member)
 {
-    if (header.size() < kFileHeaderFixedSize)
+    const ByteView h(header);
+    if (!h.has(0, kFileHeaderFixedSize))
         return false;
-    const auto *h = reinterpret_cast<const uint8_t *>(header.constData());
-    member.flags = le16(h + 3);
-    uint64_t packed = le32(h + 7);
-    uint64_t unpacked = le32(h + 11);
-    member.hostOs = h[15];
-    member.crc = le32(h + 16);
-    member.unpackVersion = h[24];
-    member.method = h[25];
-    const uint16_t nameSize = le16(h + 26);
-    member.attributes = le32(h + 28);
-    int nameAt = kFileHeaderFixedSize;
-    if (member.flags & LhdLarge) {
-        if (header.size() < kFileHeaderFixedSize + 8)
-            return false;
-        packed |= static_cast<uint64_t>(le32(h + 32)) << 32;
-        unpacked |= static_cast<uint64_t>(le32(h + 36)) << 32;
-        nameAt += 8;
-    }
-    if (nameAt + nameSize > header.size())
+    const std::optional<uint16_t> flags = h.u16(3);
+    const std::optional<uint8_t> hostOs = h.u8(15);
+    const std::optional<uint32_t> crc = h.u32(16);
+    const std::optional<uint8_t> unpackVersion = h.u8(24);
+    const std::optional<uint8_t> method = h.u8(25);
+    const std::optional<uint16_t> nameSize = h.u16(26);
+    const std::optional<uint32_t> attributes = h.u32(28);
+    if (!flags || !hostOs || !crc || !unpackVersion || !method || !nameSize || !attributes)
         return false;
-    if (packed > static_cast<uint64_t>(INT64_MAX) || unpacked > static_cast<uint64_t>(INT64_MAX))
+    const std::optional<uint64_t> packed = sizeField(h, *flags, kPackedSizeAt);
+    const std::optional<uint64_t> unpacked = sizeField(h, *flags, kUnpackedSizeAt);
+    if (!packed || !unpacked)
         return false;
-    member.packedSize = static_cast<int64_t>(packed);
-    member.unpackedSize = static_cast<int64_t>(unpacked);
-    member.storedName = header.mid(nameAt, nameSize);
+    const int64_t nameAt = kFileHeaderFixedSize + ((*flags & LhdLarge) ? 8 : 0);
+    if (!h.has(nameAt, *nameSize))
+        return false;
+    if (*packed > static_cast<uint64_t>(INT64_MAX) || *unpacked > static_cast<uint64_t>(INT64_MAX))
+        return false;
+    member.flags = *flags;
+    member.hostOs = *hostOs;
+    member.crc = *crc;
+    member.unpackVersion = *unpackVersion;
+    member.method = *method;
+    member.attributes = *attributes;
+    member.packedSize = static_cast<int64_t>(*packed);
+    member.unpackedSize = static_cast<int64_t>(*unpacked);
+    member.storedName = h.slice(nameAt, *nameSize).toByteArray();
     member.name = decodeName(member.storedName, member.flags);
     member.dataOffset = dataOffset;
     member.isDirectory = (member.flags & LhdDirectoryMask) == LhdDirectoryMask;
@@ -109,6 +127,35 @@ bool parseFileHeader(const QByteArray &header, int64_t dataOffset, RarMember &me
     member.isSolid = member.flags & LhdSolid;
     member.isSplit = member.flags & (LhdSplitBefore | LhdSplitAfter);
     return true;
+}
+
+// The bytes of data after a block's header: a file's packed size, the
+// declared size of a long block, none otherwise. Nothing for a header too
+// short to hold what its type and flags promise.
+std::optional<int64_t> blockDataSize(const ByteView &h, uint8_t type, uint16_t flags)
+{
+    if (type == FileHead || type == NewSubHead) {
+        if (!h.has(0, kFileHeaderFixedSize + ((flags & LhdLarge) ? 8 : 0)))
+            return std::nullopt;
+        const std::optional<uint64_t> size = sizeField(h, flags, kPackedSizeAt);
+        // Data past every possible end: nothing follows.
+        if (!size || *size > static_cast<uint64_t>(INT64_MAX))
+            return std::nullopt;
+        return static_cast<int64_t>(*size);
+    }
+    if (flags & LongBlock)
+        return h.u32(kPackedSizeAt);
+    return 0;
+}
+
+// Reads all `count` bytes at `position`: the headers were found inside the
+// part, so a short read means the file shrank under us.
+IoResult readExactly(const ArchivePart &part, int64_t position, void *buffer, int64_t count)
+{
+    const int64_t got = part.readAt(position, buffer, count);
+    if (got < 0)
+        return IoResult::failure(errno);
+    return got == count ? IoResult::success() : IoResult::failure(EIO);
 }
 
 } // namespace
@@ -143,12 +190,14 @@ QString DecodeRarUnicodeName(const QByteArray &narrow, const QByteArray &encoded
                 return out;
             push(enc[pos++] + (highByte << 8));
             break;
-        case 2:
-            if (pos + 1 >= encSize)
+        case 2: {
+            const std::optional<uint16_t> unit = ByteView(encoded).u16(pos);
+            if (!unit)
                 return out;
-            push(enc[pos] + (static_cast<unsigned>(enc[pos + 1]) << 8));
+            push(*unit);
             pos += 2;
             break;
+        }
         case 3: {
             if (pos >= encSize)
                 return out;
@@ -172,55 +221,42 @@ QString DecodeRarUnicodeName(const QByteArray &narrow, const QByteArray &encoded
     return out;
 }
 
-bool ReadRarCatalogue(const ArchivePart &part, RarCatalogue &catalogue)
+IoResult ReadRarCatalogue(const ArchivePart &part, RarCatalogue &catalogue)
 {
     catalogue = {};
     std::array<uint8_t, kRar4Marker.size()> marker{};
     const int64_t got = part.readAt(0, marker.data(), marker.size());
     if (got < 0)
-        return false;
+        return IoResult::failure(errno);
     if (got != static_cast<int64_t>(marker.size()) || marker != kRar4Marker)
-        return true;
+        return IoResult::success();
 
     int64_t position = kRar4Marker.size();
     bool seenMain = false;
     QList<RarMember> members;
     while (position + kBaseHeaderSize <= part.length()) {
         uint8_t base[kBaseHeaderSize];
-        if (part.readAt(position, base, kBaseHeaderSize) != kBaseHeaderSize)
-            return false;
-        const uint8_t type = base[2];
-        const uint16_t flags = le16(base + 3);
-        const uint16_t headerSize = le16(base + 5);
+        if (IoResult read = readExactly(part, position, base, kBaseHeaderSize); !read)
+            return read;
+        const ByteView baseView(base, kBaseHeaderSize);
+        const uint8_t type = baseView.u8(2).value_or(0);
+        const uint16_t flags = baseView.u16(3).value_or(0);
+        const uint16_t headerSize = baseView.u16(5).value_or(0);
         if (headerSize < kBaseHeaderSize || position + headerSize > part.length())
             break;
         QByteArray header(headerSize, Qt::Uninitialized);
-        if (part.readAt(position, header.data(), headerSize) != headerSize)
-            return false;
+        if (IoResult read = readExactly(part, position, header.data(), headerSize); !read)
+            return read;
         if (!headerCrcMatches(header))
             break;
-        const auto *h = reinterpret_cast<const uint8_t *>(header.constData());
-
-        int64_t dataSize = 0;
-        if (type == FileHead || type == NewSubHead) {
-            if (headerSize < kFileHeaderFixedSize)
-                break;
-            dataSize = le32(h + 7);
-            if (flags & LhdLarge) {
-                if (headerSize < kFileHeaderFixedSize + 8)
-                    break;
-                dataSize |= static_cast<int64_t>(le32(h + 32)) << 32;
-            }
-        } else if (flags & LongBlock) {
-            if (headerSize < kBaseHeaderSize + 4)
-                break;
-            dataSize = le32(h + 7);
-        }
+        const std::optional<int64_t> dataSize = blockDataSize(ByteView(header), type, flags);
+        if (!dataSize)
+            break;
         const int64_t dataOffset = position + headerSize;
 
         if (type == MainHead) {
             if (flags & MhdPassword)
-                return true; // encrypted headers: nothing can be listed
+                return IoResult::success(); // encrypted headers: nothing can be listed
             catalogue.solid = flags & MhdSolid;
             seenMain = true;
         } else if (type == FileHead) {
@@ -234,12 +270,12 @@ bool ReadRarCatalogue(const ArchivePart &part, RarCatalogue &catalogue)
         } else if (type == EndArcHead) {
             break;
         }
-        if (dataSize > part.length() - dataOffset)
+        if (*dataSize > part.length() - dataOffset)
             break; // the data run past the end: nothing follows
-        position = dataOffset + dataSize;
+        position = dataOffset + *dataSize;
     }
     catalogue.members = std::move(members);
-    return true;
+    return IoResult::success();
 }
 
 } // namespace torvane

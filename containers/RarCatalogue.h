@@ -48,8 +48,8 @@ inline constexpr uint8_t kRarMethodStore = 0x30;
 // archive that is not RAR 1.5-4.x, or whose headers are encrypted, yields no
 // members; a damaged header ends the walk with the members before it, and
 // so does the member after the first kMaxRarMembers.
-// Returns false only on a read error (errno set).
-bool ReadRarCatalogue(const ArchivePart &part, RarCatalogue &catalogue);
+// Fails only on a read error, with its reason.
+IoResult ReadRarCatalogue(const ArchivePart &part, RarCatalogue &catalogue);
 
 // Decodes the RAR 2.x/3.x compact Unicode name that follows the narrow name
 // in headers flagged as Unicode.

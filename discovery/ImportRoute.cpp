@@ -5,17 +5,57 @@
 
 namespace torvane {
 
+namespace {
+
+// Passes movies on and counts those the sink took.
+class TakenCount final : public MovieSink {
+public:
+    explicit TakenCount(MovieSink &sink) : m_sink(sink) {}
+    bool accept(embed_headinf &record) override
+    {
+        if (!m_sink.accept(record))
+            return false;
+        ++m_taken;
+        return true;
+    }
+    qsizetype taken() const { return m_taken; }
+
+private:
+    MovieSink &m_sink;
+    qsizetype m_taken = 0;
+};
+
+} // namespace
+
+qsizetype DiscoverMoviesBy(DiscoveryRoute route, const QString &path, MovieSink &sink)
+{
+    TakenCount counted(sink);
+    if (route == DiscoveryRoute::Rar)
+        FindMoviesInRar(path, counted);
+    else
+        FindMoviesInExe(path, counted);
+    return counted.taken();
+}
+
+DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieSink &sink,
+                                       const RouteStarting &starting)
+{
+    auto run = [&](DiscoveryRoute route) {
+        if (starting)
+            starting(route);
+        return DiscoverMoviesBy(route, path, sink);
+    };
+    if (IsRarPackedExe(path) && run(DiscoveryRoute::Rar) > 0)
+        return DiscoveryRoute::Rar;
+    run(DiscoveryRoute::Exe);
+    return DiscoveryRoute::Exe;
+}
+
 DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieList &list)
 {
     ClearMovieList(&list);
-    if (IsRarPackedExe(path)) {
-        FindMoviesInRar(path, &list);
-        if (!list.isEmpty())
-            return DiscoveryRoute::Rar;
-        ClearMovieList(&list);
-    }
-    FindMoviesInExe(path, &list);
-    return DiscoveryRoute::Exe;
+    TempFileMovieSink sink(list);
+    return DiscoverMoviesForImport(path, sink);
 }
 
 } // namespace torvane

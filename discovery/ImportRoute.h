@@ -2,17 +2,35 @@
 // The opening route of the Import command, shared by the window and the
 // command-line front end.
 
+#include "discovery/MovieSink.h"
 #include "movies/MovieRecord.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace torvane {
 
 enum class DiscoveryRoute { Rar, Exe };
 
-// Clears `list`, then runs the RAR route when the source is RAR-packed and
-// the plain scan when that leaves the list empty (or the source is not
-// RAR-packed). Returns the route that produced the list's content.
+// Runs one route on `path`, handing every movie it accepts to `sink`: the
+// RAR route (FindMoviesInRar) or the plain scan (FindMoviesInExe). Returns
+// how many movies the sink took.
+qsizetype DiscoverMoviesBy(DiscoveryRoute route, const QString &path, MovieSink &sink);
+
+// Told before each route of the Import route runs: the plain scan follows a
+// RAR route that gave the sink nothing, and a front end empties what it
+// shows before each.
+using RouteStarting = std::function<void(DiscoveryRoute)>;
+
+// Runs the RAR route when the source is RAR-packed, and the plain scan when
+// that gives the sink no movie (or the source is not RAR-packed). Returns the
+// route whose movies the sink took (the plain scan when none did).
+DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieSink &sink,
+                                       const RouteStarting &starting = {});
+
+// Clears `list`, then runs the Import route into temporary files (the
+// temporary-file sink) appended to `list`.
 DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieList &list);
 
 } // namespace torvane

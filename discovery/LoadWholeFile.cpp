@@ -1,30 +1,18 @@
 #include "discovery/LoadWholeFile.h"
 
+#include "common/RegularFile.h"
 #include "common/UserDialogs.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace torvane {
 
 namespace {
-
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // read() moves at most about 2 GiB per call; smaller pieces change nothing.
 constexpr size_t kReadPiece = size_t{1} << 30;
@@ -37,24 +25,22 @@ bool LoadWholeFile(SwfReader &reader, const QString &path)
     reader.data = nullptr;
     reader.length = 0;
 
-    FileDescriptor file;
-    // O_NONBLOCK: a named pipe given as a source must not hang the open.
-    file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file.fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(file.fd, &st) != 0) {
-        ReportFileError(path, errno);
+    const RegularFile file = OpenRegularFile(path);
+    if (!file) {
+        // A missing or unreadable source was reported when its kind was
+        // probed; a pipe, device or socket is refused here.
+        if (file.error == kNotRegularFile)
+            ReportSourceError(path, file.error);
         return false;
     }
-    if (!S_ISREG(st.st_mode) || st.st_size <= 0)
+    if (file.size <= 0)
         return false;
     // Lengths and offsets of the movies inside are 32-bit counts.
-    if (st.st_size > std::numeric_limits<int32_t>::max()) {
+    if (file.size > std::numeric_limits<int32_t>::max()) {
         ReportFileError(path, EFBIG);
         return false;
     }
-    const auto size = static_cast<size_t>(st.st_size);
+    const auto size = static_cast<size_t>(file.size);
     if (!reader.loaded.allocate(size)) {
         ReportFileError(path, ENOMEM);
         return false;
@@ -62,7 +48,7 @@ bool LoadWholeFile(SwfReader &reader, const QString &path)
 
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(file.fd, reader.loaded.data() + done, std::min(size - done, kReadPiece));
+        const ssize_t n = ::read(file.fd.get(), reader.loaded.data() + done, std::min(size - done, kReadPiece));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

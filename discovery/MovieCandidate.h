@@ -2,20 +2,23 @@
 // Judges one place where a movie signature was found.
 
 #include "discovery/MovieSink.h"
+#include "discovery/ScanSession.h"
 
 #include <cstdint>
 
 namespace torvane {
 
-// Judges the candidate at `signature`: the header rules, then a plain
-// movie's declared length must lie within `end` and the tags must hold
-// together. Hands an accepted movie to `sink`; true when the sink took it.
+// Judges the candidate at `signature` within `where`: the header rules
+// over the bytes the candidate can occupy, then a plain movie's declared
+// length must lie within the searched bytes and the tags must hold
+// together. Hands an accepted movie to the session's sink, then searches
+// a compressed movie's decoded body for movies of its own. True when the
+// sink took it; false too once the budget is spent or a stop requested.
+bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, ScanSession &session);
+
+// The same for a candidate standing alone in [signature, end) (an archive
+// member), with a session of its own; a spent budget is reported.
 bool AcceptMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
                           int64_t source_offset, MovieSink &sink);
-
-// Judges the candidate at `signature`; when accepted, writes its temporary
-// file and appends the record. Shared by the scan and the RAR route.
-bool HandleMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
-                          MovieList &list, int64_t source_offset = -1);
 
 } // namespace torvane

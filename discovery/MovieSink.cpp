@@ -4,13 +4,27 @@
 
 namespace torvane {
 
+void ListMovieSink::append(const embed_headinf &record)
+{
+    embed_headinf listed = record;
+    listed.body = nullptr;
+    listed.signature = nullptr;
+    for (qsizetype &outer : listed.inside)
+        outer += m_first;
+    AppendMovie(m_list, listed);
+}
+
 bool TempFileMovieSink::accept(embed_headinf &record)
 {
     if (!WriteMovieTempFile(record))
         return false;
-    embed_headinf listed = record;
-    listed.body = nullptr;  // the body goes with the scan's memory
-    AppendMovie(m_list, listed);
+    append(record);
+    return true;
+}
+
+bool HeaderFactsMovieSink::accept(embed_headinf &record)
+{
+    append(record);
     return true;
 }
 

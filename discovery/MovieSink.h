@@ -5,7 +5,11 @@
 
 namespace torvane {
 
-// Receives each accepted movie while its body is still in memory.
+// Receives each accepted movie while its bytes are still in memory: the
+// `extent` bytes from `signature` on, as they lie, and for a compressed
+// movie its decoded body. Movies nested in a compressed one come right
+// after it, their `inside` naming the outer movies by ordinal (see
+// embed_headinf).
 class MovieSink {
 public:
     virtual ~MovieSink() = default;
@@ -13,15 +17,37 @@ public:
     virtual bool accept(embed_headinf &record) = 0;
 };
 
-// The sink of the tool itself: writes the temporary file and, when that
-// worked, appends the record (its body pointer cleared) to the list.
-class TempFileMovieSink final : public MovieSink {
+// A sink that keeps what it takes in a movie list.
+class ListMovieSink : public MovieSink {
 public:
-    explicit TempFileMovieSink(MovieList &list) : m_list(list) {}
-    bool accept(embed_headinf &record) override;
+    explicit ListMovieSink(MovieList &list) : m_list(list), m_first(list.size()) {}
+
+protected:
+    // Appends `record` without its body and signature pointers (they point
+    // into the scan's memory, which goes when discovery returns), its
+    // `inside` ordinals turned into indexes of the list.
+    void append(const embed_headinf &record);
 
 private:
     MovieList &m_list;
+    qsizetype m_first;  // the list's length when this sink began
+};
+
+// The sink of the tool itself: writes the temporary file and, when that
+// worked, appends the record to the list.
+class TempFileMovieSink final : public ListMovieSink {
+public:
+    using ListMovieSink::ListMovieSink;
+    bool accept(embed_headinf &record) override;
+};
+
+// The listing's sink: appends the header facts and where the movie lay,
+// with no temporary file (temp_path stays empty). Writes nothing, so it
+// always takes the movie.
+class HeaderFactsMovieSink final : public ListMovieSink {
+public:
+    using ListMovieSink::ListMovieSink;
+    bool accept(embed_headinf &record) override;
 };
 
 } // namespace torvane

@@ -1,28 +1,32 @@
 #include "discovery/RarSource.h"
 
+#include "common/RegularFile.h"
+#include "common/StopRequest.h"
 #include "common/UserDialogs.h"
-#include "discovery/MovieCandidate.h"
 #include "containers/RarArchive.h"
+#include "discovery/DiscoveryLog.h"
+#include "discovery/MovieCandidate.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace torvane {
 
 bool IsRarPackedExe(const QString &path)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportFileError(path, errno ? errno : EIO);
-        return false;
-    }
-    if (file.size() <= kRarArchiveOffset || !file.seek(kRarArchiveOffset))
+    const RegularFile file = OpenRegularFile(path);
+    // A pipe or a device is refused by the scan that follows, once.
+    if (file.error != 0 && file.error != kNotRegularFile)
+        ReportFileError(path, file.error);
+    if (!file || file.size <= kRarArchiveOffset)
         return false;
     char word[4];
-    return file.read(word, sizeof word) == sizeof word && std::memcmp(word, "Rar!", sizeof word) == 0;
+    return ::pread(file.fd.get(), word, sizeof word, kRarArchiveOffset) == sizeof word
+           && std::memcmp(word, "Rar!", sizeof word) == 0;
 }
 
 bool HasSwfExtension(const QString &memberName)
@@ -36,20 +40,21 @@ bool HasSwfExtension(const QString &memberName)
     return extension.compare(QLatin1String(".swf"), Qt::CaseInsensitive) == 0;
 }
 
-bool FindMoviesInRar(const QString &path, MovieList *list)
+bool FindMoviesInRar(const QString &path, MovieSink &sink)
 {
-    if (!list)
-        return false;
     RarArchive archive;
-    errno = 0;
-    if (!archive.open(path, kRarArchiveOffset)) {
-        ReportFileError(path, errno ? errno : EIO);
+    if (const IoResult opened = archive.open(path, kRarArchiveOffset); !opened) {
+        qCDebug(lcDiscovery).noquote() << "cannot read the archive part of" << path << ":"
+                             << qt_error_string(opened.error);
+        ReportFileError(path, opened.error);
         return false;
     }
     const int64_t archiveLength = archive.length();
     if (archiveLength <= 0)
         return false;
     for (const RarMember &member : archive.members()) {
+        if (StopRequested())
+            break;
         if (!HasSwfExtension(member.name))
             continue;
         // Each member's bytes live only while it is handled.
@@ -57,10 +62,19 @@ bool FindMoviesInRar(const QString &path, MovieList *list)
         if (!content || content->size() < kRarMovieLeadBytes)
             continue;
         const auto *bytes = reinterpret_cast<const uint8_t *>(content->constData());
-        HandleMovieCandidate(bytes + kRarMovieLeadBytes, bytes + content->size(), archiveLength, *list);
+        AcceptMovieCandidate(bytes + kRarMovieLeadBytes, bytes + content->size(), archiveLength,
+                             -1, sink);
     }
     // The archive object removes its copy, if unar needed one, as it goes.
     return true;
+}
+
+bool FindMoviesInRar(const QString &path, MovieList *list)
+{
+    if (!list)
+        return false;
+    TempFileMovieSink sink(*list);
+    return FindMoviesInRar(path, sink);
 }
 
 } // namespace torvane

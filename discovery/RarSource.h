@@ -2,6 +2,7 @@
 // Self-extracting RAR sources: an extractor module of fixed size followed by
 // a RAR archive whose ".swf" members hold the movies, each behind 5 bytes.
 
+#include "discovery/MovieSink.h"
 #include "movies/MovieRecord.h"
 
 #include <QString>
@@ -24,9 +25,13 @@ bool IsRarPackedExe(const QString &path);
 bool HasSwfExtension(const QString &memberName);
 
 // Unpacks the ".swf" members of the source's archive in archive order and
-// appends every one whose bytes from offset 5 on are a movie. True when the
-// archive part was processed; false on a file error (reported) or when the
-// source holds no archive part. Given no list, does nothing and returns false.
+// hands `sink` every one whose bytes from offset 5 on are a movie. True when
+// the archive part was processed; false on a file error (reported) or when
+// the source holds no archive part.
+bool FindMoviesInRar(const QString &path, MovieSink &sink);
+
+// The same into temporary files appended to `list`. Given no list, does
+// nothing and returns false.
 bool FindMoviesInRar(const QString &path, MovieList *list);
 
 } // namespace torvane

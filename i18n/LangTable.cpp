@@ -1,5 +1,6 @@
 #include "i18n/LangTable.h"
 
+#include "common/ByteView.h"
 #include "common/UserDialogs.h"
 #include "i18n/KeyRules.h"
 
@@ -9,12 +10,11 @@ namespace torvane {
 
 QString DecodeDataFile(const QByteArray &bytes)
 {
+    const ByteView view(bytes);
+    // A final odd byte makes no character: every unit read lies inside.
     QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto low = static_cast<unsigned char>(bytes[2 * i]);
-        const auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
-        text[i] = QChar(char16_t(low | (high << 8)));
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(view.u16(2 * i).value_or(0)));
     return text;
 }
 

@@ -9,7 +9,8 @@ namespace torvane {
 // IDS_ABOUTBOX (101) "&About", IDS_NO_SWF_FOUND (103), IDS_ASK_CREATE_DIR
 // (104), IDS_CREATE_DIR_FAILED (105), IDS_TRUE (106), IDS_FALSE (107),
 // IDS_EXTRACT_FINISHED (108), IDS_CURRENT_SELECTION (109), IDS_UNKNOWN
-// (110), IDS_NOT_WRITTEN (111); the texts are in res/StringTable.def.
+// (110), IDS_NOT_WRITTEN (111), IDS_NOT_REGULAR_FILE (112, a file error
+// cause, translated by its wording); the texts are in res/StringTable.def.
 enum StringId : int {
 #define TORVANE_STRING(constant, number, text) constant = number,
 #include "res/StringTable.def"

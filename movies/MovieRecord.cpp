@@ -1,5 +1,7 @@
 #include "movies/MovieRecord.h"
 
+#include "common/PathBytes.h"
+
 #include <QFile>
 
 #include <unistd.h>
@@ -20,7 +22,7 @@ void ClearMovieList(MovieList *list)
         if (record.temp_path.isEmpty())
             continue;
         // unlink removes a planted symlink itself, never what it points at.
-        ::unlink(QFile::encodeName(record.temp_path).constData());
+        ::unlink(PathToBytes(record.temp_path).constData());
     }
     list->clear();
     list->squeeze();

@@ -2,6 +2,8 @@
 // One movie found in a source, and the ordered list of them that the window
 // owns. Records are only appended by discovery and removed all at once.
 
+#include "movies/MovieKind.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -16,7 +18,7 @@ struct swf_headinf {
     int32_t frame_rate = 0;   // whole frames per second (the 8.8 value's high byte)
     int32_t version = 0;      // 1..127
     int32_t file_length = 0;  // declared length incl. the 8-byte header; after inflation for CWS
-    int32_t compressed = 0;   // 1 when the signature starts with 'C' or 'c'
+    int32_t compressed = 0;   // 1 when the body is compressed (zlib or LZMA)
     int32_t rect_bits = 0;    // bits per frame-rectangle coordinate
     int32_t x_min = 0;        // frame rectangle in twips
     int32_t x_max = 0;
@@ -37,6 +39,17 @@ struct embed_headinf {
     // bytes in the case in which they were found.
     int64_t source_offset = -1;
     QByteArray signature_bytes;
+    MovieCompression compression = MovieCompression::None;
+    // Bytes of the movie as it lies from its signature on: what its
+    // temporary file holds. For a compressed movie less than file_length.
+    int64_t extent = 0;
+    // The compressed movies whose decoded bytes hold this one, outermost
+    // first, each as its ordinal among the movies handed to the sink by the
+    // same scan (a sink appending to a list that started empty gets list
+    // indexes). Empty for a movie lying in the searched bytes themselves;
+    // source_offset then counts from the start of the innermost one's
+    // uncompressed file.
+    QList<qsizetype> inside;
 };
 
 // Element addresses stay valid from the end of a discovery to the next

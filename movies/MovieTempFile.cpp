@@ -1,81 +1,48 @@
 #include "movies/MovieTempFile.h"
 
-#include "common/UserDialogs.h"
+#include "common/PathBytes.h"
 #include "common/TempFiles.h"
-#include "movies/ZlibStreams.h"
+#include "common/UniqueFd.h"
+#include "common/UserDialogs.h"
+#include "common/WriteAll.h"
 
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace torvane {
 
 namespace {
-
-constexpr size_t kFileHeaderLength = 8;
-
-// Writes everything or sets errno; a full disk shows as ENOSPC.
-bool WriteAll(int fd, const uint8_t *data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, std::min(length, size_t{1} << 30));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteMovieBytes(int fd, const embed_headinf &record)
-{
-    if (!WriteAll(fd, record.signature, kFileHeaderLength))
-        return false;
-    if (record.info.compressed) {
-        return DeflateStream(record.body, static_cast<size_t>(record.body_length),
-                             [fd](const uint8_t *p, size_t n) { return WriteAll(fd, p, n); });
-    }
-    return WriteAll(fd, record.body, static_cast<size_t>(record.info.file_length) - kFileHeaderLength);
-}
-
+constexpr int64_t kFileHeaderLength = 8;
 } // namespace
 
 bool WriteMovieTempFile(embed_headinf &record)
 {
-    if (!record.signature || !record.body || record.info.file_length < int32_t{kFileHeaderLength}
-        || record.body_length < 0)
-        return false;
-    if (!record.info.compressed && record.body_length < record.info.file_length - int32_t{kFileHeaderLength})
+    if (!record.signature || record.extent < kFileHeaderLength)
         return false;
 
     QFile file;
-    QString failed_name;
-    const QString name = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file,
-                                            &failed_name);
-    if (name.isEmpty()) {
-        ReportFileError(failed_name, errno);
+    const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file);
+    if (!created) {
+        ReportFileError(created.path, created.error);
         return false;
     }
-    errno = 0;
-    if (!WriteMovieBytes(static_cast<int>(file.handle()), record)) {
-        // A deflate failure without a system error can only be memory.
-        const int error = errno ? errno : ENOMEM;
-        file.close();
-        ::unlink(QFile::encodeName(name).constData());
+    const QString &name = created.path;
+    // A descriptor of our own, so that the close, where a deferred write
+    // error shows, is checked too.
+    UniqueFd out(::fcntl(static_cast<int>(file.handle()), F_DUPFD_CLOEXEC, 0));
+    file.close();
+    int error = out ? WriteAll(out.get(), record.signature, static_cast<size_t>(record.extent)) : errno;
+    if (const int closed = out.close(); error == 0)
+        error = closed;
+    if (error != 0) {
+        ::unlink(PathToBytes(name).constData());
         ReportFileError(name, error);
         return false;
     }
-    file.close();
     record.temp_path = name;
     return true;
 }

@@ -5,12 +5,10 @@
 
 namespace torvane {
 
-// Writes the movie of `record` (signature, body, body_length, info) into a
-// new temporary file; on success sets temp_path and returns true. For a
-// plain movie body_length must count the bytes present after the 8-byte
-// header: nothing beyond them is copied, and a record with fewer than the
-// declared length needs is refused. A failure is reported naming the temp
-// file, whose partial contents are removed.
+// Writes the `extent` bytes from `signature` on, exactly as they lie, into a
+// new temporary file; on success sets temp_path and returns true. The
+// caller vouches that those bytes are there. A failure is reported naming
+// the temp file, whose partial contents are removed.
 bool WriteMovieTempFile(embed_headinf &record);
 
 } // namespace torvane

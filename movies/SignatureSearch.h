@@ -6,13 +6,16 @@
 
 namespace torvane {
 
-// First position at or after `from` whose three bytes are "FWS" or "CWS",
-// each letter in either case; nullptr when none. One sweep serves both
-// signatures, so the two passes of the scan read the bytes only once.
+// First position at or after `from` whose three bytes are "FWS", "CWS" or
+// "ZWS", each letter in either case; nullptr when none. One sweep serves
+// every signature, so the two passes of the scan read the bytes only once.
 const uint8_t *FindAnyMovieSignature(const uint8_t *from, const uint8_t *end);
 
+// The same for the compressed signatures alone, "CWS" and "ZWS".
+const uint8_t *FindCompressedMovieSignature(const uint8_t *from, const uint8_t *end);
+
 // First position at or after `from` whose three bytes match `pattern`
-// ("FWS" or "CWS"), each letter in either case; nullptr when none.
+// ("FWS", "CWS" or "ZWS"), each letter in either case; nullptr when none.
 const uint8_t *FindSignature(const uint8_t *from, const uint8_t *end, const char *pattern);
 
 } // namespace torvane

@@ -11,7 +11,9 @@ namespace torvane {
 // Walks the tags after the movie header of `body` (`available` bytes of it
 // present): every tag header and tag body must lie within the declared
 // length and the bytes present, and the walk must end at an End tag or
-// exactly at the declared length. A movie without tags passes.
-bool TagStreamHoldsTogether(const uint8_t *body, int64_t available, const swf_headinf &info);
+// exactly at the declared length. A movie without tags passes. `tags_walked`,
+// when given, grows by the number of tag headers read: the walk's cost.
+bool TagStreamHoldsTogether(const uint8_t *body, int64_t available, const swf_headinf &info,
+                            int64_t *tags_walked = nullptr);
 
 } // namespace torvane

@@ -1,5 +1,7 @@
 #include "movies/ZlibStreams.h"
 
+#include "common/StopRequest.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,13 +14,8 @@ namespace torvane {
 
 namespace {
 
-constexpr size_t kChunk = size_t{256} << 10;
-
 struct InflateEnd {
     void operator()(z_stream *s) const { inflateEnd(s); }
-};
-struct DeflateEnd {
-    void operator()(z_stream *s) const { deflateEnd(s); }
 };
 
 // Feeds zlib at most what its 32-bit counters hold, moving on as it eats.
@@ -49,8 +46,9 @@ int InflateUntilFull(z_stream &s, const uint8_t *&next, const uint8_t *end)
     return Z_OK;
 }
 
-// True when the stream ends cleanly without producing another byte.
-bool EndsWithoutMoreOutput(z_stream &s, const uint8_t *&next, const uint8_t *end)
+// With the output full: Complete when the stream ends without producing
+// another byte, OverCapacity when it would produce one, else Damaged.
+DecodeStatus StatusAtCapacity(z_stream &s, const uint8_t *&next, const uint8_t *end)
 {
     uint8_t spare = 0;
     for (;;) {
@@ -59,29 +57,43 @@ bool EndsWithoutMoreOutput(z_stream &s, const uint8_t *&next, const uint8_t *end
         s.avail_out = 1;
         const int rc = inflate(&s, Z_NO_FLUSH);
         if (s.avail_out == 0)
-            return false;
+            return DecodeStatus::OverCapacity;
         if (rc == Z_STREAM_END)
-            return true;
+            return DecodeStatus::Complete;
         // Without progress only fresh input can help.
         if (rc != Z_OK && !(rc == Z_BUF_ERROR && s.avail_in == 0 && next != end))
-            return false;
+            return DecodeStatus::Damaged;
     }
 }
 
 } // namespace
 
-bool InflateStream(const uint8_t *in, const uint8_t *in_end, int64_t capacity,
-                   std::vector<uint8_t> &out)
+DecodeResult InflateStream(const uint8_t *in, const uint8_t *in_end, int64_t capacity,
+                           std::vector<uint8_t> &out)
 {
     out.clear();
+    DecodeResult result;
     z_stream s{};
     if (inflateInit(&s) != Z_OK)
-        return false;
+        return result;
     std::unique_ptr<z_stream, InflateEnd> guard(&s);
     const uint8_t *next = in;
-    auto fail = [&out] {
+    auto fail = [&](DecodeStatus status) {
         std::vector<uint8_t>().swap(out);
-        return false;
+        result.status = status;
+        result.produced = static_cast<int64_t>(s.total_out);
+        return result;
+    };
+    auto complete = [&] {
+        result.status = DecodeStatus::Complete;
+        result.produced = static_cast<int64_t>(s.total_out);
+        result.consumed = static_cast<int64_t>(s.total_in);
+        return result;
+    };
+    // At the capacity, the stream must end without another byte.
+    auto endAtCapacity = [&] {
+        const DecodeStatus status = StatusAtCapacity(s, next, in_end);
+        return status == DecodeStatus::Complete ? complete() : fail(status);
     };
 
     // The first output goes to the stack: false candidates almost always
@@ -92,68 +104,45 @@ bool InflateStream(const uint8_t *in, const uint8_t *in_end, int64_t capacity,
     s.avail_out = static_cast<uInt>(firstRoom);
     int rc = InflateUntilFull(s, next, in_end);
     if (rc < 0)
-        return false;
+        return fail(DecodeStatus::Damaged);
     int64_t produced = static_cast<int64_t>(firstRoom - s.avail_out);
-    if (rc != Z_STREAM_END && produced >= capacity && !EndsWithoutMoreOutput(s, next, in_end))
-        return false;
     if (rc == Z_STREAM_END || produced >= capacity) {
+        if (rc != Z_STREAM_END && endAtCapacity().status != DecodeStatus::Complete)
+            return result;
         out.assign(first.data(), first.data() + produced);
-        return true;
+        return complete();
     }
 
-    // A stream that got this far is real. Reserving the declared length
-    // only takes address space; pages are touched step by step as output
+    // A stream that got this far is real. Reserving the capacity only
+    // takes address space; pages are touched step by step as output
     // arrives, so memory follows what the stream holds.
     try {
         out.reserve(static_cast<size_t>(capacity));
     } catch (const std::bad_alloc &) {
-        return fail();
+        // No room for the capacity is no room for the stream either.
+        return fail(DecodeStatus::OverCapacity);
     }
     out.assign(first.data(), first.data() + produced);
     constexpr int64_t kStep = int64_t{1} << 20;
     while (rc != Z_STREAM_END) {
         if (produced >= capacity) {
-            if (!EndsWithoutMoreOutput(s, next, in_end))
-                return fail();
+            if (endAtCapacity().status != DecodeStatus::Complete)
+                return result;
             break;
         }
+        if (StopRequested())
+            return fail(DecodeStatus::Damaged);
         const int64_t step = std::min(kStep, capacity - produced);
         out.resize(static_cast<size_t>(produced + step));  // within the reserve: no move
         s.next_out = out.data() + produced;
         s.avail_out = static_cast<uInt>(step);
         rc = InflateUntilFull(s, next, in_end);
         if (rc < 0)
-            return fail();
+            return fail(DecodeStatus::Damaged);
         produced += step - static_cast<int64_t>(s.avail_out);
     }
     out.resize(static_cast<size_t>(produced));
-    return true;
-}
-
-bool DeflateStream(const uint8_t *data, size_t length,
-                   const std::function<bool(const uint8_t *, size_t)> &write)
-{
-    z_stream s{};
-    if (deflateInit(&s, Z_DEFAULT_COMPRESSION) != Z_OK)
-        return false;
-    std::unique_ptr<z_stream, DeflateEnd> guard(&s);
-    std::vector<uint8_t> chunk(kChunk);
-    const uint8_t *next = data;
-    const uint8_t *end = data + length;
-    for (;;) {
-        TopUpInput(s, next, end);
-        const int flush = (s.avail_in == 0 && next == end) ? Z_FINISH : Z_NO_FLUSH;
-        s.next_out = chunk.data();
-        s.avail_out = static_cast<uInt>(chunk.size());
-        const int rc = deflate(&s, flush);
-        if (rc == Z_STREAM_ERROR)
-            return false;
-        const size_t got = chunk.size() - s.avail_out;
-        if (got > 0 && !write(chunk.data(), got))
-            return false;
-        if (rc == Z_STREAM_END)
-            return true;
-    }
+    return complete();
 }
 
 } // namespace torvane

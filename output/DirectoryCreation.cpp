@@ -1,5 +1,6 @@
 #include "output/DirectoryCreation.h"
 
+#include "common/PathBytes.h"
 #include "common/UserDialogs.h"
 #include "i18n/StringTable.h"
 #include "output/DirectoryPath.h"
@@ -18,29 +19,34 @@ namespace torvane {
 bool PathIsDirectory(const QString &path)
 {
     struct stat info {};
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
+    return !path.isEmpty() && ::stat(PathToBytes(path).constData(), &info) == 0 &&
            S_ISDIR(info.st_mode);
 }
 
-bool CreateDirectoryTree(const QString &path)
+IoResult MakeDirectoryTree(const QString &path)
 {
-    if (!IsValidDirectoryPath(path)) {
-        errno = kInvalidPathError;
-        return false;
-    }
+    if (!IsValidDirectoryPath(path))
+        return IoResult::failure(kInvalidPathError);
     for (const QString &level : DirectoryTreeLevels(path, kNativePathStyle)) {
         if (PathIsDirectory(level))
             continue;
-        if (::mkdir(QFile::encodeName(level).constData(), 0777) != 0) {
+        if (::mkdir(PathToBytes(level).constData(), 0777) != 0) {
             const int error = errno;
             // Someone else may have made the folder since we looked.
             if (error == EEXIST && PathIsDirectory(level))
                 continue;
-            errno = error;
-            return false;
+            return IoResult::failure(error);
         }
     }
-    return true;
+    return IoResult::success();
+}
+
+bool CreateDirectoryTree(const QString &path)
+{
+    const IoResult made = MakeDirectoryTree(path);
+    if (!made)
+        errno = made.error;
+    return made.ok();
 }
 
 bool EnsureDirectory(const QString &path)
@@ -49,9 +55,10 @@ bool EnsureDirectory(const QString &path)
         return true;
     if (StringMessageBox(MB_YESNO | MB_ICONQUESTION, IDS_ASK_CREATE_DIR, path) == IDNO)
         return false;
-    if (CreateDirectoryTree(path))
+    const IoResult made = MakeDirectoryTree(path);
+    if (made)
         return true;
-    LastErrorMessageBox(IDS_CREATE_DIR_FAILED);
+    ErrorMessageBox(IDS_CREATE_DIR_FAILED, made.error);
     return false;
 }
 

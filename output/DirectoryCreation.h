@@ -2,6 +2,8 @@
 // Making sure a destination folder exists, creating it with every missing
 // parent level.
 
+#include "common/IoResult.h"
+
 #include <QString>
 
 namespace torvane {
@@ -14,9 +16,12 @@ inline constexpr int kInvalidPathError = 22;  // EINVAL
 bool PathIsDirectory(const QString &path);
 
 // Creates every missing level of `path` (see DirectoryTreeLevels), shallowest
-// first. True when every level exists afterwards; otherwise false with errno
-// telling why (kInvalidPathError for a path that breaks the syntax rules).
+// first. Succeeds when every level exists afterwards; otherwise fails with
+// the reason (kInvalidPathError for a path that breaks the syntax rules).
 // Levels made before a failure stay.
+IoResult MakeDirectoryTree(const QString &path);
+
+// MakeDirectoryTree with the reason of a failure left in errno.
 bool CreateDirectoryTree(const QString &path);
 
 // True when the folder exists afterwards. A missing folder is offered for

@@ -1,13 +1,18 @@
 #include "output/ExtractMovies.h"
 
+#include "common/PathBytes.h"
+#include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "i18n/LangManager.h"
 #include "i18n/StringTable.h"
 #include "output/DirectoryCreation.h"
+#include "output/DirectoryPath.h"
 #include "output/MessageBoxes.h"
 #include "output/MovieFileCopy.h"
 
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace torvane {
 
@@ -25,10 +30,30 @@ bool MakeDestination(const QString &destination, MissingDestination missing, int
     error = 0;
     if (missing == MissingDestination::AskFirst)
         return EnsureDirectory(destination);
-    if (CreateDirectoryTree(destination))
-        return true;
-    error = errno;
-    return false;
+    const IoResult made = MakeDirectoryTree(destination);
+    error = made.error;
+    return made.ok();
+}
+
+// The levels of `destination` that do not exist yet, deepest first: what a
+// failed extraction removes again.
+QStringList MissingLevels(const QString &destination)
+{
+    QStringList missing;
+    for (const QString &level : DirectoryTreeLevels(destination, kNativePathStyle)) {
+        if (!PathIsDirectory(level))
+            missing.prepend(level);
+    }
+    return missing;
+}
+
+// rmdir removes only empty folders: whatever someone else put there stays.
+void RemoveEmptyLevels(const QStringList &levels)
+{
+    for (const QString &level : levels) {
+        if (::rmdir(PathToBytes(level).constData()) != 0)
+            return;
+    }
 }
 
 } // namespace
@@ -37,7 +62,8 @@ ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestinatio
 {
     ExtractReport report;
     bool destinationChecked = false;
-    for (int i = 0; i < entries.count(); ++i) {
+    QStringList madeLevels;
+    for (int i = 0; i < entries.count() && !StopRequested(); ++i) {
         if (!entries.isChecked(i))
             continue;
         const embed_headinf *record = entries.record(i);
@@ -46,10 +72,12 @@ ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestinatio
         if (!destinationChecked) {
             report.destination = entries.destination();
             destinationChecked = true;
-            if (!PathIsDirectory(report.destination) &&
-                !MakeDestination(report.destination, missing, report.destinationError)) {
-                report.destinationReady = false;
-                return report;
+            if (!PathIsDirectory(report.destination)) {
+                madeLevels = MissingLevels(report.destination);
+                if (!MakeDestination(report.destination, missing, report.destinationError)) {
+                    report.destinationReady = false;
+                    return report;
+                }
             }
         }
         const QString name = entries.text(i);
@@ -60,6 +88,8 @@ ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestinatio
         else
             report.written.append(target);
     }
+    if (report.written.isEmpty())
+        RemoveEmptyLevels(madeLevels);
     return report;
 }
 

@@ -53,10 +53,14 @@ int StringMessageBoxArgs(unsigned style, int id, const QList<FormatArg> &args)
     return Dialogs().messageBox(FormatPrintf(text, args), style);
 }
 
+void ErrorMessageBox(int id, int error)
+{
+    StringMessageBox(MB_ICONERROR | MB_OK, id, ErrorCodeText(error));
+}
+
 void LastErrorMessageBox(int id)
 {
-    const QString reason = GetLastErrorText();
-    StringMessageBox(MB_ICONERROR | MB_OK, id, reason);
+    ErrorMessageBox(id, errno);
 }
 
 } // namespace torvane

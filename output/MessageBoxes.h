@@ -27,8 +27,11 @@ int StringMessageBox(unsigned style, int id, const Args &...args)
     return StringMessageBoxArgs(style, id, QList<FormatArg>{FormatArg(args)...});
 }
 
-// Shows text `id` with the system's text for the current errno as its one
-// %s, with an error icon and an OK button.
+// Shows text `id` with the system's text for `error` as its one %s, with an
+// error icon and an OK button.
+void ErrorMessageBox(int id, int error);
+
+// The same for the current errno.
 void LastErrorMessageBox(int id);
 
 } // namespace torvane

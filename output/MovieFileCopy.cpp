@@ -1,5 +1,10 @@
 #include "output/MovieFileCopy.h"
 
+#include "common/PathBytes.h"
+#include "common/StopRequest.h"
+#include "common/UniqueFd.h"
+#include "common/WriteAll.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -25,53 +30,13 @@ ssize_t SystemWrite(int fd, const void *data, size_t size)
 
 FileCopyCalls g_calls{SystemCreate, SystemWrite};
 
-// Closes its descriptor when the copy leaves by any road.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now; the errno of a failed close (a late write error) or 0.
-    int close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
-int WriteAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = g_calls.write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return ENOSPC;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
 int CopyContents(int from, int to)
 {
     std::array<char, 64 * 1024> buffer;
     for (;;) {
+        // A stop leaves no half file: the caller removes the target.
+        if (StopRequested())
+            return ECANCELED;
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR)
@@ -80,7 +45,7 @@ int CopyContents(int from, int to)
         }
         if (got == 0)
             return 0;
-        if (const int error = WriteAll(to, buffer.data(), static_cast<size_t>(got)))
+        if (const int error = WriteAll(to, buffer.data(), static_cast<size_t>(got), g_calls.write))
             return error;
     }
 }
@@ -101,18 +66,18 @@ FileCopyCalls SetFileCopyCalls(const FileCopyCalls &calls)
 
 int CopyFileExclusive(const QString &source, const QString &target)
 {
-    const QByteArray sourceName = QFile::encodeName(source);
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray sourceName = PathToBytes(source);
+    const QByteArray targetName = PathToBytes(target);
 
     // The source is opened first so that a vanished temporary file never
     // leaves an empty target behind.
-    FileDescriptor from(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd from(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));
     if (!from.valid())
         return errno;
 
     // O_EXCL refuses any existing name, a symlink included (dangling or not),
     // so nothing that was there before is ever written through or replaced.
-    FileDescriptor to(g_calls.createTarget(
+    UniqueFd to(g_calls.createTarget(
         targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!to.valid())
         return errno;

@@ -28,6 +28,15 @@ QString RemoveExtension(const QString &path)
     return path.left(ExtensionStart(path));
 }
 
+QString DefaultDestination(const QString &path)
+{
+    const qsizetype start = LastComponentStart(path);
+    const qsizetype extension = ExtensionStart(path);
+    if (extension > start && extension < path.size())
+        return path.left(extension);
+    return path + QStringLiteral(" movies");
+}
+
 QString MovieEntryName(const QString &baseName, int index)
 {
     // Concatenated, not chained arg(): a name holding "%2" must stay as it is.

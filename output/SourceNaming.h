@@ -12,6 +12,11 @@ QString SourceBaseName(const QString &path);
 // `path` with the extension of its last component removed: the destination
 // proposed beside the source.
 QString RemoveExtension(const QString &path);
+// The destination folder proposed for `path`: RemoveExtension(path), unless
+// that would be the source itself (no extension) or its parent (nothing
+// before the extension, as in ".exe"); then the source's whole name with
+// " movies" appended, beside the source: "/games/noext movies".
+QString DefaultDestination(const QString &path);
 // "%s[%d].swf": the entry of movie `index` of a source named `baseName`.
 QString MovieEntryName(const QString &baseName, int index);
 

@@ -26,9 +26,10 @@ const bool s_bWebEnginePrepared = [] {
 
 } // namespace
 
-CShockwaveflash1::CShockwaveflash1() : m_impl(nullptr)
-{
-}
+// The player's state lives in the shared PreviewHost: nothing of its own.
+struct CShockwaveflash1::Impl {};
+
+CShockwaveflash1::CShockwaveflash1() = default;
 
 CShockwaveflash1::~CShockwaveflash1()
 {

@@ -8,13 +8,14 @@
 // process.
 
 #include "containers/ArchivePart.h"
+#include "common/WriteAll.h"
 #include "containers/RarLibarchive.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -25,22 +26,6 @@ bool ParseCount(const char *text, qint64 &value)
     bool ok = false;
     value = QByteArray(text).toLongLong(&ok);
     return ok && value >= 0;
-}
-
-bool WriteAll(const QByteArray &bytes)
-{
-    const char *next = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, next, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        next += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -54,13 +39,19 @@ int main(int argc, char **argv)
         return 2;
     }
     torvane::ArchivePart part;
-    if (!part.open(QString::fromLocal8Bit(argv[1]), offset))
+    if (const torvane::IoResult opened = part.open(QString::fromLocal8Bit(argv[1]), offset); !opened) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(opened.error));
         return 1;
+    }
     torvane::LibarchiveRarReader reader(part);
     const std::optional<QByteArray> content = reader.unpack(static_cast<int>(index), size);
     if (!content) {
         std::fprintf(stderr, "%s\n", reader.lastError().toLocal8Bit().constData());
         return 1;
     }
-    return WriteAll(*content) ? 0 : 1;
+    if (const int error = torvane::WriteAll(STDOUT_FILENO, content->constData(), size_t(content->size()))) {
+        std::fprintf(stderr, "cannot write the member: %s\n", std::strerror(error));
+        return 1;
+    }
+    return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,7 +55,13 @@ protected:
 
     QStringList tempFiles() const
     {
-        return QDir(m_tmp.path()).entryList({QStringLiteral("~*")}, QDir::Files | QDir::System);
+        // The movies lie in the run's private folder inside TMPDIR.
+        QStringList found;
+        QDirIterator it(m_tmp.path(), {QStringLiteral("~*")}, QDir::Files | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(it.next());
+        return found;
     }
 };
 

@@ -1,6 +1,6 @@
 // Real movies saved by Adobe's tools and other public test movies, each
 // appended to a projector: torvane-cli lists them with the facts their
-// README gives and extracts them intact.
+// README gives and extracts them byte for byte.
 
 #include "CliRunner.h"
 #include "support/CaseName.h"
@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <ostream>
 
@@ -36,17 +34,6 @@ struct FixtureMovie {
 void PrintTo(const FixtureMovie &m, std::ostream *os)
 {
     *os << m.file;
-}
-
-QByteArray Inflate(const QByteArray &compressed, int expectedLength)
-{
-    QByteArray out(expectedLength, Qt::Uninitialized);
-    uLongf outLength = uLongf(expectedLength);
-    if (uncompress(reinterpret_cast<Bytef *>(out.data()), &outLength,
-                   reinterpret_cast<const Bytef *>(compressed.constData()), uLong(compressed.size())) != Z_OK)
-        return {};
-    out.truncate(qsizetype(outLength));
-    return out;
 }
 
 class RealMovieInProjector : public ::testing::TestWithParam<FixtureMovie>,
@@ -94,50 +81,34 @@ TEST_P(RealMovieInProjector, IsListedWithItsFactsAndExtractedIntact)
     EXPECT_EQ(movie[u"frame_height"].toInt(), expected.heightPixels);
     EXPECT_EQ(movie[u"frame_rate"].toInt(), expected.rate);
     EXPECT_EQ(movie[u"frame_count"].toInt(), expected.frames);
+    EXPECT_EQ(movie[u"length"].toInteger(), m_movie.size());
+    EXPECT_EQ(movie[u"compression"].toString(),
+              QString::fromLatin1(expected.signature[0] == 'F' ? "none" : expected.signature[0] == 'C' ? "zlib" : "lzma"));
+    EXPECT_EQ(movie[u"inside"].toArray(), QJsonArray());
 
     ASSERT_EQ(run({QStringLiteral("extract"), m_source}).status, 0);
-    const QByteArray written = readFile(workPath(QStringLiteral("Game/Game[0].swf")));
-    if (expected.signature[0] == 'F') {
-        EXPECT_EQ(written, m_movie);
-    } else {
-        ASSERT_GE(written.size(), 8);
-        EXPECT_EQ(written.left(8), m_movie.left(8));
-        const int bodyLength = expected.fileLength - 8;
-        EXPECT_EQ(Inflate(written.mid(8), bodyLength), Inflate(m_movie.mid(8), bodyLength));
-    }
+    EXPECT_EQ(readFile(workPath(QStringLiteral("Game/Game[0].swf"))), m_movie) << "not byte for byte";
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealMovieInProjector, ::testing::Values(
-    FixtureMovie{.file = "DefineBitsLossless.swf", .signature = "FWS", .version = 12, .fileLength = 596,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
-    FixtureMovie{.file = "DefineButton-MX.swf", .signature = "FWS", .version = 1, .fileLength = 138,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 12, .frames = 1},
-    FixtureMovie{.file = "DefineEditText-MX.swf", .signature = "FWS", .version = 4, .fileLength = 110,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 12, .frames = 1},
-    FixtureMovie{.file = "DefineMorphShape2-GradientFlags.swf", .signature = "CWS", .version = 15,
-                 .fileLength = 280, .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 5},
-    FixtureMovie{.file = "DefineShape.swf", .signature = "FWS", .version = 31, .fileLength = 85,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 0, .frames = 1},
-    FixtureMovie{.file = "DefineShape4.swf", .signature = "CWS", .version = 12, .fileLength = 235,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
-    FixtureMovie{.file = "DefineSprite.swf", .signature = "FWS", .version = 32, .fileLength = 81,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 0, .frames = 1},
-    FixtureMovie{.file = "DefineVideoStream.swf", .signature = "CWS", .version = 34, .fileLength = 648,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 25, .frames = 4},
-    FixtureMovie{.file = "DoAction-CS6.swf", .signature = "FWS", .version = 5, .fileLength = 51,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
-    FixtureMovie{.file = "PlaceObject3-Image.swf", .signature = "CWS", .version = 15, .fileLength = 22975,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
-    FixtureMovie{.file = "Protect.swf", .signature = "FWS", .version = 31, .fileLength = 86,
-                 .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
-    FixtureMovie{.file = "SimpleRedBackground.swf", .signature = "CWS", .version = 6, .fileLength = 29,
-                 .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
-    FixtureMovie{.file = "uncompressed.swf", .signature = "FWS", .version = 32, .fileLength = 9999,
-                 .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
-    FixtureMovie{.file = "zlib.swf", .signature = "CWS", .version = 32, .fileLength = 9999,
-                 .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
-    FixtureMovie{.file = "lzma.swf", .signature = ""}),
+    FixtureMovie{.file = "DefineBitsLossless.swf", .signature = "FWS", .version = 12, .fileLength = 596, .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "DefineButton-MX.swf", .signature = "FWS", .version = 1, .fileLength = 138, .widthPixels = 550, .heightPixels = 400, .rate = 12, .frames = 1},
+    FixtureMovie{.file = "DefineEditText-MX.swf", .signature = "FWS", .version = 4, .fileLength = 110, .widthPixels = 550, .heightPixels = 400, .rate = 12, .frames = 1},
+    FixtureMovie{.file = "DefineMorphShape2-GradientFlags.swf", .signature = "CWS", .version = 15, .fileLength = 280, .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 5},
+    FixtureMovie{.file = "DefineShape.swf", .signature = "FWS", .version = 31, .fileLength = 85, .widthPixels = 550, .heightPixels = 400, .rate = 0, .frames = 1},
+    FixtureMovie{.file = "DefineShape4.swf", .signature = "CWS", .version = 12, .fileLength = 235, .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "DefineSprite.swf", .signature = "FWS", .version = 32, .fileLength = 81, .widthPixels = 550, .heightPixels = 400, .rate = 0, .frames = 1},
+    FixtureMovie{.file = "DefineVideoStream.swf", .signature = "CWS", .version = 34, .fileLength = 648, .widthPixels = 550, .heightPixels = 400, .rate = 25, .frames = 4},
+    FixtureMovie{.file = "DoAction-CS6.swf", .signature = "FWS", .version = 5, .fileLength = 51, .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "PlaceObject3-Image.swf", .signature = "CWS", .version = 15, .fileLength = 22975, .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "Protect.swf", .signature = "FWS", .version = 31, .fileLength = 86, .widthPixels = 550, .heightPixels = 400, .rate = 24, .frames = 1},
+    FixtureMovie{.file = "SimpleRedBackground.swf", .signature = "CWS", .version = 6, .fileLength = 29, .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
+    FixtureMovie{.file = "uncompressed.swf", .signature = "FWS", .version = 32, .fileLength = 9999, .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
+    FixtureMovie{.file = "zlib.swf", .signature = "CWS", .version = 32, .fileLength = 9999, .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
+    FixtureMovie{.file = "lzma.swf", .signature = "ZWS", .version = 32, .fileLength = 9999, .widthPixels = 400, .heightPixels = 400, .rate = 60, .frames = 1},
+    FixtureMovie{.file = "lzma-length-too-large.swf", .signature = ""},
+    FixtureMovie{.file = "lzma-malformed-length.swf", .signature = ""}),
     torvane::test::CaseName());
 
 } // namespace

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::Values(
     UsageCase{.name = "OutputTwice", .args = {"extract", "a.exe", "-o", "x", "-o", "y"}, .valid = false}),
     torvane::test::CaseName());
 
-MovieList TwoMovies()
+MovieList ThreeMovies()
 {
     embed_headinf plain;
     plain.info.version = 10;
@@ -91,27 +91,37 @@ MovieList TwoMovies()
     plain.info.frame_count = 120;
     plain.source_offset = 4096;
     plain.signature_bytes = "fWs";
+    plain.extent = 1234;
     embed_headinf member = plain;
     member.info.compressed = 1;
     member.info.x_max = -419;
     member.source_offset = -1;
     member.signature_bytes = "CWS";
-    return {plain, member};
+    member.compression = MovieCompression::Zlib;
+    member.extent = 700;
+    embed_headinf nested = plain;
+    nested.info.compressed = 1;
+    nested.source_offset = 20;
+    nested.signature_bytes = "ZWS";
+    nested.compression = MovieCompression::Lzma;
+    nested.extent = 300;
+    nested.inside = {1};
+    return {plain, member, nested};
 }
 
 TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
 {
     const QJsonObject root =
         QJsonDocument::fromJson(MoviesJson(QStringLiteral("/g/Space Game.exe"), QStringLiteral("exe"),
-                                           TwoMovies()))
+                                           ThreeMovies()))
             .object();
     EXPECT_EQ(root[u"source"].toString(), QStringLiteral("/g/Space Game.exe"));
     EXPECT_EQ(root[u"route"].toString(), QStringLiteral("exe"));
     const QJsonArray movies = root[u"movies"].toArray();
-    ASSERT_EQ(movies.size(), 2);
+    ASSERT_EQ(movies.size(), 3);
 
     const QJsonObject first = movies[0].toObject();
-    EXPECT_EQ(first.keys().size(), 11);
+    EXPECT_EQ(first.keys().size(), 14);
     EXPECT_EQ(first[u"index"].toInt(), 0);
     EXPECT_EQ(first[u"name"].toString(), QStringLiteral("Space Game[0].swf"));
     EXPECT_EQ(first[u"offset"].toInteger(), 4096);
@@ -123,12 +133,23 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     EXPECT_EQ(first[u"frame_height"].toInt(), 400);
     EXPECT_EQ(first[u"frame_rate"].toInt(), 24);
     EXPECT_EQ(first[u"frame_count"].toInt(), 120);
+    EXPECT_EQ(first[u"compression"].toString(), QStringLiteral("none"));
+    EXPECT_EQ(first[u"length"].toInteger(), 1234);
+    EXPECT_EQ(first[u"inside"].toArray(), QJsonArray());
 
     const QJsonObject second = movies[1].toObject();
     EXPECT_EQ(second[u"name"].toString(), QStringLiteral("Space Game[1].swf"));
     EXPECT_TRUE(second[u"offset"].isNull());
     EXPECT_EQ(second[u"compressed"], QJsonValue(true));
     EXPECT_EQ(second[u"frame_width"].toInt(), -20);  // truncated toward zero
+    EXPECT_EQ(second[u"compression"].toString(), QStringLiteral("zlib"));
+    EXPECT_EQ(second[u"length"].toInteger(), 700);
+
+    const QJsonObject third = movies[2].toObject();
+    EXPECT_EQ(third[u"compressed"], QJsonValue(true));
+    EXPECT_EQ(third[u"compression"].toString(), QStringLiteral("lzma"));
+    EXPECT_EQ(third[u"offset"].toInteger(), 20);
+    EXPECT_EQ(third[u"inside"].toArray(), QJsonArray{QStringLiteral("Space Game[1].swf")});
 }
 
 TEST(MovieListingJson, KeepsAnEmptyMovieArray)
@@ -141,7 +162,7 @@ TEST(MovieListingJson, KeepsAnEmptyMovieArray)
 
 TEST(MovieListingTable, GivesOneRowPerMovie)
 {
-    const QString table = MoviesTable(QStringLiteral("/g/Space Game.exe"), TwoMovies());
+    const QString table = MoviesTable(QStringLiteral("/g/Space Game.exe"), ThreeMovies().mid(0, 2));
     EXPECT_EQ(table,
               QStringLiteral("0  Space Game[0].swf  offset 4096  fWs  version 10  1234 bytes  plain  "
                              "550x400  24 fps  120 frames\n"

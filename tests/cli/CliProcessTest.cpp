@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -203,13 +204,36 @@ TEST_F(CliProcess, FolderThatCannotBeMadeIsAnError)
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
+TEST_F(CliProcess, ListingWritesNoTemporaryFile)
+{
+    const QByteArray compressed = SwfWriter().compressed().frameCount(3).showFrame().end().bytes();
+    const QString source = writeFile(QStringLiteral("game.exe"), Projector({SmallMovie(), compressed}));
+
+    const CliRun listed = run({QStringLiteral("list"), source});
+    EXPECT_EQ(listed.status, 0) << qPrintable(listed.err);
+    EXPECT_EQ(listed.out.count(u'\n'), 2);
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("compressed")));
+    EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
+    EXPECT_TRUE(QDir(tempFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                           QDir::System));
+
+    // At no moment either: a temporary folder that takes no file changes
+    // nothing. Nothing can be created in /proc, not even by root.
+    const CliRun unwritable = run({QStringLiteral("list"), source}, QStringLiteral("/proc"));
+    EXPECT_EQ(unwritable.status, 0) << qPrintable(unwritable.err);
+    EXPECT_EQ(unwritable.out, listed.out);
+}
+
 TEST_F(CliProcess, TemporaryFolderThatTakesNoFileIsAnError)
 {
-    // Nothing can be created in /proc, not even by root.
+    // Nothing can be created in /proc, not even by root; to anyone else it
+    // does not even look writable, and /tmp is taken instead.
+    if (::access("/proc", W_OK) != 0)
+        GTEST_SKIP() << "/proc is not writable-looking to this user: /tmp is used instead";
     const QString source = writeFile(QStringLiteral("game.exe"), Projector({SmallMovie()}));
-    const CliRun result = run({QStringLiteral("list"), source}, QStringLiteral("/proc"));
+    const CliRun result = run({QStringLiteral("extract"), source}, QStringLiteral("/proc"));
     EXPECT_EQ(result.status, 2);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("/proc/~tmp0.swf: ")));
+    EXPECT_TRUE(result.err.contains(QStringLiteral("/proc/: "))) << qPrintable(result.err);
 }
 
 TEST_F(CliProcess, InterruptionRemovesTheTemporaryMovies)
@@ -230,7 +254,7 @@ TEST_F(CliProcess, InterruptionRemovesTheTemporaryMovies)
     for (int signalNumber : {SIGINT, SIGTERM}) {
         QProcess process;
         process.setProcessEnvironment(environment());
-        process.start(QStringLiteral(TORVANE_CLI_PATH), {QStringLiteral("list"), source});
+        process.start(QStringLiteral(TORVANE_CLI_PATH), {QStringLiteral("extract"), source});
         ASSERT_TRUE(process.waitForStarted());
         const qint64 pid = process.processId();
         bool finished = false;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -43,6 +44,8 @@ public:
         return env;
     }
 
+    QString tempFolder() const { return m_tmp.path(); }
+
     QString workPath(const QString &name) const { return m_work.path() + u'/' + name; }
 
     QString writeFile(const QString &name, const QByteArray &bytes) const
@@ -54,12 +57,18 @@ public:
         return path;
     }
 
-    // Temporary movies ("~tmp" + n + ".swf") and archive copies ("~" + n + ".rar").
+    // Everything in the temporary folder, the run's private folders and the
+    // movies ("~tmp" + n + ".swf") and archive copies ("~" + n + ".rar") in
+    // them, as paths relative to it.
     QStringList tempFiles() const
     {
-        return QDir(m_tmp.path()).entryList({QStringLiteral("~*")}, QDir::Files | QDir::System);
+        QStringList found;
+        QDirIterator it(m_tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(QDir(m_tmp.path()).relativeFilePath(it.next()));
+        return found;
     }
-
     static QByteArray readFile(const QString &path)
     {
         QFile file(path);

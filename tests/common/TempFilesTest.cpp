@@ -11,6 +11,7 @@
 #include "support/TestDialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -18,9 +19,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace torvane;
@@ -49,16 +49,98 @@ TEST_F(TempFiles, NamesAreNumberedFromZeroInTheTemporaryFolder)
 
 TEST_F(TempFiles, FolderEndingInASeparatorGetsNoSecondOne)
 {
-    qputenv("TMPDIR", QFile::encodeName(tempFolder() + "/"));
-    EXPECT_EQ(MakeFreeTempFileName(QStringLiteral("~tmp"), QStringLiteral("swf")), tempFolder() + "/~tmp0.swf");
+    qputenv("TMPDIR", QFile::encodeName(tempFolder() + "//"));
+    EXPECT_EQ(TempFolder(), tempFolder() + "/");
+    EXPECT_TRUE(RunTempFolder().startsWith(tempFolder() + "/torvane-")) << RunTempFolder().toStdString();
+    EXPECT_FALSE(RunTempFolder().endsWith("//"));
 }
 
-TEST_F(TempFiles, WithoutAUsableTemporaryFolderTheProgramFolderIsUsed)
+struct TmpdirCase {
+    const char *name;
+    QByteArray (*value)(const QString &tempFolder);  // nullptr: unset
+};
+
+class UnusableTmpdir : public TempFiles, public ::testing::WithParamInterface<TmpdirCase> {};
+
+TEST_P(UnusableTmpdir, FallsBackToSlashTmpNeverTheProgramFolder)
 {
-    qputenv("TMPDIR", QFile::encodeName(tempPath("no such folder")));
-    const QString name = MakeFreeTempFileName(QStringLiteral("~tmp"), QStringLiteral("swf"));
-    EXPECT_TRUE(name.startsWith(ProgramFolder() + "/~tmp")) << name.toStdString();
-    EXPECT_FALSE(ProgramFolder().endsWith('/'));
+    if (GetParam().value)
+        qputenv("TMPDIR", GetParam().value(tempFolder()));
+    else
+        qunsetenv("TMPDIR");
+    EXPECT_EQ(TempFolder(), QStringLiteral("/tmp/"));
+    EXPECT_FALSE(RunTempFolder().startsWith(ProgramFolder())) << RunTempFolder().toStdString();
+    RemoveRunTempFolder();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UnusableTmpdir,
+    ::testing::Values(TmpdirCase{.name = "Unset", .value = nullptr},
+                      TmpdirCase{.name = "Empty", .value = [](const QString &) { return QByteArray(); }},
+                      TmpdirCase{.name = "Relative", .value = [](const QString &) { return QByteArray("tmp"); }},
+                      TmpdirCase{.name = "Missing",
+                                 .value = [](const QString &folder) { return QFile::encodeName(folder + "/absent"); }},
+                      TmpdirCase{.name = "AFile",
+                                 .value = [](const QString &) { return QByteArray("/proc/self/exe"); }}),
+    CaseName());
+
+TEST_F(TempFiles, RunFolderIsPrivateAndItsFilesTooEvenFromAPublicSource)
+{
+    QFile file;
+    const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file);
+    ASSERT_TRUE(created) << created.error;
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(RunTempFolder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(created.path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(TempFiles, LeftoversOfEarlierRunsInTheTemporaryFolderAreLeftAloneAndSkipNothing)
+{
+    for (int n = 0; n < 3; ++n) {
+        QFile stale(tempFolder() + QStringLiteral("/~tmp%1.swf").arg(n));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("earlier run");
+    }
+    MovieList list = scanOneMovie();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].temp_path, tempPath("~tmp0.swf"));
+    ClearMovieList(&list);
+    EXPECT_EQ(ReadAll(tempFolder() + "/~tmp2.swf"), QByteArray("earlier run"));
+}
+
+TEST_F(TempFiles, NumberingGoesOnFromTheLastNameAndStartsAgainOnceTheFilesAreGone)
+{
+    QStringList names;
+    for (int n = 0; n < 4; ++n) {
+        QFile file;
+        names.append(CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file).path);
+    }
+    EXPECT_EQ(names.last(), tempPath("~tmp3.swf"));
+    // The newest file removed (a failed write): its number is free again.
+    ASSERT_TRUE(QFile::remove(names.last()));
+    EXPECT_EQ(MakeFreeTempFileName(QStringLiteral("~tmp"), QStringLiteral("swf")), tempPath("~tmp3.swf"));
+    // All removed (the list was cleared): numbering starts at zero.
+    for (const QString &name : names)
+        QFile::remove(name);
+    QFile file;
+    EXPECT_EQ(CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file).path, tempPath("~tmp0.swf"));
+    // Other prefixes and extensions keep their own numbers.
+    EXPECT_EQ(MakeFreeTempFileName(QStringLiteral("~"), QStringLiteral("rar")), tempPath("~0.rar"));
+}
+
+TEST_F(TempFiles, RemovingTheRunFolderTakesEverythingInItAndTheNextUseMakesANewOne)
+{
+    QFile file;
+    const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file);
+    ASSERT_TRUE(created);
+    file.close();
+    const QString folder = RunTempFolder();
+    RemoveRunTempFolder();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QDir(tempFolder()).isEmpty());
+    EXPECT_NE(RunTempFolder(), folder);
 }
 
 struct TakenCase {
@@ -106,66 +188,13 @@ TEST_F(TempFiles, NameTakenAfterTheProbeIsNotTruncated)
 {
     // Another process wins the race for ~tmp0.swf: creation skips to ~tmp1.
     QFile first;
-    const QString name = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), first);
+    const QString name = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), first).path;
     ASSERT_EQ(name, tempPath("~tmp0.swf"));
     first.write("mine");
     first.close();
     QFile second;
-    EXPECT_EQ(CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), second), tempPath("~tmp1.swf"));
+    EXPECT_EQ(CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), second).path, tempPath("~tmp1.swf"));
     EXPECT_EQ(ReadAll(name), QByteArray("mine"));
-}
-
-// Makes a folder refuse new entries, even to root where the file system
-// allows it; false when neither way works here.
-bool MakeFolderRefuseNewFiles(const QString &folder)
-{
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const QString probe = folder + "/probe";
-    QFile p(probe);
-    if (!p.open(QIODevice::WriteOnly))
-        return true;
-    p.close();
-    QFile::remove(probe);
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    const bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
-                    && (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    ::close(fd);
-    return ok;
-}
-
-void LetFolderTakeFilesAgain(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        ::close(fd);
-    }
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-TEST_F(TempFiles, UnwritableTemporaryFolderIsReportedAndTheMovieLeftOut)
-{
-    const QString folder = tempPath("locked");
-    ASSERT_TRUE(QDir().mkdir(folder));
-    qputenv("TMPDIR", QFile::encodeName(folder));
-    if (!MakeFolderRefuseNewFiles(folder)) {
-        LetFolderTakeFilesAgain(folder);
-        GTEST_SKIP() << "cannot make a folder refuse new files here (root without the immutable attribute)";
-    }
-    MovieList list = scanOneMovie();
-    LetFolderTakeFilesAgain(folder);
-    EXPECT_EQ(list.size(), 0);
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].path, folder + "/~tmp0.swf");
-    EXPECT_FALSE(dialogs.fileErrors[0].cause.isEmpty());
-    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 TEST_F(TempFiles, FailedWriteIsReportedThePartialFileRemovedAndTheScanGoesOn)

@@ -3,7 +3,9 @@
 #include "containers/BoundedProcess.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -62,4 +64,46 @@ TEST(BoundedProcess, MissingProgramDoesNotStart)
     const ProcessResult result = RunBoundedProcess("/nonexistent/unar", {}, limits(100, 10000));
     EXPECT_FALSE(result.started);
     EXPECT_FALSE(result.exitedNormally && result.exitCode == 0);
+}
+
+TEST(BoundedProcess, StandardErrorIsKeptUpToItsCapWithoutStallingTheOutput)
+{
+    // 1 MiB on standard error before any output: a helper blocked on a full
+    // error pipe would run into the deadline instead.
+    const ProcessResult result = RunBoundedProcess(
+        QStandardPaths::findExecutable("sh"),
+        {"-c", "head -c 1048576 /dev/zero | tr '\\0' e >&2; printf done"}, limits(100, 20000));
+    EXPECT_TRUE(result.exitedNormally);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.output, QByteArray("done"));
+    EXPECT_EQ(result.errorOutput, QByteArray(kMaxErrorOutput, 'e'));
+}
+
+namespace {
+
+QStringList g_logged;
+
+void KeepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    g_logged.append(QString::fromLatin1(context.category) + u' ' + message);
+}
+
+} // namespace
+
+TEST(BoundedProcess, FailingHelpersStandardErrorGoesToTheLog)
+{
+    g_logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("torvane.*=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    const std::optional<QByteArray> output = OutputOfSuccessfulRun(
+        QStandardPaths::findExecutable("sh"), {"-c", "echo 'bad block header' >&2; exit 1"},
+        limits(100, 10000));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    EXPECT_FALSE(output);
+    ASSERT_EQ(g_logged.size(), 1);
+    EXPECT_TRUE(g_logged[0].startsWith(QStringLiteral("torvane.containers "))) << qPrintable(g_logged[0]);
+    EXPECT_TRUE(g_logged[0].contains(QStringLiteral("exit code 1"))) << qPrintable(g_logged[0]);
+    EXPECT_TRUE(g_logged[0].contains(QStringLiteral("bad block header"))) << qPrintable(g_logged[0]);
 }

@@ -404,12 +404,24 @@ TEST_F(WrittenArchive, BytesThatAreNoRar4ArchiveListNoMembers)
     }
 }
 
-TEST_F(WrittenArchive, MissingFileIsAFileError)
+TEST_F(WrittenArchive, FileErrorsCarryTheirErrorNumber)
 {
-    RarArchive archive;
-    errno = 0;
-    EXPECT_FALSE(archive.open(sourcePath(QStringLiteral("absent.exe")), kSfxModuleSize));
-    EXPECT_EQ(errno, ENOENT);
+    const struct {
+        QString path;
+        int error;
+    } rows[] = {
+        {.path = sourcePath(QStringLiteral("absent.exe")), .error = ENOENT},
+        {.path = tempFolder(), .error = EISDIR},
+        {.path = QStringLiteral("/dev/null"), .error = EINVAL},  // no regular file
+    };
+    for (const auto &row : rows) {
+        RarArchive archive;
+        errno = 0;
+        const IoResult opened = archive.open(row.path, kSfxModuleSize);
+        EXPECT_FALSE(opened) << qPrintable(row.path);
+        EXPECT_EQ(opened.error, row.error) << qPrintable(row.path);
+        EXPECT_TRUE(archive.members().isEmpty());
+    }
 }
 
 namespace {

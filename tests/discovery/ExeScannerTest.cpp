@@ -67,18 +67,16 @@ TEST_F(ScanExe, ProjectorEndingWithAPlainMovieGivesItsExactBytes)
     EXPECT_TRUE(tempEntries().isEmpty());
 }
 
-TEST_F(ScanExe, CompressedMovieIsRewrittenWithTheSameHeaderAndInflatesToTheSameBody)
+TEST_F(ScanExe, CompressedMovieIsCopiedAsItLies)
 {
     const QByteArray movie = CompressedMovie();
     MovieList list = scan(ProjectorWriter().prefix(FakeProgramBytes(5000)).movie(movie).bytes());
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].info.compressed, 1);
+    EXPECT_EQ(list[0].compression, MovieCompression::Zlib);
     EXPECT_EQ(list[0].info.frame_rate, 30);
-    const QByteArray written = ReadAll(list[0].temp_path);
-    EXPECT_EQ(written.left(8), movie.left(8));
-    const qsizetype bodyLength = list[0].info.file_length - 8;
-    EXPECT_EQ(InflateMovieBody(written, bodyLength), InflateMovieBody(movie, bodyLength));
-    EXPECT_EQ(InflateMovieBody(written, bodyLength).size(), bodyLength);
+    EXPECT_EQ(list[0].extent, movie.size());
+    EXPECT_EQ(ReadAll(list[0].temp_path), movie);
     ClearMovieList(&list);
 }
 
@@ -175,15 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RejectCase{.name = "EmptyFile", .source = QByteArray()},
         RejectCase{.name = "NoSignatureAnywhere", .source = FakeProgramBytes(50000)},
-        RejectCase{.name = "SignatureTwiceInARowWithoutAHeader",
-                   .source = FakeProgramBytes(100) + "FWSFWS" + QByteArray(40, '\xEE')},
+        RejectCase{.name = "SignatureTwiceInARowWithoutAHeader", .source = FakeProgramBytes(100) + "FWSFWS" + QByteArray(40, '\xEE')},
         RejectCase{.name = "SignatureCutOffByTheEnd", .source = FakeProgramBytes(100) + "FW"},
-        RejectCase{.name = "PlainMovieRunningPastTheEndOfTheFile",
-                   .source = FakeProgramBytes(100) + PlainMovie().chopped(10)},
-        RejectCase{.name = "CompressedMovieWithADamagedStream",
-                   .source = FakeProgramBytes(100) + CompressedMovie().left(30) + QByteArray(40, '\x55')},
-        RejectCase{.name = "LzmaMovieIsNotSearched",
-                   .source = FakeProgramBytes(100) + QByteArray("ZWS\x0D", 4) + SwfWriter().end().bytes().mid(4)}),
+        RejectCase{.name = "PlainMovieRunningPastTheEndOfTheFile", .source = FakeProgramBytes(100) + PlainMovie().chopped(10)},
+        RejectCase{.name = "CompressedMovieWithADamagedStream", .source = FakeProgramBytes(100) + CompressedMovie().left(30) + QByteArray(40, '\x55')},
+        RejectCase{.name = "LzmaSignatureBeforePlainBytes", .source = FakeProgramBytes(100) + QByteArray("ZWS\x0D", 4) + SwfWriter().end().bytes().mid(4)}),
     CaseName());
 
 TEST_F(ScanExe, DemoProjectorHoldsTwoPlainMoviesAndOneCompressed)
@@ -206,7 +200,9 @@ TEST_F(ScanExe, NamedPipeIsNoSourceAndDoesNotHang)
     MovieList list;
     FindMoviesInExe(fifo, &list);
     EXPECT_EQ(list.size(), 0);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    ASSERT_EQ(dialogs.fileErrors.size(), 1);
+    EXPECT_EQ(dialogs.fileErrors[0].path, fifo);
+    EXPECT_EQ(dialogs.fileErrors[0].cause, QStringLiteral("not a regular file"));
 }
 
 TEST(ScanBytes, CompressedMoviesBeyondAMillionFalseHitsKeepTheirOrder)

@@ -22,7 +22,7 @@ namespace {
 struct FixtureMovie {
     const char *name;  // file name without ".swf", usable as a test name
     const char *file;
-    const char *signature;  // "" for movies that are not searched (LZMA)
+    const char *signature;  // "" for the malformed ones, which are not listed
     int32_t version;
     int32_t length;
     int32_t x_max;
@@ -33,40 +33,23 @@ struct FixtureMovie {
 
 // Facts as the fixtures' README gives them; every rectangle starts at 0, 0.
 const FixtureMovie kMovies[] = {
-    {.name = "DefineBitsLossless", .file = "DefineBitsLossless.swf", .signature = "FWS", .version = 12,
-     .length = 596, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
-    {.name = "DefineButtonMX", .file = "DefineButton-MX.swf", .signature = "FWS", .version = 1, .length = 138,
-     .x_max = 11000, .y_max = 8000, .rate = 12, .frames = 1},
-    {.name = "DefineEditTextMX", .file = "DefineEditText-MX.swf", .signature = "FWS", .version = 4,
-     .length = 110, .x_max = 11000, .y_max = 8000, .rate = 12, .frames = 1},
-    {.name = "DefineMorphShape2", .file = "DefineMorphShape2-GradientFlags.swf", .signature = "CWS",
-     .version = 15, .length = 280, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 5},
-    {.name = "DefineShape", .file = "DefineShape.swf", .signature = "FWS", .version = 31, .length = 85,
-     .x_max = 11000, .y_max = 8000, .rate = 0, .frames = 1},
-    {.name = "DefineShape4", .file = "DefineShape4.swf", .signature = "CWS", .version = 12, .length = 235,
-     .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
-    {.name = "DefineSprite", .file = "DefineSprite.swf", .signature = "FWS", .version = 32, .length = 81,
-     .x_max = 11000, .y_max = 8000, .rate = 0, .frames = 1},
-    {.name = "DefineVideoStream", .file = "DefineVideoStream.swf", .signature = "CWS", .version = 34,
-     .length = 648, .x_max = 11000, .y_max = 8000, .rate = 25, .frames = 4},
-    {.name = "DoActionCS6", .file = "DoAction-CS6.swf", .signature = "FWS", .version = 5, .length = 51,
-     .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
-    {.name = "PlaceObject3Image", .file = "PlaceObject3-Image.swf", .signature = "CWS", .version = 15,
-     .length = 22975, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
-    {.name = "Protect", .file = "Protect.swf", .signature = "FWS", .version = 31, .length = 86,
-     .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
-    {.name = "SimpleRedBackground", .file = "SimpleRedBackground.swf", .signature = "CWS", .version = 6,
-     .length = 29, .x_max = 8000, .y_max = 8000, .rate = 60, .frames = 1},
-    {.name = "Uncompressed", .file = "uncompressed.swf", .signature = "FWS", .version = 32, .length = 9999,
-     .x_max = 8000, .y_max = 8000, .rate = 60, .frames = 1},
-    {.name = "Zlib", .file = "zlib.swf", .signature = "CWS", .version = 32, .length = 9999, .x_max = 8000,
-     .y_max = 8000, .rate = 60, .frames = 1},
-    {.name = "Lzma", .file = "lzma.swf", .signature = "", .version = 32, .length = 9999, .x_max = 8000,
-     .y_max = 8000, .rate = 60, .frames = 1},
-    {.name = "LzmaLengthTooLarge", .file = "lzma-length-too-large.swf", .signature = "", .version = 13,
-     .length = 0, .x_max = 0, .y_max = 0, .rate = 0, .frames = 0},
-    {.name = "LzmaMalformedLength", .file = "lzma-malformed-length.swf", .signature = "", .version = 13,
-     .length = 1, .x_max = 0, .y_max = 0, .rate = 0, .frames = 0},
+    {.name = "DefineBitsLossless", .file = "DefineBitsLossless.swf", .signature = "FWS", .version = 12, .length = 596, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "DefineButtonMX", .file = "DefineButton-MX.swf", .signature = "FWS", .version = 1, .length = 138, .x_max = 11000, .y_max = 8000, .rate = 12, .frames = 1},
+    {.name = "DefineEditTextMX", .file = "DefineEditText-MX.swf", .signature = "FWS", .version = 4, .length = 110, .x_max = 11000, .y_max = 8000, .rate = 12, .frames = 1},
+    {.name = "DefineMorphShape2", .file = "DefineMorphShape2-GradientFlags.swf", .signature = "CWS", .version = 15, .length = 280, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 5},
+    {.name = "DefineShape", .file = "DefineShape.swf", .signature = "FWS", .version = 31, .length = 85, .x_max = 11000, .y_max = 8000, .rate = 0, .frames = 1},
+    {.name = "DefineShape4", .file = "DefineShape4.swf", .signature = "CWS", .version = 12, .length = 235, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "DefineSprite", .file = "DefineSprite.swf", .signature = "FWS", .version = 32, .length = 81, .x_max = 11000, .y_max = 8000, .rate = 0, .frames = 1},
+    {.name = "DefineVideoStream", .file = "DefineVideoStream.swf", .signature = "CWS", .version = 34, .length = 648, .x_max = 11000, .y_max = 8000, .rate = 25, .frames = 4},
+    {.name = "DoActionCS6", .file = "DoAction-CS6.swf", .signature = "FWS", .version = 5, .length = 51, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "PlaceObject3Image", .file = "PlaceObject3-Image.swf", .signature = "CWS", .version = 15, .length = 22975, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "Protect", .file = "Protect.swf", .signature = "FWS", .version = 31, .length = 86, .x_max = 11000, .y_max = 8000, .rate = 24, .frames = 1},
+    {.name = "SimpleRedBackground", .file = "SimpleRedBackground.swf", .signature = "CWS", .version = 6, .length = 29, .x_max = 8000, .y_max = 8000, .rate = 60, .frames = 1},
+    {.name = "Uncompressed", .file = "uncompressed.swf", .signature = "FWS", .version = 32, .length = 9999, .x_max = 8000, .y_max = 8000, .rate = 60, .frames = 1},
+    {.name = "Zlib", .file = "zlib.swf", .signature = "CWS", .version = 32, .length = 9999, .x_max = 8000, .y_max = 8000, .rate = 60, .frames = 1},
+    {.name = "Lzma", .file = "lzma.swf", .signature = "ZWS", .version = 32, .length = 9999, .x_max = 8000, .y_max = 8000, .rate = 60, .frames = 1},
+    {.name = "LzmaLengthTooLarge", .file = "lzma-length-too-large.swf", .signature = "", .version = 13, .length = 0, .x_max = 0, .y_max = 0, .rate = 0, .frames = 0},
+    {.name = "LzmaMalformedLength", .file = "lzma-malformed-length.swf", .signature = "", .version = 13, .length = 1, .x_max = 0, .y_max = 0, .rate = 0, .frames = 0},
 };
 
 QString FixtureFolder()
@@ -99,7 +82,7 @@ TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
     EXPECT_TRUE(dialogs.fileErrors.isEmpty());
 
     if (QByteArray(m.signature).isEmpty()) {
-        EXPECT_EQ(list.size(), 0) << "LZMA movies are not searched";
+        EXPECT_EQ(list.size(), 0) << "a malformed movie is listed";
         return;
     }
     ASSERT_EQ(list.size(), 1);
@@ -108,7 +91,8 @@ TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
     EXPECT_EQ(r.source_offset, projector.movieOffset(0));
     EXPECT_EQ(r.info.version, m.version);
     EXPECT_EQ(r.info.file_length, m.length);
-    EXPECT_EQ(r.info.compressed, QByteArray(m.signature) == "CWS" ? 1 : 0);
+    EXPECT_EQ(r.info.compressed, QByteArray(m.signature) == "FWS" ? 0 : 1);
+    EXPECT_EQ(r.extent, movie.size());
     EXPECT_EQ(r.info.x_min, 0);
     EXPECT_EQ(r.info.x_max, m.x_max);
     EXPECT_EQ(r.info.y_min, 0);
@@ -116,15 +100,7 @@ TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
     EXPECT_EQ(r.info.frame_rate, m.rate);
     EXPECT_EQ(r.info.frame_count, m.frames);
 
-    const QByteArray written = ReadAll(r.temp_path);
-    if (r.info.compressed) {
-        EXPECT_EQ(written.left(8), movie.left(8));
-        const QByteArray expectedBody = InflateMovieBody(movie, m.length - 8);
-        ASSERT_EQ(expectedBody.size(), m.length - 8);
-        EXPECT_EQ(InflateMovieBody(written, m.length - 8), expectedBody);
-    } else {
-        EXPECT_EQ(written, movie);
-    }
+    EXPECT_EQ(ReadAll(r.temp_path), movie) << "not the movie's bytes as they lie";
     ClearMovieList(&list);
 }
 
@@ -147,7 +123,7 @@ TEST(RealMovies, AllInOneProjectorAreListedPlainFirstInFileOrder)
         projector.movie(ReadAll(folder + "/" + m.file)).filler(FakeProgramBytes(300, 9));
         if (QByteArray(m.signature) == "FWS")
             expected << m.file;
-        else if (QByteArray(m.signature) == "CWS")
+        else if (!QByteArray(m.signature).isEmpty())
             compressed << m.file;
     }
     expected << compressed;
@@ -161,7 +137,7 @@ TEST(RealMovies, AllInOneProjectorAreListedPlainFirstInFileOrder)
     FindMoviesInExe(source, &list);
     ASSERT_EQ(list.size(), expected.size());
     for (qsizetype i = 0; i < list.size(); ++i)
-        EXPECT_EQ(ReadAll(list[i].temp_path).left(8), ReadAll(folder + "/" + expected[i]).left(8)) << i;
+        EXPECT_EQ(ReadAll(list[i].temp_path), ReadAll(folder + "/" + expected[i])) << i;
     ClearMovieList(&list);
 }
 

@@ -75,6 +75,16 @@ QByteArray ZlibBomb()
     return CompressedHeader(uint32_t(movie.size())) + DeflateWithZeros(body, int64_t{512} << 20);
 }
 
+// The same for LZMA: a real body, then 64 MiB of zeros in the same data,
+// the header declaring only the real length.
+QByteArray LzmaBomb()
+{
+    const QByteArray declared = SwfWriter().showFrame().end().bytes().mid(4, 4);
+    QByteArray bomb = SwfWriter().lzma().showFrame().end().raw(QByteArray(64 << 20, '\0')).bytes();
+    bomb.replace(4, 4, declared);
+    return bomb;
+}
+
 QByteArray CompressedDeclaringInt32Max()
 {
     return CompressedHeader(0x7FFFFFFF) + DeflateWithZeros(SwfWriter().showFrame().end().bytes().mid(8), 0);
@@ -104,8 +114,8 @@ TEST_P(HostileSource, IsTurnedAwayWithBoundedMemory)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSource, testing::Values(
     HostileCase{.name = "ZlibBombStopsAtTheDeclaredLength", .source = &ZlibBomb},
-    HostileCase{.name = "CompressedMovieDeclaringInt32MaxOnASmallFile",
-                .source = &CompressedDeclaringInt32Max},
+    HostileCase{.name = "LzmaBombStopsAtTheDeclaredLength", .source = &LzmaBomb},
+    HostileCase{.name = "CompressedMovieDeclaringInt32MaxOnASmallFile", .source = &CompressedDeclaringInt32Max},
     HostileCase{.name = "PlainMovieDeclaringInt32MaxOnASmallFile", .source = &PlainDeclaringInt32Max}),
     CaseName());
 

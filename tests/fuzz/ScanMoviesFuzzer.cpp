@@ -1,5 +1,6 @@
-// Scans arbitrary bytes as a source: every candidate is judged and each
-// accepted body is read to its end by the sink.
+// Scans arbitrary bytes as a source: every candidate (plain, zlib, LZMA) is
+// judged, each accepted body and extent is read to its end by the sink, and
+// the decoded body of each compressed movie is searched in turn.
 
 #include "tests/fuzz/TouchingSink.h"
 

@@ -2,6 +2,7 @@
 // inflation within the declared length, and the tag-stream check. Unlike
 // the whole scan, every run goes straight to the header rules.
 
+#include "discovery/MovieCandidate.h"
 #include "movies/SwfHeader.h"
 #include "movies/TagStream.h"
 #include "tests/fuzz/TouchingSink.h"
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     swf_headinf info;
     const uint8_t *body = nullptr;
     int32_t bodyLength = 0;
-    std::vector<uint8_t> inflated;
-    if (ReadSwfHeader(begin, end, length, reader, info, body, bodyLength, inflated)) {
+    BodyDecoding decoded;
+    if (ReadSwfHeader(begin, end, length, reader, info, body, bodyLength, decoded)) {
         const int64_t available = info.compressed ? bodyLength : end - body;
         TagStreamHoldsTogether(body, available / 2, info);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A movie sink for fuzz targets: reads every byte of each accepted body and
-// signature, so a body that points outside the bytes (or the inflated
-// buffer) shows under AddressSanitizer.
+// of the movie as it lies, so a body or extent that points outside the
+// bytes (or the decoded buffer) shows under AddressSanitizer.
 
 #include "discovery/ExeScanner.h"
 
@@ -18,11 +18,19 @@ public:
             __builtin_trap();  // a body never exceeds the declared length
         for (int64_t i = 0; i < length; ++i)
             sum += record.body[i];
-        for (int i = 0; i < 8; ++i)
+        if (record.extent < 8)
+            __builtin_trap();  // every movie has at least its file header
+        for (int64_t i = 0; i < record.extent; ++i)
             sum += record.signature[i];
+        for (const qsizetype outer : record.inside) {
+            if (outer < 0 || outer >= taken)
+                __builtin_trap();  // an outer movie was handed on before
+        }
+        ++taken;
         return true;
     }
     unsigned sum = 0;
+    qsizetype taken = 0;
 };
 
 } // namespace torvane::fuzz

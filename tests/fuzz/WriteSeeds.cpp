@@ -2,6 +2,7 @@
 // writers: fuzz_write_seeds DIR gives DIR/<target>/<case> files.
 
 #include "tests/support/DemoProjector.h"
+#include "tests/support/HostileMovies.h"
 #include "tests/support/LinuxProjectorWriter.h"
 #include "tests/support/PeWriter.h"
 #include "tests/support/ProjectorWriter.h"
@@ -51,6 +52,8 @@ QList<QByteArray> Movies()
         SwfWriter().frameRect({-500, 500, -70, 90, 31}).tag(77, QByteArray(70, 'x'), true).end().bytes(),
         SwfWriter().compressed().frameRect({0, 1, 0, 1, 1}).tag(5, "abc").end().bytes(),
         SwfWriter().raw(QByteArray(3, '\0')).bytes(),
+        SwfWriter().lzma().setBackgroundColor({4, 5, 6}).showFrame().end().bytes(),
+        SwfWriter().lzma(true).signature("zws").frameCount(3).showFrame().end().bytes(),
     };
 }
 
@@ -65,6 +68,14 @@ void SwfSeeds(const QString &root)
     ProjectorWriter projector;
     projector.prefix(FakeProgramBytes(2048)).movie(movies[1]).filler("junk").movie(movies[2]);
     Seed(root, "scan_movies", "projector.exe", projector.bytes());
+    // A zlib loader whose binary data holds an LZMA loader holding a plain
+    // movie: the nested search, two levels deep.
+    const QByteArray lzmaLoader = SwfWriter().lzma().defineBinaryData(1, movies[0]).showFrame().end().bytes();
+    Seed(root, "scan_movies", "nested.swf",
+         SwfWriter().compressed().defineBinaryData(1, lzmaLoader).showFrame().end().bytes());
+    // Overlapping zlib headers that all run into one shared deflate stream.
+    Seed(root, "scan_movies", "overlapping.bin", OverlappingZlibHeaders(200, 64 << 10));
+    Seed(root, "swf_header", "overlapping.bin", OverlappingZlibHeaders(3, 4096));
 }
 
 RarWriterMember Member(const QByteArray &name, const QByteArray &data)

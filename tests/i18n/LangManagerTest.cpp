@@ -225,6 +225,7 @@ TEST(StringTable, HoldsTheTextsByNumber)
         {109, "Current Selection"},
         {110, "Unknown"},
         {111, "These Movies Were Not Written:\n%s"},
+        {112, "not a regular file"},
     };
     QList<int> ids;
     for (const auto &[id, text] : expected) {

@@ -107,8 +107,8 @@ TEST(RandomBytes, CandidatesThatPassTheHeaderRulesAreNotListed)
         swf_headinf info;
         const uint8_t *body = nullptr;
         int32_t bodyLength = 0;
-        std::vector<uint8_t> inflated;
-        if (ReadSwfHeader(begin + at, end, sourceLength, reader, info, body, bodyLength, inflated))
+        BodyDecoding decoded;
+        if (ReadSwfHeader(begin + at, end, sourceLength, reader, info, body, bodyLength, decoded))
             ++passedHeader;
     }
     CountingSink sink;

@@ -1,5 +1,5 @@
-// Inflation is bounded by the declared length and accepts only streams that
-// end cleanly; deflation produces a stream that inflates back.
+// Inflation is bounded by the declared length, accepts only streams that
+// end cleanly and says where they ended.
 
 #include "movies/ZlibStreams.h"
 
@@ -28,7 +28,8 @@ struct InflateCase {
     QByteArray plain;
     QByteArray stream;
     int64_t capacity;
-    bool clean;
+    DecodeStatus status;
+    int64_t consumed = -1;  // -1: the whole stream given
 };
 
 class Inflate : public ::testing::TestWithParam<InflateCase> {};
@@ -38,11 +39,15 @@ TEST_P(Inflate, ProducesTheWholeStreamOrNothing)
     const InflateCase &c = GetParam();
     const std::vector<uint8_t> in(c.stream.begin(), c.stream.end());
     std::vector<uint8_t> out{1, 2, 3};
-    EXPECT_EQ(InflateStream(in.data(), in.data() + in.size(), c.capacity, out), c.clean);
-    if (c.clean)
+    const DecodeResult result = InflateStream(in.data(), in.data() + in.size(), c.capacity, out);
+    EXPECT_EQ(result.status, c.status);
+    if (c.status == DecodeStatus::Complete) {
         EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(out.data()), qsizetype(out.size())), c.plain);
-    else
+        EXPECT_EQ(result.produced, c.plain.size());
+        EXPECT_EQ(result.consumed, c.consumed < 0 ? c.stream.size() : c.consumed);
+    } else {
         EXPECT_TRUE(out.empty());
+    }
 }
 
 const QByteArray kSmall = Pattern(1000);
@@ -52,40 +57,24 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, Inflate,
     ::testing::Values(
         InflateCase{.name = "OutputFillingTheCapacityExactlyIsClean", .plain = kSmall,
-                    .stream = ZlibCompress(kSmall), .capacity = 1000, .clean = true},
-        InflateCase{.name = "OneByteOverTheCapacityIsRejected", .plain = kSmall,
-                    .stream = ZlibCompress(kSmall), .capacity = 999, .clean = false},
-        InflateCase{.name = "BytesAfterTheStreamAreIgnored", .plain = kSmall,
-                    .stream = ZlibCompress(kSmall) + "junk", .capacity = 5000, .clean = true},
-        InflateCase{.name = "CutOffStreamIsRejected", .plain = kSmall,
-                    .stream = ZlibCompress(kSmall).chopped(3), .capacity = 5000, .clean = false},
-        InflateCase{.name = "NoZlibHeaderIsRejected", .plain = kSmall,
-                    .stream = QByteArray("\x12\x34\x56\x78", 4), .capacity = 5000, .clean = false},
-        InflateCase{.name = "StreamOfSeveralPiecesIsGathered", .plain = kLarge,
-                    .stream = ZlibCompress(kLarge), .capacity = 4 << 20, .clean = true},
-        InflateCase{.name = "LargeStreamOverTheCapacityIsRejected", .plain = kLarge,
-                    .stream = ZlibCompress(kLarge), .capacity = (3 << 20) - 1, .clean = false},
+                    .stream = ZlibCompress(kSmall), .capacity = 1000, .status = DecodeStatus::Complete},
+        InflateCase{.name = "OneByteOverTheCapacityIsRejected", .plain = kSmall, .stream = ZlibCompress(kSmall),
+                    .capacity = 999, .status = DecodeStatus::OverCapacity},
+        InflateCase{.name = "BytesAfterTheStreamAreIgnored", .plain = kSmall, .stream = ZlibCompress(kSmall) + "junk",
+                    .capacity = 5000, .status = DecodeStatus::Complete, .consumed = ZlibCompress(kSmall).size()},
+        InflateCase{.name = "CutOffStreamIsRejected", .plain = kSmall, .stream = ZlibCompress(kSmall).chopped(3),
+                    .capacity = 5000, .status = DecodeStatus::Damaged},
+        InflateCase{.name = "NoZlibHeaderIsRejected", .plain = kSmall, .stream = QByteArray("\x12\x34\x56\x78", 4),
+                    .capacity = 5000, .status = DecodeStatus::Damaged},
+        InflateCase{.name = "StreamOfSeveralPiecesIsGathered", .plain = kLarge, .stream = ZlibCompress(kLarge),
+                    .capacity = 4 << 20, .status = DecodeStatus::Complete},
+        InflateCase{.name = "StreamOfSeveralPiecesEndsWhereItSays", .plain = kLarge,
+                    .stream = ZlibCompress(kLarge) + ZlibCompress(kSmall), .capacity = 4 << 20,
+                    .status = DecodeStatus::Complete, .consumed = ZlibCompress(kLarge).size()},
+        InflateCase{.name = "LargeStreamOverTheCapacityIsRejected", .plain = kLarge, .stream = ZlibCompress(kLarge),
+                    .capacity = (3 << 20) - 1, .status = DecodeStatus::OverCapacity},
         InflateCase{.name = "EmptyStreamIsClean", .plain = QByteArray(), .stream = ZlibCompress(QByteArray()),
-                    .capacity = 10, .clean = true}),
+                    .capacity = 10, .status = DecodeStatus::Complete}),
     CaseName());
-
-TEST(Deflate, WritesOneStreamThatInflatesBack)
-{
-    QByteArray written;
-    ASSERT_TRUE(DeflateStream(reinterpret_cast<const uint8_t *>(kLarge.constData()), size_t(kLarge.size()),
-                              [&written](const uint8_t *p, size_t n) {
-                                  written.append(reinterpret_cast<const char *>(p), qsizetype(n));
-                                  return true;
-                              }));
-    EXPECT_EQ(written, ZlibCompress(kLarge));  // the same bytes as zlib's compress()
-}
-
-TEST(Deflate, StopsWhenWritingFails)
-{
-    int calls = 0;
-    EXPECT_FALSE(DeflateStream(reinterpret_cast<const uint8_t *>(kLarge.constData()), size_t(kLarge.size()),
-                               [&calls](const uint8_t *, size_t) { return ++calls < 1; }));
-    EXPECT_EQ(calls, 1);
-}
 
 } // namespace

@@ -75,6 +75,8 @@ class ExtractingMovies : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Entries point at records: adding one later must not move them.
+        m_movies.reserve(8);
         for (int i = 0; i < 3; ++i) {
             QByteArray bytes = "FWS" + QByteArray(1, char(10)) + QByteArray(100'000 * i + 17, char('a' + i));
             addMovie(bytes);

@@ -63,6 +63,34 @@ INSTANTIATE_TEST_SUITE_P(
                    .destination = "/games/100%2 \xc3\xbc"}),
     torvane::test::CaseName());
 
+struct DestinationCase {
+    const char *name;
+    const char *path;
+    const char *destination;
+};
+
+class DefaultDestinationOf : public testing::TestWithParam<DestinationCase> {};
+
+TEST_P(DefaultDestinationOf, IsNeitherTheSourceNorItsParent)
+{
+    const QString path = QString::fromUtf8(GetParam().path);
+    const QString destination = DefaultDestination(path);
+    EXPECT_EQ(destination, QString::fromUtf8(GetParam().destination));
+    EXPECT_NE(destination, path);
+    EXPECT_NE(destination, path.left(path.lastIndexOf(u'/')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DefaultDestinationOf,
+    testing::Values(
+        DestinationCase{.name = "Extension", .path = "/games/Space Game.exe", .destination = "/games/Space Game"},
+        DestinationCase{.name = "NoExtension", .path = "/games/noext", .destination = "/games/noext movies"},
+        DestinationCase{.name = "NoExtensionInADottedFolder", .path = "/dir.d/noext", .destination = "/dir.d/noext movies"},
+        DestinationCase{.name = "NothingBeforeTheExtension", .path = "/games/.exe", .destination = "/games/.exe movies"},
+        DestinationCase{.name = "RelativeNothingBefore", .path = ".exe", .destination = ".exe movies"},
+        DestinationCase{.name = "TrailingFullStop", .path = "/games/trailing.", .destination = "/games/trailing"}),
+    torvane::test::CaseName());
+
 TEST(SourceNaming, IndexIsDecimalWithoutGroupingAndTheNameIsNoFormat)
 {
     EXPECT_EQ(MovieEntryName(QStringLiteral("g"), 1234), QStringLiteral("g[1234].swf"));

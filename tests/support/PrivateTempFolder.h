@@ -1,6 +1,9 @@
 #pragma once
 // Points the temporary folder at a private folder for one test, so tests
-// running side by side never see each other's movie files.
+// running side by side never see each other's movie files. The movie files
+// themselves go into the run's own folder inside it (RunTempFolder()).
+
+#include "common/TempFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -30,12 +33,14 @@ protected:
             qunsetenv("TMPDIR");
     }
 
-    QString tempPath(const QString &name) const { return m_temp.filePath(name); }
+    // `name` in the run's folder, where the temporary files are made.
+    QString tempPath(const QString &name) const { return RunTempFolder() + name; }
+    // The system temporary folder ($TMPDIR) of this test.
     QString tempFolder() const { return m_temp.path(); }
-    // Names in the temporary folder, sorted.
+    // Names in the run's folder, sorted.
     QStringList tempEntries() const
     {
-        return QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+        return QDir(RunTempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
                                              QDir::Name);
     }
     // Writes `bytes` as a source file outside the temporary folder.

@@ -1,5 +1,6 @@
 #include "SwfWriter.h"
 
+#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -109,6 +110,26 @@ SwfWriter &SwfWriter::compressed(bool on)
     return *this;
 }
 
+SwfWriter &SwfWriter::lzma(bool endMarker)
+{
+    m_compressed = true;
+    m_lzma = true;
+    m_lzmaEndMarker = endMarker;
+    return *this;
+}
+
+SwfWriter &SwfWriter::lzmaDataLength(uint32_t length)
+{
+    m_lzmaDataLength = length;
+    return *this;
+}
+
+SwfWriter &SwfWriter::lzmaDictionary(uint32_t size)
+{
+    m_lzmaDictionary = size;
+    return *this;
+}
+
 SwfWriter &SwfWriter::version(uint8_t version)
 {
     m_version = version;
@@ -212,6 +233,15 @@ SwfWriter &SwfWriter::placeObject2(uint16_t shapeId, uint16_t depth)
     return tag(kTagPlaceObject2, body);
 }
 
+SwfWriter &SwfWriter::defineBinaryData(uint16_t id, const QByteArray &data)
+{
+    QByteArray body;
+    AppendLe16(body, id);
+    AppendLe32(body, 0);  // reserved
+    body.append(data);
+    return tag(kTagDefineBinaryData, body, true);
+}
+
 SwfWriter &SwfWriter::showFrame()
 {
     return tag(kTagShowFrame, {});
@@ -235,12 +265,21 @@ QByteArray SwfWriter::body() const
 QByteArray SwfWriter::bytes() const
 {
     const QByteArray plainBody = body();
-    QByteArray out = m_signature.isEmpty() ? QByteArray(m_compressed ? "CWS" : "FWS") : m_signature;
+    const char *defaultSignature = m_lzma ? "ZWS" : m_compressed ? "CWS" : "FWS";
+    QByteArray out = m_signature.isEmpty() ? QByteArray(defaultSignature) : m_signature;
     out.append(static_cast<char>(m_version));
     AppendLe32(out, m_declaredLength.value_or(static_cast<uint32_t>(8 + plainBody.size())));
     if (!m_compressed)
         return out + plainBody;
-    const QByteArray packed = ZlibCompress(plainBody);
+    if (!m_lzma)
+        return out + ZlibCompress(plainBody);
+    QByteArray packed = LzmaCompress(plainBody, m_lzmaEndMarker);
+    if (m_lzmaDictionary) {
+        QByteArray size;
+        AppendLe32(size, *m_lzmaDictionary);
+        packed.replace(1, 4, size);
+    }
+    AppendLe32(out, m_lzmaDataLength.value_or(static_cast<uint32_t>(packed.size() - 5)));
     return out + packed;
 }
 
@@ -254,6 +293,35 @@ QByteArray ZlibCompress(const QByteArray &data)
         throw std::runtime_error("zlib compress2 failed");
     packed.truncate(static_cast<qsizetype>(capacity));
     return packed;
+}
+
+QByteArray LzmaCompress(const QByteArray &data, bool endMarker)
+{
+    lzma_options_lzma options;
+    if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT))
+        throw std::runtime_error("lzma preset failed");
+    options.ext_flags = endMarker ? LZMA_LZMA1EXT_ALLOW_EOPM : 0;
+    lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    uint8_t properties[5];
+    if (lzma_properties_encode(filters, properties) != LZMA_OK)
+        throw std::runtime_error("lzma properties failed");
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_encoder(&stream, filters) != LZMA_OK)
+        throw std::runtime_error("lzma encoder failed");
+    QByteArray out(reinterpret_cast<const char *>(properties), 5);
+    const qsizetype start = out.size();
+    out.resize(start + data.size() + data.size() / 2 + 4096);
+    stream.next_in = reinterpret_cast<const uint8_t *>(data.constData());
+    stream.avail_in = static_cast<size_t>(data.size());
+    stream.next_out = reinterpret_cast<uint8_t *>(out.data()) + start;
+    stream.avail_out = static_cast<size_t>(out.size() - start);
+    const lzma_ret rc = lzma_code(&stream, LZMA_FINISH);
+    const size_t written = stream.total_out;
+    lzma_end(&stream);
+    if (rc != LZMA_STREAM_END)
+        throw std::runtime_error("lzma encoding failed");
+    out.truncate(start + static_cast<qsizetype>(written));
+    return out;
 }
 
 QByteArray InflateMovieBody(const QByteArray &compressedMovie, qsizetype bodyLength)

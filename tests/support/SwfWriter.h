@@ -1,5 +1,5 @@
 #pragma once
-// Builds SWF movies for tests and the demo: plain or compressed, any
+// Builds SWF movies for tests and the demo: plain, zlib or LZMA, any
 // version, frame rectangle (with a chosen bit count), frame rate bytes and
 // frame count, and any tags, including the few a player needs to draw a
 // filled rectangle.
@@ -34,15 +34,23 @@ enum SwfTag : uint16_t {
     kTagDefineShape = 2,
     kTagSetBackgroundColor = 9,
     kTagPlaceObject2 = 26,
+    kTagDefineBinaryData = 87,
 };
 
 class SwfWriter {
 public:
     SwfWriter();
 
-    // The three signature bytes; defaults to "FWS", or "CWS" once compressed.
+    // The three signature bytes; defaults to "FWS", "CWS" once compressed,
+    // "ZWS" for LZMA.
     SwfWriter &signature(const QByteArray &letters);
     SwfWriter &compressed(bool on = true);
+    // LZMA instead of zlib (implies compressed), the data ending with the
+    // end marker when asked.
+    SwfWriter &lzma(bool endMarker = false);
+    // Replaces the LZMA header's data length and dictionary size fields.
+    SwfWriter &lzmaDataLength(uint32_t length);
+    SwfWriter &lzmaDictionary(uint32_t size);
     SwfWriter &version(uint8_t version);
     SwfWriter &frameRect(const TwipsRect &rect);
     // The two frame-rate bytes as stored: fraction first, then whole frames.
@@ -59,6 +67,8 @@ public:
     // A DefineShape of one rectangle (twips) filled with `color`.
     SwfWriter &defineFilledRectangle(uint16_t shapeId, const TwipsRect &rect, Rgb color);
     SwfWriter &placeObject2(uint16_t shapeId, uint16_t depth);
+    // A DefineBinaryData tag: the character id, 4 reserved bytes, `data`.
+    SwfWriter &defineBinaryData(uint16_t id, const QByteArray &data);
     SwfWriter &showFrame();
     SwfWriter &end();
 
@@ -71,6 +81,10 @@ public:
 private:
     QByteArray m_signature;
     bool m_compressed = false;
+    bool m_lzma = false;
+    bool m_lzmaEndMarker = false;
+    std::optional<uint32_t> m_lzmaDataLength;
+    std::optional<uint32_t> m_lzmaDictionary;
     uint8_t m_version = 10;
     TwipsRect m_rect{0, 11000, 0, 8000, -1};
     uint8_t m_rateFraction = 0;
@@ -86,6 +100,9 @@ QByteArray ColouredRectangleMovie(const TwipsRect &frame, Rgb background, Rgb co
 
 // One zlib stream of `data` at the default level.
 QByteArray ZlibCompress(const QByteArray &data);
+// Raw LZMA1 data of `data` at the default preset, behind its 5 property
+// bytes; with the end marker when asked.
+QByteArray LzmaCompress(const QByteArray &data, bool endMarker = false);
 // The body of a compressed movie file (its bytes after the 8-byte header)
 // inflated; empty when the stream is damaged or longer than `bodyLength`.
 QByteArray InflateMovieBody(const QByteArray &compressedMovie, qsizetype bodyLength);

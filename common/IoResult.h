@@ -1,0 +1,22 @@
+#pragma once
+// The outcome of a call into the system or a library, as a value: the errno
+// of a failure and, where a library gave one, its own text.
+
+#include <QString>
+
+#include <utility>
+
+namespace torvane {
+
+struct IoResult {
+    int error = 0;    // 0 on success, else an errno value
+    QString message;  // the library's text for the failure, when it gave one
+
+    bool ok() const { return error == 0; }
+    explicit operator bool() const { return ok(); }
+
+    static IoResult success() { return {}; }
+    static IoResult failure(int error, QString message = {}) { return {error, std::move(message)}; }
+};
+
+} // namespace torvane

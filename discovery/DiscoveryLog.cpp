@@ -1,0 +1,5 @@
+#include "discovery/DiscoveryLog.h"
+
+namespace torvane {
+Q_LOGGING_CATEGORY(lcDiscovery, "torvane.discovery", QtWarningMsg)
+}

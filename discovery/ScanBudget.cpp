@@ -1,0 +1,89 @@
+#include "discovery/ScanBudget.h"
+
+#include "common/UserDialogs.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace torvane {
+
+namespace {
+
+int64_t Allowance(int64_t source_length, int64_t per_byte, int64_t floor)
+{
+    const int64_t length = std::max<int64_t>(0, source_length);
+    if (length > (std::numeric_limits<int64_t>::max() - floor) / per_byte)
+        return std::numeric_limits<int64_t>::max();
+    return per_byte * length + floor;
+}
+
+QString WhatRanOut(ScanLimit limit)
+{
+    switch (limit) {
+    case ScanLimit::Candidates:
+        return QStringLiteral("it holds more candidate movies and tags than a source of its size can");
+    case ScanLimit::Decoded:
+        return QStringLiteral("its compressed movies decode to more bytes than a source of its size can");
+    case ScanLimit::Kept:
+        return QStringLiteral("its movies overlap into more bytes than a source of its size can hold");
+    case ScanLimit::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+ScanBudget::ScanBudget(int64_t source_length)
+    : m_steps_left(Allowance(source_length, kStepsPerByte, kStepsFloor)),
+      m_decoded_left(Allowance(source_length, kDecodedPerByte, kBytesFloor)),
+      m_kept_left(Allowance(source_length, kKeptPerByte, kBytesFloor))
+{
+}
+
+bool ScanBudget::takeSteps(int64_t steps)
+{
+    return take(m_steps_left, steps, ScanLimit::Candidates);
+}
+
+bool ScanBudget::takeDecoded(int64_t bytes)
+{
+    return take(m_decoded_left, bytes, ScanLimit::Decoded);
+}
+
+bool ScanBudget::takeKept(int64_t bytes)
+{
+    return take(m_kept_left, bytes, ScanLimit::Kept);
+}
+
+bool ScanBudget::take(int64_t &left, int64_t amount, ScanLimit limit)
+{
+    if (spent())
+        return false;
+    if (amount > left) {
+        left = 0;
+        stop(limit);
+        return false;
+    }
+    left -= std::max<int64_t>(0, amount);
+    return true;
+}
+
+void ScanBudget::stop(ScanLimit limit)
+{
+    if (m_limit == ScanLimit::None)
+        m_limit = limit;
+}
+
+void ReportScanLimit(const QString &source, ScanLimit limit)
+{
+    if (limit == ScanLimit::None)
+        return;
+    const QString scan = source.isEmpty() ? QStringLiteral("The scan")
+                                          : QStringLiteral("The scan of \"%1\"").arg(source);
+    Dialogs().messageBox(scan + QStringLiteral(" stopped early: ") + WhatRanOut(limit)
+                             + QStringLiteral(". The movies found up to that point are listed."),
+                         MB_OK | MB_ICONWARNING);
+}
+
+} // namespace torvane
