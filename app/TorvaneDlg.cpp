@@ -6,6 +6,7 @@
 #include "app/FolderDialog.h"
 #include "app/ListBoxEntrySource.h"
 #include "app/ResourcePictures.h"
+#include "output/MovieProvenance.h"
 #include "output/SourceNaming.h"
 #include "common/UserDialogs.h"
 #include "discovery/ImportRoute.h"
@@ -149,6 +150,7 @@ void CTorvaneDlg::ShowSourceMovies(const QString &path)
             continue;
         // Record addresses stay valid until the next ClearMovieList.
         m_lstMovies->SetItemData(entry, reinterpret_cast<quintptr>(m_movies.data() + i));
+        m_lstMovies->SetToolTipDetail(entry, MovieHolders(baseName, m_movies[i]).join(QStringLiteral(" › ")));
         m_lstMovies->SetCheck(entry, 1);
     }
     m_strSourcePath = path;

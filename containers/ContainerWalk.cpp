@@ -54,7 +54,7 @@ public:
             const std::unique_ptr<Container> container =
                 OpenContainer(spot.format, range, m_limits.maxMemberSize, error);
             if (!container) {
-                m_report.problems.push_back(QStringLiteral("%1: the %2 at offset %3 cannot be read (%4)")
+                m_report.unreadable.push_back(QStringLiteral("%1: the %2 at offset %3 cannot be read (%4)")
                                                 .arg(Where(inside), ContainerFormatName(spot.format))
                                                 .arg(spot.offset)
                                                 .arg(error));

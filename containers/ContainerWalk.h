@@ -47,6 +47,10 @@ struct ContainerWalkReport {
     int64_t bytesDecoded = 0;
     bool limitHit = false;     // depth, members, bytes, time or containers
     QStringList problems;      // one sentence each, for the user
+    // Spots found by signature that no back end reads: most are no
+    // container at all (a signature by chance in a program), so these are
+    // for the log rather than the user.
+    QStringList unreadable;
 };
 
 // Walks the containers in `bytes`. When `path` names the file whose whole
