@@ -68,14 +68,14 @@ public:
                           .arg(spot.offset)
                           .arg(kMaxContainerMembers),
                       false);
-            members(*container, inside, depth);
+            members(*container, spot, inside, depth);
         }
     }
 
     const ContainerWalkReport &report() const { return m_report; }
 
 private:
-    void members(Container &container, const QStringList &inside, int depth)
+    void members(Container &container, const ContainerSpot &spot, const QStringList &inside, int depth)
     {
         for (const ContainerMember &member : container.members()) {
             if (!member.hasBytes())
@@ -99,7 +99,7 @@ private:
             }
             ++m_report.membersUnpacked;
             m_report.bytesDecoded += content->size();
-            m_visitor.visitMember(chain, *content);
+            m_visitor.visitMember(chain, *content, spot);
             bytes(ByteView(QByteArrayView(*content)), QString(), *content, chain, depth + 1);
         }
     }

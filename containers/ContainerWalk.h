@@ -4,6 +4,7 @@
 // depth. Limits are enforced here and each one hit is said in the report.
 
 #include "common/ByteView.h"
+#include "containers/ContainerFinder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,8 +38,10 @@ class ContainerVisitor {
 public:
     virtual ~ContainerVisitor() = default;
     // `inside` names the members that lead to these bytes, outermost first,
-    // this member last.
-    virtual void visitMember(const QStringList &inside, const QByteArray &bytes) = 0;
+    // this member last; `container` is where the container holding it lies
+    // in the bytes around it.
+    virtual void visitMember(const QStringList &inside, const QByteArray &bytes,
+                             const ContainerSpot &container) = 0;
 };
 
 struct ContainerWalkReport {

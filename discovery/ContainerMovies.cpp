@@ -17,10 +17,10 @@ class MemberScan final : public ContainerVisitor {
 public:
     MemberScan(MovieSink &sink, FoundMovies &found) : m_sink(sink), m_found(found) {}
 
-    void visitMember(const QStringList &inside, const QByteArray &bytes) override
+    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
     {
         const ByteView view{QByteArrayView(bytes)};
-        ProvenanceSink sink(m_sink, m_found, inside, FindProjectorMovies(view),
+        ProvenanceSink sink(m_sink, m_found, inside, container, FindProjectorMovies(view),
                             IsMacProjectorMovieName(inside.last()));
         const ScanLimit limit = ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink);
         if (limit == ScanLimit::None)
@@ -61,8 +61,8 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
     const bool mapped = source.map(path) == 0 && source.bytes().size() > 0;
     FoundMovies found;
     {
-        ProvenanceSink own(sink, found, {}, mapped ? FindProjectorMovies(source.bytes()) : QList<ProjectorMovie>{},
-                           false);
+        ProvenanceSink own(sink, found, {}, std::nullopt,
+                           mapped ? FindProjectorMovies(source.bytes()) : QList<ProjectorMovie>{}, false);
         FindMoviesInExe(path, own);
     }
     if (!mapped || StopRequested())

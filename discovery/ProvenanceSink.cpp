@@ -22,33 +22,32 @@ QByteArray Digest(const embed_headinf &record)
     return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
 }
 
-bool Extends(const QStringList &chain, const QStringList &outer)
-{
-    return outer.size() < chain.size() && std::equal(outer.begin(), outer.end(), chain.begin());
-}
-
 } // namespace
 
-bool FoundMovies::foundAround(const QByteArray &digest, const QStringList &members) const
+bool FoundMovies::foundIn(const QByteArray &digest, const QStringList &members,
+                          const ContainerSpot &container) const
 {
-    const auto chains = m_chains.constFind(digest);
-    return chains != m_chains.cend()
-           && std::any_of(chains->begin(), chains->end(),
-                          [&](const QStringList &outer) { return Extends(members, outer); });
+    const auto places = m_places.constFind(digest);
+    return places != m_places.cend()
+           && std::any_of(places->begin(), places->end(), [&](const Place &place) {
+                  return place.members == members && place.offset >= container.offset
+                         && place.offset - container.offset < container.length;
+              });
 }
 
-void FoundMovies::add(const QByteArray &digest, const QStringList &members)
+void FoundMovies::add(const QByteArray &digest, const QStringList &members, int64_t offset)
 {
-    ++m_taken;
     if (!digest.isEmpty())
-        m_chains[digest].push_back(members);
+        m_places[digest].push_back({members, offset});
 }
 
 ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
-                               QList<ProjectorMovie> projectors, bool macMovie)
+                               std::optional<ContainerSpot> container, QList<ProjectorMovie> projectors,
+                               bool macMovie)
     : m_sink(sink)
     , m_found(found)
     , m_members(std::move(members))
+    , m_container(container)
     , m_projectors(std::move(projectors))
     , m_macMovie(macMovie)
     , m_firstOrdinal(found.taken())
@@ -70,9 +69,14 @@ ProjectorKind ProvenanceSink::projectorOf(const embed_headinf &record) const
 
 bool ProvenanceSink::accept(embed_headinf &record)
 {
-    const QByteArray digest = Digest(record);
-    if (!m_members.isEmpty() && m_found.foundAround(digest, m_members))
+    // Only a movie lying in the run's own bytes has a place to compare.
+    const bool lies = record.inside.isEmpty() && record.source_offset >= 0;
+    const QByteArray digest = lies ? Digest(record) : QByteArray();
+    if (lies && m_container && m_found.foundIn(digest, m_members.mid(0, m_members.size() - 1), *m_container)) {
+        // Listed already; its place here still counts for the members inside.
+        m_found.add(digest, m_members, record.source_offset);
         return false;
+    }
     record.members = m_members;
     record.projector = projectorOf(record);
     // The scan numbers outer movies from the start of this run; the
@@ -82,9 +86,12 @@ bool ProvenanceSink::accept(embed_headinf &record)
         outer += m_firstOrdinal;
     const bool taken = m_sink.accept(record);
     record.inside = ordinals;
-    if (taken)
-        m_found.add(digest, m_members);
-    return taken;
+    if (!taken)
+        return false;
+    m_found.countTaken();
+    if (lies)
+        m_found.add(digest, m_members, record.source_offset);
+    return true;
 }
 
 } // namespace torvane

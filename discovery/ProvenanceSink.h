@@ -2,10 +2,11 @@
 // The sink in front of the caller's while one run of bytes is scanned (the
 // source's own, or a container member's): it marks each movie with the
 // members that lead to it and the projector layout that places it, numbers
-// its outer movies among all the source's movies, and drops a movie whose
-// very bytes an outer run already gave (a movie stored uncompressed in a
-// container is found both in the container's bytes and in the member's).
+// its outer movies among all the source's movies, and drops a movie stored
+// uncompressed in a container, which the scan of the bytes around the
+// container already gave.
 
+#include "containers/ContainerFinder.h"
 #include "discovery/MovieSink.h"
 #include "movies/ProjectorLayout.h"
 
@@ -14,30 +15,39 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace torvane {
 
-// What the source's runs have handed on so far: how many movies the
-// caller's sink took, and each movie's bytes by digest with the member
-// chains they were found under.
+// What the source's runs have found so far: how many movies the caller's
+// sink took, and where each movie lying in a run's own bytes was, by its
+// bytes' digest.
 class FoundMovies {
 public:
     qsizetype taken() const { return m_taken; }
-    // True when a movie with these bytes was found in the bytes around
-    // `members`: under a chain that `members` extends.
-    bool foundAround(const QByteArray &digest, const QStringList &members) const;
-    void add(const QByteArray &digest, const QStringList &members);
+    void countTaken() { ++m_taken; }
+    // True when a movie with these bytes lay in the run of `members`
+    // within `container`'s range.
+    bool foundIn(const QByteArray &digest, const QStringList &members, const ContainerSpot &container) const;
+    void add(const QByteArray &digest, const QStringList &members, int64_t offset);
 
 private:
-    QHash<QByteArray, QList<QStringList>> m_chains;
+    struct Place {
+        QStringList members;
+        int64_t offset = 0;
+    };
+    QHash<QByteArray, QList<Place>> m_places;
     qsizetype m_taken = 0;
 };
 
 class ProvenanceSink final : public MovieSink {
 public:
-    // `projectors` are the layouts found in the bytes of this run; `macMovie`
-    // says the run's bytes are a Mac projector bundle's movie file.
+    // `members` lead to the run's bytes (empty for the source's own), which
+    // lie in `container` in the bytes around them; `projectors` are the
+    // layouts found in them; `macMovie` says they are a Mac projector
+    // bundle's movie file.
     ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
-                   QList<ProjectorMovie> projectors, bool macMovie);
+                   std::optional<ContainerSpot> container, QList<ProjectorMovie> projectors, bool macMovie);
     bool accept(embed_headinf &record) override;
 
 private:
@@ -46,6 +56,7 @@ private:
     MovieSink &m_sink;
     FoundMovies &m_found;
     QStringList m_members;
+    std::optional<ContainerSpot> m_container;
     QList<ProjectorMovie> m_projectors;
     bool m_macMovie = false;
     qsizetype m_firstOrdinal = 0;  // movies taken before this run began

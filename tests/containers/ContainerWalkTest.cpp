@@ -30,7 +30,10 @@ struct Visit {
 
 class Recorder : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &inside, const QByteArray &bytes) override { visits.push_back({inside, bytes}); }
+    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
+    {
+        visits.push_back({inside, bytes});
+    }
     // The bytes that the chain `inside` led to; empty when none.
     QByteArray at(const QStringList &inside) const
     {
