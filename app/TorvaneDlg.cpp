@@ -1,6 +1,7 @@
 #include "app/TorvaneDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/BackgroundImport.h"
 #include "app/DialogBuilder.h"
 #include "app/ExListBox.h"
 #include "app/FolderDialog.h"
@@ -8,6 +9,7 @@
 #include "app/ResourcePictures.h"
 #include "output/MovieProvenance.h"
 #include "output/SourceNaming.h"
+#include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "discovery/ImportRoute.h"
 #include "i18n/LangManager.h"
@@ -90,11 +92,10 @@ bool CTorvaneDlg::OnInitDialog()
     const QPixmap folder = FolderPicture();
     m_btnBrowse->setIcon(folder);
     m_btnBrowse->setIconSize(folder.size().boundedTo(m_btnBrowse->size() - QSize(4, 4)));
-    if (PathFileExists(m_strOpenPath))
-        OpenExeSource(m_strOpenPath);
     // A source named on the command line that is missing or holds no movie
-    // is told as the Import button tells it.
-    if (!m_strOpenPath.isEmpty() && m_movies.isEmpty())
+    // is told as the Import button tells it; a cancelled import is not.
+    const bool cancelled = PathFileExists(m_strOpenPath) && !OpenExeSource(m_strOpenPath);
+    if (!m_strOpenPath.isEmpty() && !cancelled && m_movies.isEmpty())
         ReportNoMoviesFound();
     return true;
 }
@@ -109,25 +110,43 @@ QRect CTorvaneDlg::PreviewArea() const
     return GetDlgItem(this, IDC_PREVIEW)->geometry();
 }
 
-void CTorvaneDlg::OpenRarSource(QString path)
+bool CTorvaneDlg::OpenRarSource(QString path)
 {
-    OpenSource(path, DiscoveryRoute::Rar);
+    return OpenSource(path, DiscoveryRoute::Rar);
 }
 
-void CTorvaneDlg::OpenExeSource(QString path)
+bool CTorvaneDlg::OpenExeSource(QString path)
 {
-    OpenSource(path, DiscoveryRoute::Exe);
+    return OpenSource(path, DiscoveryRoute::Exe);
 }
 
-void CTorvaneDlg::OpenSource(const QString &givenPath, DiscoveryRoute route)
+bool CTorvaneDlg::OpenSource(const QString &givenPath, DiscoveryRoute route)
 {
     // A relative path would propose a relative destination, which the
     // folder creation refuses.
     const QString path = QFileInfo(givenPath).absoluteFilePath();
+    return ImportSource(path, [&](MovieList &found) {
+        TempFileMovieSink sink(found);
+        DiscoverMoviesBy(route, path, sink);
+    });
+}
+
+bool CTorvaneDlg::ImportSource(const QString &path, const std::function<void(MovieList &)> &discover)
+{
+    // The window keeps what it shows until the import is over: a cancelled
+    // one leaves it as it was.
+    MovieList found;
+    m_importing = true;
+    const bool completed = RunImportInBackground(this, path, [&] { discover(found); });
+    m_importing = false;
+    if (!completed) {
+        ClearMovieList(&found);
+        return false;
+    }
     EmptySource();
-    TempFileMovieSink sink(m_movies);
-    DiscoverMoviesBy(route, path, sink);
+    m_movies = std::move(found);
     ShowSourceMovies(path);
+    return true;
 }
 
 void CTorvaneDlg::EmptySource()
@@ -170,9 +189,12 @@ void CTorvaneDlg::OnImport()
 
     // Each route opens the source afresh: the RAR route's, then (when that
     // found nothing) the plain scan's.
-    TempFileMovieSink sink(m_movies);
-    DiscoverMoviesForImport(path, sink, [this](DiscoveryRoute) { EmptySource(); });
-    ShowSourceMovies(path);
+    const bool completed = ImportSource(path, [&](MovieList &found) {
+        TempFileMovieSink sink(found);
+        DiscoverMoviesForImport(path, sink, [&](DiscoveryRoute) { ClearMovieList(&found); });
+    });
+    if (!completed)
+        return;
     if (!m_movies.isEmpty()) {
         m_lstMovies->SetCurSel(0);
         OnSelChangeMovies();
@@ -257,6 +279,10 @@ void CTorvaneDlg::OnClose()
 
 void CTorvaneDlg::reject()
 {
+    if (m_importing) {
+        RequestStop();  // the import ends first; the window stays
+        return;
+    }
     // Escape ends the window without a close request; the temporary movie
     // files must not outlive it on that path either.
     OnClose();
@@ -287,6 +313,11 @@ void CTorvaneDlg::paintEvent(QPaintEvent *event)
 
 void CTorvaneDlg::closeEvent(QCloseEvent *event)
 {
+    if (m_importing) {
+        RequestStop();  // the import ends first; the window stays
+        event->ignore();
+        return;
+    }
     OnClose();
     QDialog::closeEvent(event);
 }

@@ -10,6 +10,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -44,8 +46,10 @@ public:
     // The close request: the movie list and its temporary files go.
     void OnClose();
 
-    void OpenRarSource(QString path);
-    void OpenExeSource(QString path);
+    // Import `path` off the UI thread; false when the import was cancelled
+    // (the window is then as it was).
+    bool OpenRarSource(QString path);
+    bool OpenExeSource(QString path);
 
     // The area the preview occupies, in the window's client coordinates.
     QRect PreviewArea() const;
@@ -73,7 +77,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void OpenSource(const QString &givenPath, DiscoveryRoute route);
+    bool OpenSource(const QString &givenPath, DiscoveryRoute route);
+    // Runs `discover` into a list of its own off the UI thread; when it
+    // completes, the window shows that list instead of its own. False when
+    // the import was cancelled: the window stays as it was.
+    bool ImportSource(const QString &path, const std::function<void(MovieList &)> &discover);
     // Empties the list box and the movie list (and its temporary files).
     void EmptySource();
     // Lists the movies of `path` and proposes its destination; does nothing
@@ -81,6 +89,7 @@ private:
     void ShowSourceMovies(const QString &path);
     // "No SWF Files Were Found." in a message box.
     void ReportNoMoviesFound();
+    bool m_importing = false;
     QLineEdit *destinationEdit() const;
 };
 

@@ -1,20 +1,26 @@
 // How fast the scan finds movies in a large source, next to a lower bound
-// measured in the same run: reading the file into fresh memory plus one
+// measured in the same run: read() through one reused 1 MiB buffer plus one
 // SIMD pass over it for the signature letters. Writes two 1 GiB files (an
 // executable-like one and a random one, each with planted movies) into a
 // temporary folder, deletes them at the end, and checks that exactly the
-// planted movies are found.
+// planted movies are found: by the scan itself, and end to end by
+// `torvane-cli list --json` (time and peak memory of the whole process).
+// With --sparse GiB, a sparse file of that size instead, its movies near
+// the end.
 //
-// Usage: torvane-bench-scan [--size MiB] [--repeat N] [--folder DIR]
+// Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR]
 
 #include "discovery/ExeScanner.h"
 #include "discovery/LoadWholeFile.h"
-#include "common/SourceBuffer.h"
 
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -124,19 +130,26 @@ QByteArray HighlyCompressedMovie()
     return SwfWriter().compressed().tag(kTagDefineShape, QByteArray(8 << 20, '\0')).showFrame().end().bytes();
 }
 
-bool WriteSource(const QString &path, int64_t size, bool random, std::vector<Planted> &planted)
+enum class Filler { ExecutableLike, Random, Sparse };
+
+bool WriteSource(const QString &path, int64_t size, Filler filler, std::vector<Planted> &planted)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    std::vector<uint8_t> chunk(size_t{8} << 20);
-    int64_t done = 0;
-    while (done < size) {
-        random ? FillRandom(chunk) : FillExecutableLike(chunk);
-        const auto n = static_cast<size_t>(std::min<int64_t>(size - done, int64_t(chunk.size())));
-        if (::write(fd, chunk.data(), n) != static_cast<ssize_t>(n))
+    if (filler == Filler::Sparse) {
+        if (::ftruncate(fd, size) != 0)
             return false;
-        done += static_cast<int64_t>(n);
+    } else {
+        std::vector<uint8_t> chunk(size_t{8} << 20);
+        int64_t done = 0;
+        while (done < size) {
+            filler == Filler::Random ? FillRandom(chunk) : FillExecutableLike(chunk);
+            const auto n = static_cast<size_t>(std::min<int64_t>(size - done, int64_t(chunk.size())));
+            if (::write(fd, chunk.data(), n) != static_cast<ssize_t>(n))
+                return false;
+            done += static_cast<int64_t>(n);
+        }
     }
     // A handful of movies, two of them at the projector's place at the end.
     const QByteArray tail = ColouredRectangleMovie({0, 11000, 0, 8000, -1}, {255, 255, 255}, {200, 0, 0}, 24, false);
@@ -150,10 +163,14 @@ bool WriteSource(const QString &path, int64_t size, bool random, std::vector<Pla
     const QByteArray big = LargePlainMovie();
     const QByteArray small = ColouredRectangleMovie({0, 6400, 0, 4800, -1}, {0, 0, 0}, {0, 200, 0}, 30, true);
     const int64_t end = size - last.size() - 8;
+    // A sparse file holds its movies in its last 64 MiB: all of it is read
+    // before they are found.
+    const int64_t from = filler == Filler::Sparse ? size - (int64_t{64} << 20) : 0;
+    const int64_t span = size - from;
     std::vector<Plant> plants = {
-        {size / 7, big, false, big.size() - 8},
-        {size / 3, small, true, SwfWriter().body().size()},
-        {size / 2 + 12345, tail, false, tail.size() - 8},
+        {from + span / 7, big, false, big.size() - 8},
+        {from + span / 3, small, true, SwfWriter().body().size()},
+        {from + span / 2 + 12345, tail, false, tail.size() - 8},
         {end - tail.size() - 4096, tail, false, tail.size() - 8},
         {end, last, true, (8 << 20) + 13 + 6 + 2 + 2},
     };
@@ -185,24 +202,21 @@ size_t SignaturePass(const uint8_t *p, size_t length);
 
 size_t LowerBoundRun(const QString &path, double phase[2])
 {
-    const auto t0 = Clock::now();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    ::fstat(fd, &st);
-    SourceBuffer buffer;
-    buffer.allocate(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + done, std::min(buffer.size() - done, size_t{1} << 30));
+    std::vector<uint8_t> buffer(size_t{1} << 20);
+    size_t hits = 0;
+    phase[0] = phase[1] = 0;
+    for (;;) {
+        const auto t0 = Clock::now();
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const auto t1 = Clock::now();
+        phase[0] += std::chrono::duration<double>(t1 - t0).count();
         if (n <= 0)
             break;
-        done += static_cast<size_t>(n);
+        hits += SignaturePass(buffer.data(), static_cast<size_t>(n));
+        phase[1] += std::chrono::duration<double>(Clock::now() - t1).count();
     }
     ::close(fd);
-    const auto t1 = Clock::now();
-    const size_t hits = SignaturePass(buffer.data(), done);
-    phase[0] = std::chrono::duration<double>(t1 - t0).count();
-    phase[1] = std::chrono::duration<double>(Clock::now() - t1).count();
     return hits;
 }
 
@@ -242,15 +256,10 @@ public:
 // What FindMoviesInExe does, with the sink in place of the temp files.
 std::vector<Found> ScanRun(const QString &path, double phase[2])
 {
-    const auto t0 = Clock::now();
-    SwfReader source;
     RecordingSink sink;
-    if (LoadWholeFile(source, path)) {
-        const auto t1 = Clock::now();
-        ScanMoviesInBytes(source.data, source.data + source.length, source.length, sink);
-        phase[0] = std::chrono::duration<double>(t1 - t0).count();
-        phase[1] = std::chrono::duration<double>(Clock::now() - t1).count();
-    }
+    if (!ScanMoviesInFile(path, sink))
+        sink.found.clear();
+    phase[0] = phase[1] = 0;
     return sink.found;
 }
 
@@ -342,7 +351,49 @@ ChildResult InChild(Work work)
     return r;
 }
 
-bool Report(const char *label, const QString &path, int64_t size, const std::vector<Planted> &planted, int repeat)
+struct CliRun {
+    double seconds = 0;
+    long max_rss_kib = 0;
+    std::vector<int64_t> offsets;
+};
+
+// `torvane-cli list --json PATH` end to end, its temporary files in `temp`.
+CliRun RunCli(const QString &cli, const QString &path, const QString &temp)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        std::exit(2);
+    const auto t0 = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::setenv("TMPDIR", QFile::encodeName(temp).constData(), 1);
+        const QByteArray program = QFile::encodeName(cli), source = QFile::encodeName(path);
+        ::execl(program.constData(), program.constData(), "list", "--json", source.constData(), nullptr);
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    QByteArray json;
+    char chunk[65536];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+        json.append(chunk, n);
+    ::close(fds[0]);
+    int status = 0;
+    struct rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    CliRun run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    run.max_rss_kib = usage.ru_maxrss;
+    const QJsonArray movies = QJsonDocument::fromJson(json).object().value("movies").toArray();
+    for (const QJsonValue &movie : movies)
+        run.offsets.push_back(movie.toObject().value("offset").toInteger());
+    return run;
+}
+
+bool Report(const char *label, const QString &path, int64_t size, const std::vector<Planted> &planted, int repeat,
+            const QString &cli, const QString &temp)
 {
     WarmPageCache(path);
     ChildResult bestBound, bestScan;
@@ -350,6 +401,9 @@ bool Report(const char *label, const QString &path, int64_t size, const std::vec
     long peakRss = 0;
     ChildResult bestCpuBound, bestCpuScan;
     bestCpuBound.cpu_seconds = bestCpuScan.cpu_seconds = 1e9;
+    CliRun bestCli;
+    bestCli.seconds = 1e9;
+    long cliPeakRss = 0;
     for (int i = 0; i < repeat; ++i) {
         ChildResult b = InChild([&](ChildResult &r) { r.hits = LowerBoundRun(path, r.phase); });
         ChildResult s = InChild([&](ChildResult &r) { r.found = ScanRun(path, r.phase); });
@@ -360,58 +414,82 @@ bool Report(const char *label, const QString &path, int64_t size, const std::vec
             bestScan = s;
         bestCpuBound.cpu_seconds = std::min(bestCpuBound.cpu_seconds, b.cpu_seconds);
         bestCpuScan.cpu_seconds = std::min(bestCpuScan.cpu_seconds, s.cpu_seconds);
+        if (QFile::exists(cli)) {
+            CliRun c = RunCli(cli, path, temp);
+            cliPeakRss = std::max(cliPeakRss, c.max_rss_kib);
+            if (c.seconds < bestCli.seconds)
+                bestCli = c;
+        }
     }
-    const ChildResult inMemory = InChild([&](ChildResult &r) { InMemoryRun(path, r.phase); });
+    // Loading the whole file only works below 2 GiB.
+    const bool inMemoryToo = size < (int64_t{2} << 30);
+    ChildResult inMemory;
+    if (inMemoryToo)
+        inMemory = InChild([&](ChildResult &r) { InMemoryRun(path, r.phase); });
     const double gib = double(size) / double(1 << 30);
     const double gbps = double(size) / 1e9 / bestScan.seconds;
     const double ratio = bestScan.seconds / bestBound.seconds;
     int64_t largestInflated = 0;
     for (const Planted &p : planted)
         largestInflated = std::max(largestInflated, p.inflated);
-    const double rssMiB = double(peakRss) / 1024.0;
-    const double rssLimitMiB = double(size + largestInflated) / double(1 << 20) + 64.0;
+    const double rssLimitMiB = double(largestInflated) / double(1 << 20) + 64.0;
 
-    bool exact = bestScan.found.size() == planted.size();
     std::vector<Planted> sorted = planted;
     std::stable_sort(sorted.begin(), sorted.end(), [](const Planted &a, const Planted &b) {
         return a.compressed != b.compressed ? !a.compressed : a.offset < b.offset;
     });
+    bool exact = bestScan.found.size() == planted.size();
     for (size_t i = 0; exact && i < sorted.size(); ++i)
         exact = bestScan.found[i].offset == sorted[i].offset && (bestScan.found[i].compressed != 0) == sorted[i].compressed;
+    const bool cliRan = bestCli.seconds < 1e9;
+    bool cliExact = bestCli.offsets.size() == sorted.size();
+    for (size_t i = 0; cliExact && i < sorted.size(); ++i)
+        cliExact = bestCli.offsets[i] == sorted[i].offset;
 
     const double gb = double(size) / 1e9;
     std::printf("%s (%.2f GiB, %zu signature hits), best of %d:\n", label, gib, bestBound.hits, repeat);
-    std::printf("  lower bound, read + SIMD pass: %.3f s wall (%.3f + %.3f)  %.2f GB/s   cpu %.3f s\n",
+    std::printf("  bound, read 1 MiB pieces + SIMD: %.3f s wall (%.3f + %.3f)  %.2f GB/s   cpu %.3f s\n",
                 bestBound.seconds, bestBound.phase[0], bestBound.phase[1], gb / bestBound.seconds,
                 bestCpuBound.cpu_seconds);
-    std::printf("  scan, load + both passes:      %.3f s wall (%.3f + %.3f)  %.2f GB/s   cpu %.3f s\n",
-                bestScan.seconds, bestScan.phase[0], bestScan.phase[1], gbps, bestCpuScan.cpu_seconds);
-    std::printf("  ratio scan / bound: %.2f wall, %.2f cpu   [targets: >= 4 GB/s on the executable-like file, ratio <= 1.5]\n",
+    std::printf("  streaming scan, both passes:     %.3f s wall  %.2f GB/s   cpu %.3f s   peak memory %.1f MiB\n",
+                bestScan.seconds, gbps, bestCpuScan.cpu_seconds, double(peakRss) / 1024.0);
+    std::printf("  ratio scan / bound: %.2f wall, %.2f cpu   [targets: ratio <= 1.5, >= 4 GB/s]\n",
                 ratio, bestCpuScan.cpu_seconds / bestCpuBound.cpu_seconds);
-    std::printf("  in memory (no page faults): scan passes %.3f s  %.2f GB/s, SIMD pass %.3f s  %.2f GB/s, ratio %.2f\n",
-                inMemory.phase[0], gb / inMemory.phase[0], inMemory.phase[1], gb / inMemory.phase[1],
-                inMemory.phase[0] / inMemory.phase[1]);
-    std::printf("  peak memory %.0f MiB (limit: file + largest inflated movie + 64 MiB = %.0f MiB)\n", rssMiB, rssLimitMiB);
+    if (cliRan) {
+        std::printf("  torvane-cli list --json, end to end: %.3f s wall  %.2f GB/s  ratio to bound %.2f  peak memory %.1f MiB"
+                    "   [targets: ratio <= 1.5, memory <= 64 MiB + largest movie = %.0f MiB]  %s\n",
+                    bestCli.seconds, gb / bestCli.seconds, bestCli.seconds / bestBound.seconds,
+                    double(cliPeakRss) / 1024.0, rssLimitMiB, cliExact ? "listed exactly the planted ones" : "LIST MISMATCH");
+    }
+    if (inMemoryToo) {
+        std::printf("  in memory (no page faults): scan passes %.3f s  %.2f GB/s, SIMD pass %.3f s  %.2f GB/s, ratio %.2f\n",
+                    inMemory.phase[0], gb / inMemory.phase[0], inMemory.phase[1], gb / inMemory.phase[1],
+                    inMemory.phase[0] / inMemory.phase[1]);
+    }
     std::printf("  movies found %zu, planted %zu: %s\n", bestScan.found.size(), planted.size(),
                 exact ? "exactly the planted ones" : "MISMATCH");
     if (!exact) {
         for (const Found &f : bestScan.found)
             std::printf("    found at %lld (%s)\n", static_cast<long long>(f.offset), f.compressed ? "CWS" : "FWS");
     }
-    return exact;
+    return exact && (!cliRan || cliExact);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     int64_t sizeMiB = 1024;
+    int64_t sparseGiB = 0;
     int repeat = 3;
     QString folder;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--size")
             sizeMiB = std::atoll(argv[i + 1]);
+        else if (option == "--sparse")
+            sparseGiB = std::atoll(argv[i + 1]);
         else if (option == "--repeat")
             repeat = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--folder")
@@ -422,23 +500,30 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench: cannot create a temporary folder\n");
         return 2;
     }
-    const int64_t size = sizeMiB << 20;
+    const QString cli = QCoreApplication::applicationDirPath() + "/torvane-cli";
+    const QString temp = dir.filePath("temp");
+    QDir().mkpath(temp);
+    const int64_t size = sparseGiB > 0 ? sparseGiB << 30 : sizeMiB << 20;
     bool ok = true;
-    const struct {
+    struct Source {
         const char *label;
         const char *file;
-        bool random;
-    } sources[] = {{"executable-like file", "exe-like.bin", false}, {"random file", "random.bin", true}};
-    for (const auto &s : sources) {
+        Filler filler;
+    };
+    std::vector<Source> sources = {{"executable-like file", "exe-like.bin", Filler::ExecutableLike},
+                                   {"random file", "random.bin", Filler::Random}};
+    if (sparseGiB > 0)
+        sources = {{"sparse file, movies in the last 64 MiB", "sparse.img", Filler::Sparse}};
+    for (const Source &s : sources) {
         const QString path = dir.filePath(s.file);
         std::vector<Planted> planted;
         std::printf("writing %s ...\n", s.label);
         std::fflush(stdout);
-        if (!WriteSource(path, size, s.random, planted)) {
+        if (!WriteSource(path, size, s.filler, planted)) {
             std::fprintf(stderr, "bench: cannot write %s\n", qUtf8Printable(path));
             return 2;
         }
-        ok = Report(s.label, path, size, planted, repeat) && ok;
+        ok = Report(s.label, path, size, planted, repeat, cli, temp) && ok;
         QFile::remove(path);
     }
     return ok ? 0 : 1;

@@ -10,8 +10,10 @@
 
 #include "common/TempFiles.h"
 #include "discovery/ExeScanner.h"
+#include "discovery/MovieSink.h"
 #include "movies/MovieRecord.h"
 
+#include "support/HostileMovies.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
 
@@ -102,6 +104,19 @@ Listing List(const Source &source)
     return result;
 }
 
+// Lists as `torvane-cli list` does: header facts only, no temporary file.
+Listing ListFacts(const Source &source)
+{
+    MovieList movies;
+    HeaderFactsMovieSink sink(movies);
+    const auto start = Clock::now();
+    FindMoviesInExe(source.path, sink);
+    Listing result;
+    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.movies = movies.size();
+    return result;
+}
+
 void Report(const char *what, double value, double bound, const char *unit)
 {
     std::printf("%-52s %12.3f %s   bound %12.3f %s   %s\n", what, value, unit, bound, unit,
@@ -154,6 +169,26 @@ int main(int argc, char **argv)
            2.0 * double(many.moviesSize), "B");
     Report("temporary folder peak, one movie (bytes)", double(oneListed.peakTempBytes),
            2.0 * double(one.moviesSize), "B");
+
+    // What `list` does now: no temporary file at all. The nested source is
+    // one movie holding the next, 20,000 deep; the per-source work bound
+    // stops its copies, and listing writes none.
+    const Source nested = WriteSource(sources.filePath(QStringLiteral("nested.exe")), {NestedPlainMovies(20000)});
+    const Source oneAsNested =
+        WriteSource(sources.filePath(QStringLiteral("one-as-nested.exe")), {OneMovieOfSize(nested.moviesSize)});
+    const Listing manyFacts = ListFacts(many);
+    const Listing oneFacts = ListFacts(one);
+    const Listing nestedFacts = ListFacts(nested);
+    const Listing oneAsNestedFacts = ListFacts(oneAsNested);
+    const Listing nestedListed = List(nested);
+    const Listing oneAsNestedListed = List(oneAsNested);
+    std::printf("nested source: %lld movies listed, %lld bytes of movies\n", static_cast<long long>(nestedFacts.movies),
+                static_cast<long long>(nested.moviesSize));
+    Report("list (facts only), many tiny movies (s)", manyFacts.seconds, 2 * oneFacts.seconds, "s");
+    Report("list (facts only), 20,000 nested movies (s)", nestedFacts.seconds, 2 * oneAsNestedFacts.seconds, "s");
+    Report("temporary files, 20,000 nested movies (s)", nestedListed.seconds, 2 * oneAsNestedListed.seconds, "s");
+    Report("temporary folder peak, 20,000 nested movies (bytes)", double(nestedListed.peakTempBytes),
+           2.0 * double(nested.moviesSize), "B");
     RemoveRunTempFolder();
     return 0;
 }

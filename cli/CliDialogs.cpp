@@ -9,15 +9,28 @@ namespace torvane::cli {
 
 CliDialogs::CliDialogs() : m_previous(SetUserDialogs(this)) {}
 
+CliDialogs::CliDialogs(QByteArray &lines) : m_lines(&lines), m_previous(SetThreadUserDialogs(this)) {}
+
 CliDialogs::~CliDialogs()
 {
     printTemporaryFileErrors();
-    SetUserDialogs(m_previous);
+    if (m_lines)
+        SetThreadUserDialogs(m_previous);
+    else
+        SetUserDialogs(m_previous);
+}
+
+void CliDialogs::error(const QString &text)
+{
+    if (m_lines)
+        *m_lines += ErrorLine(text);
+    else
+        PrintError(text);
 }
 
 int CliDialogs::messageBox(const QString &text, unsigned style)
 {
-    PrintError(text);
+    error(text);
     return (style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
 }
 
@@ -25,7 +38,7 @@ void CliDialogs::reportFileError(const QString &path, const QString &cause)
 {
     ++m_fileErrors;
     if (!path.startsWith(TempFolder())) {
-        PrintError(EscapeName(path) + QStringLiteral(": ") + cause);
+        error(EscapeName(path) + QStringLiteral(": ") + cause);
         return;
     }
     for (HeldBack &held : m_temporaryErrors) {
@@ -41,21 +54,26 @@ void CliDialogs::printTemporaryFileErrors()
 {
     for (const HeldBack &held : std::as_const(m_temporaryErrors)) {
         if (held.count == 1) {
-            PrintError(EscapeName(held.firstPath) + QStringLiteral(": ") + held.cause);
+            error(EscapeName(held.firstPath) + QStringLiteral(": ") + held.cause);
             continue;
         }
         const QString folder = held.firstPath.left(held.firstPath.lastIndexOf(u'/') + 1);
-        PrintError(QStringLiteral("%1 temporary files could not be written in %2: %3")
+        error(QStringLiteral("%1 temporary files could not be written in %2: %3")
                        .arg(QString::number(held.count), EscapeName(folder), held.cause));
     }
     m_temporaryErrors.clear();
 }
 
-void PrintError(const QString &text)
+QByteArray ErrorLine(const QString &text)
 {
     QString line = text;
     line.replace(u'\n', QStringLiteral("; "));
-    std::fprintf(stderr, "torvane-cli: %s\n", qUtf8Printable(line));
+    return "torvane-cli: " + line.toUtf8() + '\n';
+}
+
+void PrintError(const QString &text)
+{
+    std::fputs(ErrorLine(text).constData(), stderr);
 }
 
 } // namespace torvane::cli

@@ -4,14 +4,21 @@
 
 #include "common/UserDialogs.h"
 
+#include <QByteArray>
 #include <QList>
 
 namespace torvane::cli {
 
 class CliDialogs final : public UserDialogs {
 public:
+    // Prints each line at once; answers for every thread.
     CliDialogs();
+    // Keeps the lines in `lines` instead, and answers for the calling thread
+    // only: sources worked on side by side keep their messages apart.
+    explicit CliDialogs(QByteArray &lines);
     ~CliDialogs() override;
+    CliDialogs(const CliDialogs &) = delete;
+    CliDialogs &operator=(const CliDialogs &) = delete;
 
     // Prints the text; a question is answered No, as nobody is there to ask.
     int messageBox(const QString &text, unsigned style) override;
@@ -23,6 +30,9 @@ public:
     // with their count: a full disk fails every movie the same way.
     void printTemporaryFileErrors();
 
+    // One error line, printed or kept as this answerer's own.
+    void error(const QString &text);
+
 private:
     struct HeldBack {
         QString cause;
@@ -30,13 +40,16 @@ private:
         int count = 0;
     };
 
+    QByteArray *m_lines = nullptr;
     UserDialogs *m_previous = nullptr;
     int m_fileErrors = 0;
     QList<HeldBack> m_temporaryErrors;
 };
 
-// Writes "torvane-cli: " + text + "\n" to stderr, a multi-line text with its
-// line breaks turned into "; " so it stays one line.
+// "torvane-cli: " + text + "\n", a multi-line text with its line breaks
+// turned into "; " so it stays one line.
+QByteArray ErrorLine(const QString &text);
+// Writes ErrorLine(text) to stderr.
 void PrintError(const QString &text);
 
 } // namespace torvane::cli

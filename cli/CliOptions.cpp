@@ -34,8 +34,8 @@ bool ParseCliOptions(const QStringList &args, CliOptions &options, QString &erro
     else
         return Fail(error, QStringLiteral("unknown command \"%1\" (try --help)").arg(first));
 
-    bool sourceGiven = false;
     bool outputGiven = false;
+    bool jobsGiven = false;
     bool optionsEnded = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -47,6 +47,18 @@ bool ParseCliOptions(const QStringList &args, CliOptions &options, QString &erro
             optionsEnded = true;
         } else if (!optionsEnded && options.command == Command::List && arg == u"--json") {
             options.json = true;
+        } else if (!optionsEnded && options.command == Command::List && arg == u"--jsonl") {
+            options.jsonl = true;
+        } else if (!optionsEnded && (arg == u"-j" || arg == u"--jobs")) {
+            bool number = false;
+            const int jobs = i + 1 < args.size() ? args[i + 1].toInt(&number) : 0;
+            if (jobsGiven)
+                return Fail(error, QStringLiteral("%1 given twice").arg(arg));
+            if (!number || jobs < 1)
+                return Fail(error, QStringLiteral("%1 needs a number of at least 1").arg(arg));
+            options.jobs = jobs;
+            jobsGiven = true;
+            ++i;
         } else if (!optionsEnded && options.command == Command::Extract &&
                    (arg == u"-o" || arg == u"--output")) {
             if (outputGiven)
@@ -58,37 +70,48 @@ bool ParseCliOptions(const QStringList &args, CliOptions &options, QString &erro
         } else if (!optionsEnded && arg.startsWith(u'-') && arg.size() > 1) {
             return Fail(error, QStringLiteral("unknown option \"%1\" (try --help)").arg(arg));
         } else {
-            if (sourceGiven)
-                return Fail(error, QStringLiteral("more than one FILE given"));
-            options.source = arg;
-            sourceGiven = true;
+            if (arg.isEmpty())
+                return Fail(error, QStringLiteral("an empty PATH given"));
+            options.sources.append(arg);
         }
     }
-    if (!sourceGiven || options.source.isEmpty())
-        return Fail(error, QStringLiteral("no FILE given (try --help)"));
+    if (options.sources.isEmpty())
+        return Fail(error, QStringLiteral("no PATH given (try --help)"));
+    if (options.json && options.jsonl)
+        return Fail(error, QStringLiteral("--json and --jsonl cannot be combined"));
     return true;
 }
 
 QString UsageText()
 {
     return QStringLiteral(
-        "Usage: torvane-cli list FILE [--json]\n"
-        "       torvane-cli extract FILE [-o DIR]\n"
+        "Usage: torvane-cli list PATH... [--json | --jsonl] [-j N]\n"
+        "       torvane-cli extract PATH... [-o DIR] [-j N]\n"
         "       torvane-cli --help | --version\n"
         "\n"
-        "Finds the Flash movies (SWF) packed inside an executable: a projector with\n"
-        "movies appended, or a self-extracting RAR archive.\n"
+        "Finds the Flash movies (SWF) packed inside executables: a projector with\n"
+        "movies appended, a self-extracting RAR archive, a disk image. Each PATH is\n"
+        "a file or a folder, whose files are all searched (symbolic links inside\n"
+        "it are not followed).\n"
         "\n"
-        "  list FILE          one row per movie: index, name, offset, signature,\n"
+        "  list PATH...       one row per movie: index, name, offset, signature,\n"
         "                     version, length, compression, frame size, rate, frames\n"
-        "    --json           the same as one JSON object\n"
-        "  extract FILE       copies every movie under its list name, NAME[N].swf,\n"
+        "    --json           one JSON object per source, in the order given\n"
+        "    --jsonl          one JSON object per source on one line each, printed\n"
+        "                     as soon as that source is done\n"
+        "  extract PATH...    copies every movie under its list name, NAME[N].swf,\n"
         "                     into the folder FILE without its extension; a file that\n"
         "                     already exists is never replaced\n"
-        "    -o, --output DIR copies into DIR instead (created when missing)\n"
+        "    -o, --output DIR copies into DIR instead (created when missing); with\n"
+        "                     several sources into DIR/NAME for each\n"
+        "  -j, --jobs N       works on N sources at a time (default: one per core)\n"
         "\n"
-        "Exit status: 0 success, 1 no movie found, 2 bad usage or an error,\n"
-        "3 some movies were not written.\n");
+        "On a terminal a progress line shows on stderr while the sources are read.\n"
+        "With several sources the last line on stderr counts sources, movies and\n"
+        "errors.\n"
+        "\n"
+        "Exit status: 0 success, 1 no movie found anywhere, 2 bad usage or an error\n"
+        "on some source, 3 some movies were not written.\n");
 }
 
 } // namespace torvane::cli

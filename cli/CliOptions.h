@@ -10,9 +10,11 @@ enum class Command { Help, Version, List, Extract };
 
 struct CliOptions {
     Command command = Command::Help;
-    QString source;      // FILE, as given
-    bool json = false;   // list --json
-    QString outputDir;   // extract -o DIR, as given; empty when not given
+    QStringList sources;  // each PATH, as given: a file or a folder
+    bool json = false;    // list --json
+    bool jsonl = false;   // list --jsonl
+    int jobs = 0;         // --jobs N; 0: one per core
+    QString outputDir;    // extract -o DIR, as given; empty when not given
 };
 
 // Parses the arguments after the program name. On bad usage returns false

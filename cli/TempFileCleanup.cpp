@@ -50,7 +50,7 @@ void Install(int signalNumber, void (*handler)(int))
 
 } // namespace
 
-TempFileCleanup::TempFileCleanup(MovieList &movies) : m_movies(movies)
+TempFileCleanup::TempFileCleanup()
 {
     ClearStopRequest();
     Install(SIGALRM, EndNow);
@@ -60,8 +60,17 @@ TempFileCleanup::TempFileCleanup(MovieList &movies) : m_movies(movies)
 
 TempFileCleanup::~TempFileCleanup()
 {
-    ClearMovieList(&m_movies);
     RemoveRunTempFolder();
+}
+
+sigset_t HandledSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGALRM);
+    for (int signalNumber : kTerminationSignals)
+        sigaddset(&set, signalNumber);
+    return set;
 }
 
 int StopSignal()

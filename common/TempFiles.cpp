@@ -54,8 +54,9 @@ QString ExtensionOrDefault(const QString &extension)
 }
 
 // The run's folder. `g_folderBytes` is what a signal handler reads: set
-// once the folder exists, cleared before it goes, never freed (a handler may
-// be reading it), so each new folder leaks one short string.
+// once the folder exists, cleared before it goes. It points into static
+// slots, never into the heap, because a handler may be reading it while the
+// folder changes; slots are reused only after several newer folders.
 struct RunFolder {
     QMutex mutex;
     QString base;  // the TempFolder() it was made in
@@ -71,6 +72,9 @@ RunFolder &Run()
 }
 
 std::atomic<const char *> g_folderBytes{nullptr};
+constexpr int kFolderSlots = 4;
+char g_folderSlots[kFolderSlots][PATH_MAX];
+int g_nextFolderSlot = 0;  // guarded by RunFolder::mutex
 
 // Removes the entries of the open folder `dirFd` without allocating:
 // getdents64 and unlinkat are plain system calls, safe in a handler.
@@ -119,19 +123,19 @@ void RemoveAtExit()
 bool MakeRunFolder(RunFolder &run, const QString &base)
 {
     QByteArray templ = PathToBytes(base) + "torvane-XXXXXX";
+    if (templ.size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     if (!::mkdtemp(templ.data()))  // mode 0700
         return false;
     run.base = base;
     run.path = PathFromBytes(templ) + QLatin1Char('/');
     run.nextNumber.clear();
-    char *copy = ::strdup(templ.constData());
-    if (!copy) {
-        ::rmdir(templ.constData());
-        run.path.clear();
-        errno = ENOMEM;
-        return false;
-    }
-    g_folderBytes.store(copy);
+    char *slot = g_folderSlots[g_nextFolderSlot];
+    g_nextFolderSlot = (g_nextFolderSlot + 1) % kFolderSlots;
+    std::memcpy(slot, templ.constData(), static_cast<size_t>(templ.size()) + 1);
+    g_folderBytes.store(slot);
     static const bool registered = std::atexit(RemoveAtExit) == 0;
     (void)registered;
     return true;

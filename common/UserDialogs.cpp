@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace torvane {
 
@@ -32,13 +33,19 @@ public:
 
 StderrDialogs g_stderrDialogs;
 UserDialogs *g_dialogs = &g_stderrDialogs;
+thread_local UserDialogs *t_threadDialogs = nullptr;
 QString g_applicationName = QStringLiteral("Zelto eXe 2 SwF Extractor ! ");
 
 } // namespace
 
 UserDialogs &Dialogs()
 {
-    return *g_dialogs;
+    return t_threadDialogs ? *t_threadDialogs : *g_dialogs;
+}
+
+UserDialogs *SetThreadUserDialogs(UserDialogs *dialogs)
+{
+    return std::exchange(t_threadDialogs, dialogs);
 }
 
 UserDialogs *SetUserDialogs(UserDialogs *dialogs)

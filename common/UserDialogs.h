@@ -45,6 +45,11 @@ UserDialogs &Dialogs();
 // Installs `dialogs` (not owned) and returns the previous one; nullptr
 // restores the stderr answerer.
 UserDialogs *SetUserDialogs(UserDialogs *dialogs);
+// Installs `dialogs` (not owned) for the calling thread only, ahead of the
+// one installed for all; returns the thread's previous one. nullptr goes
+// back to the one for all. Lets work on other threads keep its messages
+// apart (or hand them to the thread that can show them).
+UserDialogs *SetThreadUserDialogs(UserDialogs *dialogs);
 
 // Caption of every message box: the translated application title.
 QString ApplicationName();

@@ -1,11 +1,16 @@
 #include "discovery/ExeScanner.h"
 
+#include "common/RegularFile.h"
 #include "common/StopRequest.h"
-#include "discovery/LoadWholeFile.h"
+#include "common/UserDialogs.h"
+#include "discovery/CandidatePrefilter.h"
+#include "discovery/FileScanBytes.h"
 #include "discovery/MovieCandidate.h"
+#include "discovery/ScanProgress.h"
 #include "movies/MovieKind.h"
 #include "movies/SignatureSearch.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace torvane {
@@ -24,38 +29,120 @@ bool Stopping(const ScanSession &session)
     return session.budget.spent() || StopRequested();
 }
 
+using SignatureFinder = const uint8_t *(*)(const uint8_t *, const uint8_t *);
+
+// Hands every hit of `find` from `from` on to `onHit(offset, hit)`, in
+// order, stretch by stretch. False when the source failed, the budget is
+// spent, a stop was requested or `onHit` said stop.
+template <typename OnHit>
+bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, const SearchedBytes &where,
+           const ScanSession &session, OnHit onHit)
+{
+    // Only the source's own bytes count towards how far the scan has come.
+    ScanProgress *progress = where.depth == 0 ? ThreadScanProgress() : nullptr;
+    for (int64_t offset = from; offset < bytes.length();) {
+        if (progress)
+            progress->advanced(offset, bytes.length());
+        if (Stopping(session))
+            return false;
+        int64_t step = 0;
+        const ScanSpan stretch = bytes.stretch(offset, &step);
+        if (step <= 0 || bytes.failed())
+            return false;
+        // The stretch may begin after `offset`, where the source skipped bytes.
+        const uint8_t *stepEnd = stretch.data + (offset + step - stretch.offset);
+        for (const uint8_t *hit = find(stretch.data, stretch.end()); hit && hit < stepEnd;
+             hit = find(hit + kSignatureLength, stretch.end())) {
+            if (Stopping(session) || !onHit(stretch.offset + (hit - stretch.data), hit))
+                return false;
+        }
+        offset += step;
+    }
+    return true;
+}
+
+// Judges the candidate at `offset` of `bytes` on the bytes it can occupy
+// (CandidateExtentBound), reading them only when a first look does not
+// already refuse it. False when the source failed.
+bool JudgeCandidate(ScanBytes &bytes, int64_t offset, const SearchedBytes &where, ScanSession &session)
+{
+    const ScanSpan header = bytes.bytesAt(offset, kLzmaHeaderLength);
+    if (header.size <= 0)
+        return !bytes.failed();
+    const std::optional<int64_t> bound = CandidateExtentBound(header.data, header.size);
+    // No usable length: the header alone refuses it.
+    int64_t wanted = bound ? std::min(*bound, bytes.length() - offset) : header.size;
+    if (!bytes.holds(offset, wanted)) {
+        wanted = BytesWorthReading(bytes, offset, wanted, session.budget);
+        // A candidate refused at first look was judged all the same.
+        if (wanted <= 0) {
+            session.budget.takeSteps(1);
+            return !bytes.failed();
+        }
+    }
+    const ScanSpan candidate = bytes.bytesAt(offset, wanted);
+    if (candidate.size < wanted)
+        return false;
+    SearchedBytes at = where;
+    at.begin = candidate.data;
+    at.end = candidate.end();
+    at.offset_base = where.offset_base < 0 ? -1 : where.offset_base + offset;
+    AcceptMovieCandidate(candidate.data, at, session);
+    return true;
+}
+
+// One sweep finds every signature: plain candidates are handled as they
+// come, compressed ones (zlib or LZMA) afterwards, which gives the same
+// order as two full passes. False when the scan did not finish.
+bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &session)
+{
+    std::vector<int64_t> compressed;
+    int64_t resumeCompressed = -1;
+    const bool swept =
+        Sweep(bytes, 0, FindAnyMovieSignature, where, session, [&](int64_t offset, const uint8_t *hit) {
+            if (CompressionOfSignature(*hit) == MovieCompression::None)
+                return JudgeCandidate(bytes, offset, where, session);
+            if (resumeCompressed < 0) {
+                if (compressed.size() < kMaxDeferredHits)
+                    compressed.push_back(offset);
+                else
+                    resumeCompressed = offset;
+            }
+            return true;
+        });
+    if (!swept)
+        return false;
+    for (const int64_t offset : compressed) {
+        if (Stopping(session) || !JudgeCandidate(bytes, offset, where, session))
+            return false;
+    }
+    if (resumeCompressed < 0)
+        return true;
+    return Sweep(bytes, resumeCompressed, FindCompressedMovieSignature, where, session,
+                 [&](int64_t offset, const uint8_t *) { return JudgeCandidate(bytes, offset, where, session); });
+}
+
+void ReportUnreadSource(const QString &path, const FileScanBytes &source)
+{
+    if (source.changed())
+        Dialogs().reportFileError(path, SourceChangedText());
+    else if (source.readError() != 0)
+        ReportSourceError(path, source.readError());
+}
+
 } // namespace
+
+QString SourceChangedText()
+{
+    return QStringLiteral("The file changed while it was being read; nothing was listed from it.");
+}
 
 void ScanSearchedBytes(const SearchedBytes &where, ScanSession &session)
 {
-    const uint8_t *begin = where.begin;
-    const uint8_t *end = where.end;
-    if (!begin || end <= begin)
+    if (!where.begin || where.end <= where.begin)
         return;
-    // One sweep finds every signature: plain candidates are handled as they
-    // come, compressed ones afterwards, which gives the same order as two
-    // full passes.
-    std::vector<const uint8_t *> compressed;
-    const uint8_t *resume_compressed = nullptr;
-    for (const uint8_t *hit = FindAnyMovieSignature(begin, end); hit && !Stopping(session);
-         hit = FindAnyMovieSignature(hit + kSignatureLength, end)) {
-        if (CompressionOfSignature(*hit) == MovieCompression::None) {
-            AcceptMovieCandidate(hit, where, session);
-        } else if (!resume_compressed) {
-            if (compressed.size() < kMaxDeferredHits)
-                compressed.push_back(hit);
-            else
-                resume_compressed = hit;
-        }
-    }
-    for (const uint8_t *hit : compressed) {
-        if (Stopping(session))
-            return;
-        AcceptMovieCandidate(hit, where, session);
-    }
-    for (const uint8_t *hit = resume_compressed; hit && !Stopping(session);
-         hit = FindCompressedMovieSignature(hit + kSignatureLength, end))
-        AcceptMovieCandidate(hit, where, session);
+    MemoryScanBytes bytes(where.begin, where.end);
+    ScanMovies(bytes, where, session);
 }
 
 ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
@@ -70,12 +157,46 @@ ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t so
     return session.budget.limit();
 }
 
+bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit)
+{
+    if (limit)
+        *limit = ScanLimit::None;
+    FileScanBytes source;
+    switch (source.open(path)) {
+    case FileScanBytes::Opened::NotASource:
+        return true;
+    case FileScanBytes::Opened::Failed:
+        ReportUnreadSource(path, source);
+        return false;
+    case FileScanBytes::Opened::Yes:
+        break;
+    }
+    ScanSession session(sink, source.length());
+    SearchedBytes where;
+    where.source_length = source.length();
+    const bool finished = ScanMovies(source, where, session);
+    if (limit)
+        *limit = session.budget.limit();
+    // A spent budget ends the scan early on purpose: what it found stands.
+    const bool whole = finished || (session.budget.spent() && !source.failed() && !StopRequested());
+    if (whole && source.stillAsOpened())
+        return true;
+    ReportUnreadSource(path, source);
+    return false;
+}
+
 void FindMoviesInExe(const QString &path, MovieSink &sink)
 {
-    SwfReader source;
-    if (!LoadWholeFile(source, path))
+    // Found movies stay listed only once the whole source was read as it
+    // was: nothing half-read is listed.
+    auto *list = dynamic_cast<ListMovieSink *>(&sink);
+    const qsizetype before = list ? list->listed() : 0;
+    ScanLimit limit = ScanLimit::None;
+    if (!ScanMoviesInFile(path, sink, &limit)) {
+        if (list)
+            list->withdrawFrom(before);
         return;
-    const ScanLimit limit = ScanMoviesInBytes(source.data, source.data + source.length, source.length, sink);
+    }
     ReportScanLimit(path, limit);
 }
 

@@ -25,13 +25,27 @@ ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t so
 // stop is requested.
 void ScanSearchedBytes(const SearchedBytes &where, ScanSession &session);
 
+// The same over the file at `path`, read through one reused buffer, each
+// candidate read only once a first look does not refuse it: any size, the
+// memory of the buffer plus the movie being judged. True when the whole
+// file was scanned (a file that cannot be opened, no regular file or an
+// empty one has nothing to scan); false after a reported error, when the
+// file changed while it was read, or on a stop request: the movies the
+// sink took then do not count. A spent budget ends the scan early but
+// counts as finished; `limit`, when given, says which bound it was.
+bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit = nullptr);
+
 // Scans the file at `path` and hands `sink` the movies found. A file that
 // cannot be read is reported and gives none; so is a bound that stopped the
-// scan.
+// scan. When the scan does not finish (ScanMoviesInFile), a list sink gives
+// back what it took from this scan.
 void FindMoviesInExe(const QString &path, MovieSink &sink);
 
 // Scans the file at `path` and appends the movies found, each in a temporary
-// file. Given no list, does nothing.
+// file; nothing when the scan did not finish. Given no list, does nothing.
 void FindMoviesInExe(const QString &path, MovieList *list);
+
+// The error told when a source changed while it was read.
+QString SourceChangedText();
 
 } // namespace torvane

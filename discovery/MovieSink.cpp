@@ -14,6 +14,15 @@ void ListMovieSink::append(const embed_headinf &record)
     AppendMovie(m_list, listed);
 }
 
+void ListMovieSink::withdrawFrom(qsizetype count)
+{
+    if (count < 0 || count >= m_list.size())
+        return;
+    MovieList withdrawn = m_list.mid(count);
+    m_list.resize(count);
+    ClearMovieList(&withdrawn);
+}
+
 bool TempFileMovieSink::accept(embed_headinf &record)
 {
     if (!WriteMovieTempFile(record))

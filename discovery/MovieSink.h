@@ -22,6 +22,12 @@ class ListMovieSink : public MovieSink {
 public:
     explicit ListMovieSink(MovieList &list) : m_list(list), m_first(list.size()) {}
 
+    // How many records the list holds.
+    qsizetype listed() const { return m_list.size(); }
+    // Takes back the records from index `count` on, with their temporary
+    // files: what a scan that did not finish had handed over.
+    void withdrawFrom(qsizetype count);
+
 protected:
     // Appends `record` without its body and signature pointers (they point
     // into the scan's memory, which goes when discovery returns), its

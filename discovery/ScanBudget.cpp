@@ -37,7 +37,7 @@ QString WhatRanOut(ScanLimit limit)
 ScanBudget::ScanBudget(int64_t source_length)
     : m_steps_left(Allowance(source_length, kStepsPerByte, kStepsFloor)),
       m_decoded_left(Allowance(source_length, kDecodedPerByte, kBytesFloor)),
-      m_kept_left(Allowance(source_length, kKeptPerByte, kBytesFloor))
+      m_kept_left(Allowance(source_length, kKeptPerByte, kKeptFloor))
 {
 }
 
@@ -48,7 +48,11 @@ bool ScanBudget::takeSteps(int64_t steps)
 
 bool ScanBudget::takeDecoded(int64_t bytes)
 {
-    return take(m_decoded_left, bytes, ScanLimit::Decoded);
+    if (!take(m_decoded_left, bytes, ScanLimit::Decoded))
+        return false;
+    // Decoded bytes are bounded above, so this cannot overflow.
+    m_kept_left += kKeptPerDecodedByte * std::max<int64_t>(0, bytes);
+    return true;
 }
 
 bool ScanBudget::takeKept(int64_t bytes)

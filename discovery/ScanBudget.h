@@ -23,8 +23,14 @@ public:
     static constexpr int64_t kStepsPerByte = 4;
     static constexpr int64_t kStepsFloor = int64_t{1} << 20;
     static constexpr int64_t kDecodedPerByte = 64;
-    static constexpr int64_t kKeptPerByte = 16;
     static constexpr int64_t kBytesFloor = int64_t{256} << 20;
+    // Movie bytes handed on: four times the source (plain movies nested
+    // four deep are each whole), twice what was decoded (a compressed
+    // movie's body holds its inner movies), and a small floor. Kept tight
+    // because every byte handed on is a byte written to the temporary folder.
+    static constexpr int64_t kKeptPerByte = 4;
+    static constexpr int64_t kKeptPerDecodedByte = 2;
+    static constexpr int64_t kKeptFloor = int64_t{1} << 20;
 
     explicit ScanBudget(int64_t source_length);
 

@@ -124,9 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                        return bound ? path : QString();
                    },
                    .error = "sock.exe: not a regular file"},
-        SourceCase{.name = "Folder",
-                   .make = [](const QString &folder) { return folder; },
-                   .error = "Is a directory"},
         SourceCase{.name = "Missing",
                    .make = [](const QString &folder) { return folder + QStringLiteral("absent.exe"); },
                    .error = "No such file or directory"},
@@ -140,6 +137,24 @@ INSTANTIATE_TEST_SUITE_P(
                    .make = [](const QString &folder) { return folder + QString(300, u'n') + QStringLiteral(".exe"); },
                    .error = "File name too long"}),
     CaseName());
+
+// A folder given is walked for the files in it: a pipe, device or socket
+// inside is never opened, so the walk neither hangs nor reports it.
+TEST_F(CliHostile, FolderIsWalkedWithoutOpeningWhatIsNotAFileInIt)
+{
+    ASSERT_TRUE(QDir().mkpath(workPath(QStringLiteral("walked"))));
+    writeFile(QStringLiteral("walked/game.exe"), Projector({SmallMovie()}));
+    if (::mkfifo(QFile::encodeName(workPath(QStringLiteral("walked/pipe.exe"))).constData(), 0600) != 0)
+        GTEST_SKIP() << "cannot make a named pipe here";
+    for (const char *command : {"list", "extract"}) {
+        const CliRun result = run({QString::fromLatin1(command), workPath(QStringLiteral("walked"))});
+        EXPECT_EQ(result.status, 0) << command << qPrintable(result.err);
+        EXPECT_TRUE(result.out.contains(QStringLiteral("game[0].swf"))) << qPrintable(result.out);
+        EXPECT_FALSE(result.out.contains(QStringLiteral("pipe"))) << qPrintable(result.out);
+        EXPECT_EQ(result.err, QStringLiteral("torvane-cli: 1 source, 1 movie, 0 errors\n"));
+        EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
+    }
+}
 
 // ---- Names -----------------------------------------------------------------
 

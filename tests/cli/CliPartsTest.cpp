@@ -19,9 +19,11 @@ struct UsageCase {
     QStringList args;
     bool valid;
     Command command = Command::Help;
-    QString source = {};
+    QStringList sources = {};
     bool json = false;
     QString outputDir = {};
+    bool jsonl = false;
+    int jobs = 0;
 };
 
 void PrintTo(const UsageCase &c, std::ostream *os)
@@ -43,9 +45,11 @@ TEST_P(CommandLine, IsUnderstoodOrRefused)
         return;
     }
     EXPECT_EQ(options.command, c.command);
-    EXPECT_EQ(options.source, c.source);
+    EXPECT_EQ(options.sources, c.sources);
     EXPECT_EQ(options.json, c.json);
     EXPECT_EQ(options.outputDir, c.outputDir);
+    EXPECT_EQ(options.jsonl, c.jsonl);
+    EXPECT_EQ(options.jobs, c.jobs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::Values(
@@ -54,23 +58,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::Values(
               .command = Command::Help},
     UsageCase{.name = "Version", .args = {"--version"}, .valid = true, .command = Command::Version},
     UsageCase{.name = "List", .args = {"list", "game.exe"}, .valid = true, .command = Command::List,
-              .source = "game.exe"},
+              .sources = {"game.exe"}},
     UsageCase{.name = "ListJsonBeforeFile", .args = {"list", "--json", "game.exe"}, .valid = true,
-              .command = Command::List, .source = "game.exe", .json = true},
+              .command = Command::List, .sources = {"game.exe"}, .json = true},
     UsageCase{.name = "Extract", .args = {"extract", "game.exe"}, .valid = true, .command = Command::Extract,
-              .source = "game.exe"},
+              .sources = {"game.exe"}},
     UsageCase{.name = "ExtractInto", .args = {"extract", "game.exe", "-o", "out"}, .valid = true,
-              .command = Command::Extract, .source = "game.exe", .json = false, .outputDir = "out"},
+              .command = Command::Extract, .sources = {"game.exe"}, .json = false, .outputDir = "out"},
     UsageCase{.name = "ExtractIntoLongForm", .args = {"extract", "--output", "-dash", "game.exe"},
-              .valid = true, .command = Command::Extract, .source = "game.exe", .json = false,
+              .valid = true, .command = Command::Extract, .sources = {"game.exe"}, .json = false,
               .outputDir = "-dash"},
     UsageCase{.name = "FileStartingWithDash", .args = {"list", "--", "-game.exe"}, .valid = true,
-              .command = Command::List, .source = "-game.exe"},
+              .command = Command::List, .sources = {"-game.exe"}},
     UsageCase{.name = "Nothing", .args = {}, .valid = false},
     UsageCase{.name = "UnknownCommand", .args = {"show", "game.exe"}, .valid = false},
     UsageCase{.name = "NoFile", .args = {"list"}, .valid = false},
     UsageCase{.name = "EmptyFile", .args = {"list", ""}, .valid = false},
-    UsageCase{.name = "TwoFiles", .args = {"list", "a.exe", "b.exe"}, .valid = false},
+    UsageCase{.name = "SeveralPaths", .args = {"list", "a.exe", "dir", "b.exe"}, .valid = true,
+              .command = Command::List, .sources = {"a.exe", "dir", "b.exe"}},
+    UsageCase{.name = "JsonLinesWithJobs", .args = {"list", "--jsonl", "-j", "3", "a"}, .valid = true,
+              .command = Command::List, .sources = {"a"}, .json = false, .outputDir = {}, .jsonl = true,
+              .jobs = 3},
+    UsageCase{.name = "ExtractWithJobsLongForm", .args = {"extract", "a", "b", "--jobs", "1", "-o", "o"},
+              .valid = true, .command = Command::Extract, .sources = {"a", "b"}, .json = false,
+              .outputDir = "o", .jsonl = false, .jobs = 1},
+    UsageCase{.name = "JsonAndJsonLines", .args = {"list", "--json", "--jsonl", "a"}, .valid = false},
+    UsageCase{.name = "JsonLinesForExtract", .args = {"extract", "--jsonl", "a"}, .valid = false},
+    UsageCase{.name = "JobsZero", .args = {"list", "-j", "0", "a"}, .valid = false},
+    UsageCase{.name = "JobsNotANumber", .args = {"list", "-j", "many", "a"}, .valid = false},
+    UsageCase{.name = "JobsWithoutNumber", .args = {"list", "a", "--jobs"}, .valid = false},
+    UsageCase{.name = "EmptyPathAmongOthers", .args = {"list", "a", ""}, .valid = false},
     UsageCase{.name = "UnknownOption", .args = {"list", "--xml", "a.exe"}, .valid = false},
     UsageCase{.name = "JsonForExtract", .args = {"extract", "--json", "a.exe"}, .valid = false},
     UsageCase{.name = "OutputForList", .args = {"list", "-o", "out", "a.exe"}, .valid = false},

@@ -60,7 +60,7 @@ TEST_F(CliProcess, HelpAndVersionSucceed)
 {
     const CliRun help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("torvane-cli extract FILE [-o DIR]")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("torvane-cli extract PATH... [-o DIR]")));
     const CliRun version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.startsWith(QStringLiteral("torvane-cli ")));

@@ -237,22 +237,6 @@ TEST_F(ScanExe, MissingFileLeavesTheListAsItWasWithoutAMessage)
     EXPECT_TRUE(tempEntries().isEmpty());
 }
 
-TEST_F(ScanExe, SourceBeyondA32BitCountIsReportedAndNotLoaded)
-{
-    const QString path = sourcePath("Huge.exe");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(qint64{INT32_MAX} + 1));  // sparse: costs no disk
-    }
-    MovieList list;
-    FindMoviesInExe(path, &list);
-    EXPECT_EQ(list.size(), 0);
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].path, path);
-    EXPECT_EQ(dialogs.fileErrors[0].cause, SystemErrorText(EFBIG));
-}
-
 TEST_F(ScanExe, FolderGivenAsSourceListsNothing)
 {
     MovieList list;

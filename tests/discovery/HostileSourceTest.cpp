@@ -119,31 +119,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileSource, testing::Values(
     HostileCase{.name = "PlainMovieDeclaringInt32MaxOnASmallFile", .source = &PlainDeclaringInt32Max}),
     CaseName());
 
-// A sparse source just past 4 GiB whose first bytes hold a movie: a size
-// cut to 32 bits would look like a small file holding it.
-class BeyondFourGiB : public PrivateTempFolder {
-protected:
-    TestDialogs dialogs;
-};
-
-TEST_F(BeyondFourGiB, SourceIsReportedAndNotLoaded)
-{
-    const QByteArray movie = SwfWriter().showFrame().end().bytes();
-    const QString path = sourcePath("Huge.exe");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(movie), movie.size());
-        if (!f.resize((int64_t{1} << 32) + movie.size()))  // sparse: costs no disk
-            GTEST_SKIP() << "the file system does not take a file past 4 GiB";
-    }
-    MovieList list;
-    FindMoviesInExe(path, &list);
-    EXPECT_EQ(list.size(), 0);
-    EXPECT_TRUE(tempEntries().isEmpty());
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].path, path);
-    EXPECT_EQ(dialogs.fileErrors[0].cause, SystemErrorText(EFBIG));
-}
-
 } // namespace

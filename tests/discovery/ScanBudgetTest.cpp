@@ -64,7 +64,7 @@ TEST_P(WorkBound, StopsTheScanAtTheBoundItNames)
     CountingSink sink;
     const auto *begin = reinterpret_cast<const uint8_t *>(bytes.constData());
     EXPECT_EQ(ScanMoviesInBytes(begin, begin + bytes.size(), bytes.size(), sink), c.limit);
-    EXPECT_LE(sink.kept, ScanBudget::kKeptPerByte * bytes.size() + ScanBudget::kBytesFloor);
+    EXPECT_LE(sink.kept, ScanBudget::kKeptPerByte * bytes.size() + ScanBudget::kKeptFloor);
 }
 
 INSTANTIATE_TEST_SUITE_P(

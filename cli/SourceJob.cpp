@@ -1,0 +1,136 @@
+#include "cli/SourceJob.h"
+
+#include "cli/CliDialogs.h"
+#include "cli/MovieListing.h"
+#include "cli/NameEscaping.h"
+#include "cli/SourceDiscovery.h"
+#include "common/RegularFile.h"
+#include "common/StopRequest.h"
+#include "output/ExtractMovies.h"
+#include "output/MessageBoxes.h"
+#include "output/SourceNaming.h"
+
+#include <QJsonDocument>
+
+namespace torvane::cli {
+
+namespace {
+
+// Every movie, ticked, under its list name, into one fixed folder.
+class AllMovies final : public ExtractEntrySource {
+public:
+    AllMovies(const MovieList &movies, const QString &source, const QString &destination)
+        : m_movies(movies), m_baseName(SourceBaseName(source)), m_destination(destination)
+    {
+    }
+
+    int count() const override { return int(m_movies.size()); }
+    bool isChecked(int) const override { return true; }
+    const embed_headinf *record(int index) const override { return &m_movies[index]; }
+    QString text(int index) const override { return MovieEntryName(m_baseName, index); }
+    QString destination() const override { return m_destination; }
+
+private:
+    const MovieList &m_movies;
+    QString m_baseName;
+    QString m_destination;
+};
+
+void Extract(const SourceJob &job, const MovieList &movies, SourceOutcome &outcome, CliDialogs &dialogs)
+{
+    const AllMovies entries(movies, job.path, job.destination);
+    const ExtractReport report = ExtractMovies(entries, MissingDestination::CreateSilently);
+    if (StopRequested()) {
+        outcome.stopped = true;
+        return;
+    }
+    if (!report.destinationReady) {
+        dialogs.error(QStringLiteral("cannot create folder %1: %2")
+                          .arg(EscapeName(report.destination), ErrorCodeText(report.destinationError)));
+        outcome.status = kError;
+        return;
+    }
+    for (const QString &target : report.written)
+        outcome.out += QStringLiteral("wrote %1\n").arg(EscapeName(target)).toUtf8();
+    for (const MovieNotWritten &movie : report.notWritten)
+        outcome.out += QStringLiteral("not written %1: %2\n")
+                           .arg(EscapeName(report.destination + u'/' + movie.name), movie.reason)
+                           .toUtf8();
+    outcome.notWritten = int(report.notWritten.size());
+    if (!report.notWritten.isEmpty()) {
+        dialogs.error(QStringLiteral("%1 of %2 movies were not written")
+                          .arg(report.notWritten.size())
+                          .arg(movies.size()));
+        outcome.status = kNotAllWritten;
+    }
+}
+
+QByteArray Listing(const CliOptions &options, const SourceJob &job, const QString &route,
+                   const MovieList &movies)
+{
+    if (options.jsonl)
+        return QJsonDocument::fromJson(MoviesJson(job.path, route, movies)).toJson(QJsonDocument::Compact) + '\n';
+    if (options.json)
+        return MoviesJson(job.path, route, movies);
+    const QByteArray table = MoviesTable(job.path, movies).toUtf8();
+    if (!job.inBatch || table.isEmpty())
+        return table;
+    return EscapeName(job.path).toUtf8() + ":\n" + table;
+}
+
+} // namespace
+
+SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
+{
+    SourceOutcome outcome;
+    // Checked before anything opens it: a pipe with no writer would block
+    // the open for ever, and the system's own reason beats a guess.
+    if (const int error = OpenRegularFile(job.path).error) {
+        outcome.err = ErrorLine(EscapeName(job.path) + QStringLiteral(": ") + FileErrorText(error));
+        outcome.status = kError;
+        return outcome;
+    }
+    CliDialogs dialogs(outcome.err);
+    MovieList movies;
+    QString route;
+    {
+        // Listing needs the header facts only: no temporary file, nothing
+        // compressed again.
+        HeaderFactsMovieSink facts(movies);
+        TempFileMovieSink files(movies);
+        MovieSink &sink = options.command == Command::List ? static_cast<MovieSink &>(facts) : files;
+        route = DiscoverSource(job.path, sink);
+    }
+    dialogs.printTemporaryFileErrors();
+    if (StopRequested()) {
+        ClearMovieList(&movies);
+        outcome.stopped = true;
+        return outcome;
+    }
+    outcome.movies = int(movies.size());
+    if (options.command == Command::List)
+        outcome.out = Listing(options, job, route, movies);
+    if (movies.isEmpty()) {
+        if (dialogs.fileErrorCount() > 0) {
+            outcome.status = kError;
+        } else {
+            outcome.status = kNothingFound;
+            if (!job.inBatch)
+                dialogs.error(QStringLiteral("no movie found in %1").arg(EscapeName(job.path)));
+        }
+        return outcome;
+    }
+    if (options.command == Command::Extract)
+        Extract(job, movies, outcome, dialogs);
+    ClearMovieList(&movies);
+    // A movie whose temporary file could not be written is missing from the
+    // list: the run did not do all it was asked to.
+    if (outcome.status == kSuccess && dialogs.fileErrorCount() > 0) {
+        dialogs.error(QStringLiteral("some movies could not be read out of %1").arg(EscapeName(job.path)));
+        outcome.status = kError;
+    }
+    dialogs.printTemporaryFileErrors();
+    return outcome;
+}
+
+} // namespace torvane::cli

@@ -1,0 +1,36 @@
+#pragma once
+// One source of a run: discovery, then its listing or its extraction, with
+// everything it would print kept until the whole of it can be printed.
+
+#include "cli/CliOptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace torvane::cli {
+
+enum ExitStatus { kSuccess = 0, kNothingFound = 1, kError = 2, kNotAllWritten = 3 };
+
+struct SourceOutcome {
+    QByteArray out;   // for stdout
+    QByteArray err;   // for stderr, whole lines
+    int status = kSuccess;
+    int movies = 0;       // movies found
+    int notWritten = 0;   // movies extract could not write
+    bool stopped = false;  // a stop request cut the source short
+};
+
+struct SourceJob {
+    QString path;
+    // The folder to extract into, absolute.
+    QString destination;
+    // One of several sources: "no movie found" goes unsaid (the last line
+    // counts them), and a table gets the source's name above it.
+    bool inBatch = false;
+};
+
+// Runs one source on the calling thread. The core's messages on this thread
+// are collected into the outcome rather than printed.
+SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job);
+
+} // namespace torvane::cli

@@ -1,0 +1,35 @@
+#pragma once
+// Turns the PATHs of the command line into the sources to search: files as
+// given, folders walked for every file inside.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace torvane::cli {
+
+struct WalkedSource {
+    QString path;      // as given, or the folder as given joined with the rest
+    int64_t size = 0;  // bytes, for the progress line
+};
+
+struct WalkProblem {
+    QString path;
+    int error = 0;  // errno value
+};
+
+struct Walk {
+    QList<WalkedSource> sources;
+    QList<WalkProblem> problems;  // unreadable folders and files, missing paths
+    bool folderGiven = false;
+};
+
+// Each path given that is no folder is a source (a missing one is a
+// problem). A folder is walked recursively, names in sorted order: regular
+// files are sources; symbolic links inside it are not followed, so the walk
+// never leaves it nor loops; entries it cannot read are problems.
+Walk WalkSources(const QStringList &paths);
+
+} // namespace torvane::cli

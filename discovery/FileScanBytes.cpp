@@ -1,0 +1,160 @@
+#include "discovery/FileScanBytes.h"
+
+#include "common/RegularFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace torvane {
+
+namespace {
+
+// pread() moves at most about 2 GiB per call; smaller pieces change nothing.
+constexpr int64_t kReadPiece = int64_t{1} << 30;
+
+bool SameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+void FileScanBytes::Buffer::reserve(int64_t n)
+{
+    if (n > capacity) {
+        data.reset();
+        data.reset(new uint8_t[static_cast<size_t>(n)]);
+        capacity = n;
+    }
+}
+
+FileScanBytes::Opened FileScanBytes::open(const QString &path)
+{
+    RegularFile file = OpenRegularFile(path);
+    if (file.error == kNotRegularFile) {
+        m_error = file.error;
+        return Opened::Failed;
+    }
+    // A missing or unreadable source was reported when its kind was probed.
+    if (!file)
+        return Opened::NotASource;
+    m_fd = std::move(file.fd);
+    if (::fstat(m_fd.get(), &m_opened) != 0) {
+        m_error = errno;
+        return Opened::Failed;
+    }
+    if (m_opened.st_size <= 0)
+        return Opened::NotASource;
+    m_length = m_opened.st_size;
+    // The kernel reads ahead further for a file read from start to end.
+    ::posix_fadvise(m_fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return Opened::Yes;
+}
+
+int64_t FileScanBytes::clipped(int64_t offset, int64_t wanted) const
+{
+    return std::max<int64_t>(0, std::min(wanted, m_length - offset));
+}
+
+bool FileScanBytes::readExactly(uint8_t *to, int64_t offset, int64_t n)
+{
+    while (n > 0) {
+        const ssize_t got = ::pread(m_fd.get(), to, static_cast<size_t>(std::min(n, kReadPiece)), offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            m_error = errno;
+            return false;
+        }
+        if (got == 0) {
+            m_changed = true;
+            return false;
+        }
+        to += got;
+        offset += got;
+        n -= got;
+    }
+    return true;
+}
+
+int64_t FileScanBytes::nextData(int64_t offset) const
+{
+    // A hole reads as zeros, which hold no signature: a disk image is
+    // searched only where it has data. Where the file system cannot tell,
+    // all of the file is data.
+    const off_t data = ::lseek(m_fd.get(), offset, SEEK_DATA);
+    if (data >= 0)
+        return std::min<int64_t>(data, m_length);
+    return errno == ENXIO ? m_length : offset;
+}
+
+ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
+{
+    *step = 0;
+    if (failed())
+        return {};
+    const int64_t offset = nextData(from);
+    if (offset >= m_length) {
+        *step = m_length - from;
+        return {m_stretch.data.get(), 0, m_length};
+    }
+    const int64_t size = clipped(offset, kStep + kOverlap);
+    m_stretch.reserve(kStep + kOverlap);
+    uint8_t *to = m_stretch.data.get();
+    // What the last stretch read beyond its step is kept, not read again.
+    int64_t kept = 0;
+    if (m_stretch.size > 0 && offset > m_stretch.offset && offset < m_stretch.offset + m_stretch.size) {
+        kept = std::min(m_stretch.offset + m_stretch.size - offset, size);
+        std::memmove(to, to + (offset - m_stretch.offset), static_cast<size_t>(kept));
+    }
+    m_stretch.size = 0;
+    if (!readExactly(to + kept, offset + kept, size - kept))
+        return {};
+    m_stretch.offset = offset;
+    m_stretch.size = size;
+    *step = (offset - from) + (offset + size == m_length ? size : size - kOverlap);
+    return {to, size, offset};
+}
+
+bool FileScanBytes::holds(int64_t offset, int64_t wanted) const
+{
+    const int64_t n = clipped(offset, wanted);
+    return m_stretch.covers(offset, n) || m_candidate.covers(offset, n);
+}
+
+ScanSpan FileScanBytes::bytesAt(int64_t offset, int64_t wanted)
+{
+    const int64_t n = clipped(offset, wanted);
+    if (n <= 0 || failed())
+        return {};
+    for (const Buffer *held : {&m_stretch, &m_candidate}) {
+        if (held->covers(offset, n))
+            return {held->data.get() + (offset - held->offset), n, offset};
+    }
+    m_candidate.size = 0;
+    m_candidate.reserve(n);
+    if (!readExactly(m_candidate.data.get(), offset, n))
+        return {};
+    m_candidate.offset = offset;
+    m_candidate.size = n;
+    return {m_candidate.data.get(), n, offset};
+}
+
+bool FileScanBytes::stillAsOpened()
+{
+    struct stat now {};
+    if (::fstat(m_fd.get(), &now) != 0) {
+        m_error = errno;
+        return false;
+    }
+    if (now.st_size != m_opened.st_size || !SameTime(now.st_mtim, m_opened.st_mtim))
+        m_changed = true;
+    return !m_changed;
+}
+
+} // namespace torvane

@@ -1,0 +1,77 @@
+#pragma once
+// A source file read for the scan through one reused buffer, with a second
+// one for the candidate being judged: memory stays at the two whatever the
+// file's size.
+
+#include "common/UniqueFd.h"
+#include "discovery/ScanBytes.h"
+
+#include <QString>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace torvane {
+
+class FileScanBytes final : public ScanBytes {
+public:
+    // Bytes moved on per stretch, and the bytes each stretch reads beyond
+    // them: enough for a signature, and for most small movies to be judged
+    // without a read of their own.
+    static constexpr int64_t kStep = int64_t{1} << 20;
+    static constexpr int64_t kOverlap = int64_t{64} << 10;
+
+    enum class Opened { Yes, NotASource, Failed };
+
+    // Opens `path` as a regular file (a named pipe does not block it).
+    // NotASource: it cannot be opened (reported when its kind was probed),
+    // is a folder or is empty; Failed: readError() says why (an errno value,
+    // or kNotRegularFile for a pipe, device or socket).
+    Opened open(const QString &path);
+
+    int64_t length() const override { return m_length; }
+    ScanSpan stretch(int64_t offset, int64_t *step) override;
+    ScanSpan bytesAt(int64_t offset, int64_t wanted) override;
+    bool holds(int64_t offset, int64_t wanted) const override;
+    bool failed() const override { return m_changed || m_error != 0; }
+
+    // Checks, once the scan is over, that the file still has the size and
+    // time it had when opened; false (and changed() true) when it does not.
+    bool stillAsOpened();
+    // The file shrank, grew or was written while it was read.
+    bool changed() const { return m_changed; }
+    // The errno value of a failed open or read (kNotRegularFile: not a
+    // regular file), or 0.
+    int readError() const { return m_error; }
+
+private:
+    struct Buffer {
+        std::unique_ptr<uint8_t[]> data;
+        int64_t capacity = 0;
+        int64_t offset = 0;
+        int64_t size = 0;
+        bool covers(int64_t from, int64_t n) const
+        {
+            return from >= offset && n <= size - (from - offset);
+        }
+        void reserve(int64_t n);
+    };
+
+    // Reads [offset, offset + n) into `to`; a short read means the file
+    // changed.
+    bool readExactly(uint8_t *to, int64_t offset, int64_t n);
+    int64_t clipped(int64_t offset, int64_t wanted) const;
+    // The first offset at or after `offset` that is not in a hole.
+    int64_t nextData(int64_t offset) const;
+
+    UniqueFd m_fd;
+    struct stat m_opened {};
+    int64_t m_length = 0;
+    Buffer m_stretch;
+    Buffer m_candidate;
+    bool m_changed = false;
+    int m_error = 0;
+};
+
+} // namespace torvane
