@@ -460,9 +460,76 @@ int64_t NextSignaturePair(const uint8_t *data, int64_t from, int64_t last)
     return from;
 }
 
+// Checks the signature that starts at `i`, if one does.
+void CheckSignatureAt(ByteView bytes, int64_t i, SpotList &spots, bool &innoSeen)
+{
+    const uint8_t *data = bytes.data();
+    switch (data[i]) {
+    case 'P':
+        if (BytesAt(bytes, i, "PK\x05\x06"))
+            CheckZipEnd(bytes, i, spots);
+        break;
+    case '7':
+        if (BytesAt(bytes, i, "7z\xBC\xAF\x27\x1C"))
+            CheckSevenZip(bytes, i, spots);
+        break;
+    case 'R':
+        if (BytesAt(bytes, i, "Rar!\x1A\x07"))
+            CheckRar(bytes, i, spots);
+        break;
+    case 'M':
+        if (BytesAt(bytes, i, "MSCF"))
+            CheckCab(bytes, i, spots);
+        break;
+    case 0xEF:
+        if (BytesAt(bytes, i, "\xEF\xBE\xAD\xDENullsoftInst"))
+            CheckNsis(bytes, i, spots);
+        break;
+    case 'I':
+        if (!innoSeen && BytesAt(bytes, i, "Inno Setup Setup Data (")) {
+            innoSeen = true;
+            CheckInno(bytes, spots);
+        }
+        break;
+    case 'r':
+        // The setup loader's offset table: "rDlPtS" + two digits + 87 65 56 78.
+        if (!innoSeen && BytesAt(bytes, i, "rDlPtS") && BytesAt(bytes, i + 8, "\x87\x65\x56\x78")) {
+            innoSeen = true;
+            CheckInno(bytes, spots);
+        }
+        break;
+    case 0xD0:
+        if (BytesAt(bytes, i, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+            CheckCompound(bytes, i, spots);
+        break;
+    case 'C':
+        if (BytesAt(bytes, i, "CD001"))
+            CheckIso(bytes, i, spots);
+        break;
+    case 'u':
+        if (BytesAt(bytes, i, "ustar"))
+            CheckTar(bytes, i, spots);
+        break;
+    case 0xFD:
+        if (BytesAt(bytes, i, "\xFD" "7zXZ\x00"))
+            CheckXz(bytes, i, spots);
+        break;
+    case 'B':
+        if (BytesAt(bytes, i, "BZh"))
+            CheckBzip2(bytes, i, spots);
+        break;
+    case 'x':
+        if (BytesAt(bytes, i, "xar!"))
+            CheckXar(bytes, i, spots);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
-QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots)
+QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots, const std::function<void(int64_t)> &swept)
 {
     SpotList spots(bytes, maxSpots);
     CheckAtStart(bytes, 0, spots);
@@ -473,69 +540,15 @@ QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots)
     bool innoSeen = false;
     const uint8_t *data = bytes.data();
     const int64_t size = bytes.size();
-    for (int64_t i = NextSignaturePair(data, 0, size - 1); i < size - 1 && !spots.full();
-         i = NextSignaturePair(data, i + 1, size - 1)) {
-        switch (data[i]) {
-        case 'P':
-            if (BytesAt(bytes, i, "PK\x05\x06"))
-                CheckZipEnd(bytes, i, spots);
-            break;
-        case '7':
-            if (BytesAt(bytes, i, "7z\xBC\xAF\x27\x1C"))
-                CheckSevenZip(bytes, i, spots);
-            break;
-        case 'R':
-            if (BytesAt(bytes, i, "Rar!\x1A\x07"))
-                CheckRar(bytes, i, spots);
-            break;
-        case 'M':
-            if (BytesAt(bytes, i, "MSCF"))
-                CheckCab(bytes, i, spots);
-            break;
-        case 0xEF:
-            if (BytesAt(bytes, i, "\xEF\xBE\xAD\xDENullsoftInst"))
-                CheckNsis(bytes, i, spots);
-            break;
-        case 'I':
-            if (!innoSeen && BytesAt(bytes, i, "Inno Setup Setup Data (")) {
-                innoSeen = true;
-                CheckInno(bytes, spots);
-            }
-            break;
-        case 'r':
-            // The setup loader's offset table: "rDlPtS" + two digits + 87 65 56 78.
-            if (!innoSeen && BytesAt(bytes, i, "rDlPtS") && BytesAt(bytes, i + 8, "\x87\x65\x56\x78")) {
-                innoSeen = true;
-                CheckInno(bytes, spots);
-            }
-            break;
-        case 0xD0:
-            if (BytesAt(bytes, i, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-                CheckCompound(bytes, i, spots);
-            break;
-        case 'C':
-            if (BytesAt(bytes, i, "CD001"))
-                CheckIso(bytes, i, spots);
-            break;
-        case 'u':
-            if (BytesAt(bytes, i, "ustar"))
-                CheckTar(bytes, i, spots);
-            break;
-        case 0xFD:
-            if (BytesAt(bytes, i, "\xFD" "7zXZ\x00"))
-                CheckXz(bytes, i, spots);
-            break;
-        case 'B':
-            if (BytesAt(bytes, i, "BZh"))
-                CheckBzip2(bytes, i, spots);
-            break;
-        case 'x':
-            if (BytesAt(bytes, i, "xar!"))
-                CheckXar(bytes, i, spots);
-            break;
-        default:
-            break;
-        }
+    // In steps, so that `swept` hears of progress even where no pair is.
+    constexpr int64_t kStep = int64_t{8} << 20;
+    for (int64_t from = 0; from < size - 1 && !spots.full(); from += kStep) {
+        const int64_t last = std::min(size - 1, from + kStep);
+        for (int64_t i = NextSignaturePair(data, from, last); i < last && !spots.full();
+             i = NextSignaturePair(data, i + 1, last))
+            CheckSignatureAt(bytes, i, spots, innoSeen);
+        if (swept)
+            swept(last);
     }
     return spots.take();
 }

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <functional>
 
 namespace torvane {
 
@@ -29,7 +30,11 @@ inline constexpr int kMaxContainerSpots = 256;
 // start and at the start of an executable overlay; the others anywhere.
 // An Inno Setup installer and a DMG image are named at offset 0: their
 // readers take the whole file. A ZIP is found from its end record.
-QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots = kMaxContainerSpots);
+// `swept`, when given, is told now and then how far the signature search
+// has gone: a caller reading a mapped file may let the pages before that
+// go (the checks may read some of them again).
+QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots = kMaxContainerSpots,
+                                    const std::function<void(int64_t)> &swept = {});
 
 // True when the spot lies inside [offset, offset + length) of `outer`: the
 // container's bytes are part of the outer one's, which is read instead.

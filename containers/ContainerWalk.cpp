@@ -24,10 +24,11 @@ public:
         m_clock.start();
     }
 
-    void bytes(ByteView view, const QString &path, const QByteArray &owner, const QStringList &inside, int depth)
+    void bytes(ByteView view, const QString &path, const QByteArray &owner, const QStringList &inside, int depth,
+               const std::function<void(int64_t)> &swept = {})
     {
         QList<ContainerSpot> opened;
-        for (const ContainerSpot &spot : FindContainers(view)) {
+        for (const ContainerSpot &spot : FindContainers(view, kMaxContainerSpots, swept)) {
             if (m_stopped)
                 return;
             if (std::any_of(opened.begin(), opened.end(),
@@ -140,14 +141,14 @@ private:
 } // namespace
 
 ContainerWalkReport WalkContainers(ByteView bytes, const QString &path, ContainerVisitor &visitor,
-                                   const ContainerLimits &limits)
+                                   const ContainerLimits &limits, const std::function<void(int64_t)> &swept)
 {
     Walk walk(visitor, limits);
     // Without a file, the walk reads the caller's bytes in place.
     const QByteArray owner = path.isEmpty() ? QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
                                                                       static_cast<qsizetype>(bytes.size()))
                                             : QByteArray();
-    walk.bytes(bytes, path, owner, {}, 0);
+    walk.bytes(bytes, path, owner, {}, 0, swept);
     return walk.report();
 }
 

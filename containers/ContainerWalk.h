@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 namespace torvane {
 
@@ -59,8 +60,10 @@ struct ContainerWalkReport {
 // Walks the containers in `bytes`. When `path` names the file whose whole
 // content `bytes` are, containers are read from the file in place (out of
 // process readers get the file itself); else from memory. `bytes` must
-// stay valid during the walk.
+// stay valid during the walk. `swept` hears how far the search of `bytes`
+// themselves has gone (see FindContainers).
 ContainerWalkReport WalkContainers(ByteView bytes, const QString &path, ContainerVisitor &visitor,
-                                   const ContainerLimits &limits = {});
+                                   const ContainerLimits &limits = {},
+                                   const std::function<void(int64_t)> &swept = {});
 
 } // namespace torvane

@@ -20,8 +20,7 @@ public:
     void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
     {
         const ByteView view{QByteArrayView(bytes)};
-        ProvenanceSink sink(m_sink, m_found, inside, container, FindProjectorMovies(view),
-                            IsMacProjectorMovieName(inside.last()));
+        ProvenanceSink sink(m_sink, m_found, inside, container, view, IsMacProjectorMovieName(inside.last()));
         const ScanLimit limit = ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink);
         if (limit == ScanLimit::None)
             return;
@@ -61,14 +60,14 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
     const bool mapped = source.map(path) == 0 && source.bytes().size() > 0;
     FoundMovies found;
     {
-        ProvenanceSink own(sink, found, {}, std::nullopt,
-                           mapped ? FindProjectorMovies(source.bytes()) : QList<ProjectorMovie>{}, false);
+        ProvenanceSink own(sink, found, {}, std::nullopt, mapped ? source.bytes() : ByteView(), false);
         FindMoviesInExe(path, own);
     }
     if (!mapped || StopRequested())
         return;
     MemberScan scan(sink, found);
-    ReportWalk(path, WalkContainers(source.bytes(), path, scan));
+    ReportWalk(path, WalkContainers(source.bytes(), path, scan, {},
+                                    [&source](int64_t swept) { source.release(swept); }));
 }
 
 } // namespace torvane

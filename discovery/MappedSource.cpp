@@ -2,9 +2,11 @@
 
 #include "common/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace torvane {
 
@@ -12,6 +14,14 @@ MappedSource::~MappedSource()
 {
     if (m_data)
         ::munmap(const_cast<uint8_t *>(m_data), m_size);
+}
+
+void MappedSource::release(int64_t offset) const
+{
+    const auto page = static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
+    const int64_t end = std::min<int64_t>(offset, static_cast<int64_t>(m_size)) / page * page;
+    if (m_data && end > 0)
+        ::madvise(const_cast<uint8_t *>(m_data), static_cast<size_t>(end), MADV_DONTNEED);
 }
 
 int MappedSource::map(const QString &path)

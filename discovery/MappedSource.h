@@ -24,6 +24,11 @@ public:
 
     ByteView bytes() const { return ByteView(m_data, static_cast<int64_t>(m_size)); }
 
+    // Lets the pages before `offset` go: a sweep over a large file then
+    // holds only a few of them at a time. Read again, they come back from
+    // the file.
+    void release(int64_t offset) const;
+
 private:
     const uint8_t *m_data = nullptr;
     size_t m_size = 0;

@@ -42,13 +42,12 @@ void FoundMovies::add(const QByteArray &digest, const QStringList &members, int6
 }
 
 ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
-                               std::optional<ContainerSpot> container, QList<ProjectorMovie> projectors,
-                               bool macMovie)
+                               std::optional<ContainerSpot> container, ByteView bytes, bool macMovie)
     : m_sink(sink)
     , m_found(found)
     , m_members(std::move(members))
     , m_container(container)
-    , m_projectors(std::move(projectors))
+    , m_bytes(bytes)
     , m_macMovie(macMovie)
     , m_firstOrdinal(found.taken())
 {
@@ -61,10 +60,8 @@ ProjectorKind ProvenanceSink::projectorOf(const embed_headinf &record) const
         return ProjectorKind::None;
     if (m_macMovie && record.source_offset == 0)
         return ProjectorKind::Mac;
-    const auto placed = std::find_if(m_projectors.begin(), m_projectors.end(), [&](const ProjectorMovie &movie) {
-        return movie.offset == record.source_offset;
-    });
-    return placed == m_projectors.end() ? ProjectorKind::None : placed->kind;
+    const auto placed = ProjectorMovieAt(m_bytes, record.source_offset);
+    return placed ? placed->kind : ProjectorKind::None;
 }
 
 bool ProvenanceSink::accept(embed_headinf &record)

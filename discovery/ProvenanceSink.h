@@ -6,6 +6,7 @@
 // uncompressed in a container, which the scan of the bytes around the
 // container already gave.
 
+#include "common/ByteView.h"
 #include "containers/ContainerFinder.h"
 #include "discovery/MovieSink.h"
 #include "movies/ProjectorLayout.h"
@@ -43,11 +44,11 @@ private:
 class ProvenanceSink final : public MovieSink {
 public:
     // `members` lead to the run's bytes (empty for the source's own), which
-    // lie in `container` in the bytes around them; `projectors` are the
-    // layouts found in them; `macMovie` says they are a Mac projector
-    // bundle's movie file.
+    // lie in `container` in the bytes around them; projector layouts are
+    // looked for in `bytes` (the run's, or none); `macMovie` says they are a
+    // Mac projector bundle's movie file.
     ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
-                   std::optional<ContainerSpot> container, QList<ProjectorMovie> projectors, bool macMovie);
+                   std::optional<ContainerSpot> container, ByteView bytes, bool macMovie);
     bool accept(embed_headinf &record) override;
 
 private:
@@ -57,7 +58,7 @@ private:
     FoundMovies &m_found;
     QStringList m_members;
     std::optional<ContainerSpot> m_container;
-    QList<ProjectorMovie> m_projectors;
+    ByteView m_bytes;
     bool m_macMovie = false;
     qsizetype m_firstOrdinal = 0;  // movies taken before this run began
 };

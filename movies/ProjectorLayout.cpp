@@ -30,7 +30,34 @@ std::optional<ProjectorMovie> Placed(ByteView bytes, ProjectorKind kind, int64_t
     return ProjectorMovie{kind, offset, static_cast<int64_t>(length)};
 }
 
+// The Linux layout whose marker 56 34 12 FA starts at `at`: a 64-bit one
+// when FF FF FF FF follows it, else a 32-bit one.
+std::optional<ProjectorMovie> LinuxLayoutAt(ByteView bytes, int64_t at)
+{
+    if (bytes.u32(at) != kProjectorMagic)
+        return std::nullopt;
+    if (bytes.u32(at + 4) == 0xFFFFFFFFu) {
+        if (const auto length = bytes.u64(at - 8))
+            return Placed(bytes, ProjectorKind::Linux, at + 8, *length);
+        return std::nullopt;
+    }
+    if (const auto length = bytes.u32(at - 4))
+        return Placed(bytes, ProjectorKind::Linux, at + 4, *length);
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<ProjectorMovie> ProjectorMovieAt(ByteView bytes, int64_t offset)
+{
+    if (const auto windows = WindowsProjectorMovie(bytes); windows && windows->offset == offset)
+        return windows;
+    for (const int64_t marker : {offset - 4, offset - 8}) {
+        if (const auto layout = LinuxLayoutAt(bytes, marker); layout && layout->offset == offset)
+            return layout;
+    }
+    return std::nullopt;
+}
 
 std::optional<ProjectorMovie> WindowsProjectorMovie(ByteView bytes)
 {
@@ -58,14 +85,7 @@ QList<ProjectorMovie> FindProjectorMovies(ByteView bytes, int maxMovies)
         if (at + 4 > size)
             break;
         if (std::memcmp(data + at, kMagicBytes, 4) == 0) {
-            std::optional<ProjectorMovie> movie;
-            if (bytes.u32(at + 4) == 0xFFFFFFFFu) {
-                if (const auto length = bytes.u64(at - 8))
-                    movie = Placed(bytes, ProjectorKind::Linux, at + 8, *length);
-            } else if (const auto length = bytes.u32(at - 4)) {
-                movie = Placed(bytes, ProjectorKind::Linux, at + 4, *length);
-            }
-            if (movie)
+            if (const auto movie = LinuxLayoutAt(bytes, at))
                 movies.push_back(*movie);
         }
         ++at;

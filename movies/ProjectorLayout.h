@@ -37,6 +37,10 @@ std::optional<ProjectorMovie> WindowsProjectorMovie(ByteView bytes);
 // its stated length within the bytes; by offset.
 QList<ProjectorMovie> FindProjectorMovies(ByteView bytes, int maxMovies = kMaxProjectorMovies);
 
+// The movie a layout places at `offset` of `bytes`, if one does: reads only
+// the bytes just before it and the trailer at the end.
+std::optional<ProjectorMovie> ProjectorMovieAt(ByteView bytes, int64_t offset);
+
 // True when a member's name is the movie of a Mac projector bundle: its
 // last three parts are Contents/Resources/movie.swf (any case, either slash).
 bool IsMacProjectorMovieName(const QString &memberName);

@@ -43,7 +43,12 @@ class ProjectorLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ProjectorLayouts, PlaceTheMoviesTheirLayoutNames)
 {
-    EXPECT_EQ(FindProjectorMovies(View(GetParam().bytes())), GetParam().expected);
+    const QByteArray bytes = GetParam().bytes();
+    EXPECT_EQ(FindProjectorMovies(View(bytes)), GetParam().expected);
+    // Asked at one offset, the same layouts answer, and nothing else does.
+    for (const ProjectorMovie &movie : GetParam().expected)
+        EXPECT_EQ(ProjectorMovieAt(View(bytes), movie.offset), movie);
+    EXPECT_FALSE(ProjectorMovieAt(View(bytes), 1));
 }
 
 const qsizetype kPrefix = 5000;
