@@ -8,6 +8,11 @@
 
 namespace torvane {
 
+namespace {
+// Beside the record's address (Qt::UserRole).
+constexpr int kToolTipDetailRole = Qt::UserRole + 1;
+} // namespace
+
 QString CExListBox::s_strToolTipText;
 
 CExListBox::CExListBox(QWidget *parent)
@@ -82,6 +87,12 @@ void CExListBox::SetItemData(int index, quintptr value)
         entry->setData(Qt::UserRole, QVariant::fromValue(value));
 }
 
+void CExListBox::SetToolTipDetail(int index, const QString &detail)
+{
+    if (QListWidgetItem *entry = item(index))
+        entry->setData(kToolTipDetailRole, detail);
+}
+
 int CExListBox::GetCurSel() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
@@ -143,6 +154,9 @@ bool CExListBox::viewportEvent(QEvent *event)
         return true;
     }
     s_strToolTipText = GetText(index);
+    const QString detail = item(index)->data(kToolTipDetailRole).toString();
+    if (!detail.isEmpty())
+        s_strToolTipText += u'\n' + detail;
     QToolTip::showText(help->globalPos(), s_strToolTipText, viewport(),
                        visualItemRect(item(index)));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The movie list: a check list whose horizontal range grows to its widest
-// entry and which shows an entry's whole text as a tooltip.
+// entry and which shows an entry's whole text as a tooltip, with a detail
+// of the entry's own below it.
 
 #include <QListWidget>
 #include <QString>
@@ -27,6 +28,8 @@ public:
     // Per-entry value the caller keeps there (the movie record's address).
     quintptr GetItemData(int index) const;
     void SetItemData(int index, quintptr value);
+    // What the entry's tooltip says below its text (empty: the text alone).
+    void SetToolTipDetail(int index, const QString &detail);
     // The selected entry, or -1.
     int GetCurSel() const;
     // Selecting or deleting from code raises no selChange, as with a

@@ -7,6 +7,7 @@
 #include "app/FolderDialog.h"
 #include "app/ListBoxEntrySource.h"
 #include "app/ResourcePictures.h"
+#include "output/MovieProvenance.h"
 #include "output/SourceNaming.h"
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
@@ -168,6 +169,7 @@ void CTorvaneDlg::ShowSourceMovies(const QString &path)
             continue;
         // Record addresses stay valid until the next ClearMovieList.
         m_lstMovies->SetItemData(entry, reinterpret_cast<quintptr>(m_movies.data() + i));
+        m_lstMovies->SetToolTipDetail(entry, MovieHolders(baseName, m_movies[i]).join(QStringLiteral(" › ")));
         m_lstMovies->SetCheck(entry, 1);
     }
     m_strSourcePath = path;

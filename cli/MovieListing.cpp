@@ -1,6 +1,7 @@
 #include "cli/MovieListing.h"
 
 #include "cli/NameEscaping.h"
+#include "output/MovieProvenance.h"
 #include "output/SourceNaming.h"
 
 #include <QJsonArray>
@@ -23,13 +24,10 @@ int FrameHeight(const swf_headinf &info)
     return info.y_max / 20;
 }
 
-// The list names of the movies around `movie`, outermost first.
-QJsonArray InsideNames(const QString &baseName, const embed_headinf &movie)
+
+QJsonValue ProjectorValue(ProjectorKind kind)
 {
-    QJsonArray names;
-    for (const qsizetype outer : movie.inside)
-        names.append(MovieEntryName(baseName, int(outer)));
-    return names;
+    return kind == ProjectorKind::None ? QJsonValue() : QJsonValue(ProjectorKindName(kind));
 }
 
 } // namespace
@@ -56,7 +54,8 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
             {QStringLiteral("frame_count"), info.frame_count},
             {QStringLiteral("compression"), QLatin1String(CompressionName(movie.compression))},
             {QStringLiteral("length"), qint64(movie.extent)},
-            {QStringLiteral("inside"), InsideNames(baseName, movie)},
+            {QStringLiteral("inside"), QJsonArray::fromStringList(MovieHolders(baseName, movie))},
+            {QStringLiteral("projector"), ProjectorValue(movie.projector)},
         });
     }
     const QJsonObject root{
@@ -88,7 +87,10 @@ QString MoviesTable(const QString &source, const MovieList &movies)
             QString::number(info.frame_rate) + QStringLiteral(" fps"),
             QString::number(info.frame_count) + QStringLiteral(" frames"),
         };
-        out += fields.join(QStringLiteral("  ")) + u'\n';
+        QString line = fields.join(QStringLiteral("  "));
+        if (!movie.members.isEmpty())
+            line += QStringLiteral("  in ") + EscapeName(movie.members.join(QStringLiteral(" › ")));
+        out += line + u'\n';
     }
     return out;
 }

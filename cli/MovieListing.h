@@ -10,16 +10,20 @@ namespace torvane::cli {
 
 // {"source", "route", "movies": [{"index", "name", "offset", "signature",
 // "version", "file_length", "compressed", "frame_width", "frame_height",
-// "frame_rate", "frame_count", "compression", "length", "inside"}]},
-// indented, ending in a line break. The offset is null for a movie that has
-// none in the source (a RAR member); for a movie nested in a compressed one
-// it counts in that movie's uncompressed file. "compression" is "none",
-// "zlib" or "lzma"; "length" the movie's bytes as they lie; "inside" the
-// list names of the compressed movies holding it, outermost first (empty
-// for a movie lying in the source's own bytes).
+// "frame_rate", "frame_count", "compression", "length", "inside",
+// "projector"}]}, indented, ending in a line break. The offset is null for a
+// movie that has none in the source (a RAR member); for a movie in a
+// container member it counts in the innermost member's bytes, for a movie
+// nested in a compressed one in that movie's uncompressed file.
+// "compression" is "none", "zlib" or "lzma"; "length" the movie's bytes as
+// they lie; "inside" the names of the container members holding it, then
+// the list names of the compressed movies holding it, outermost first
+// (empty for a movie lying in the source's own bytes); "projector" the kind
+// of projector layout that places it ("windows", "linux", "mac") or null.
 QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies);
 
-// One line per movie, in list order.
+// One line per movie, in list order; a movie in a container member ends
+// with "in " and the members' names.
 QString MoviesTable(const QString &source, const MovieList &movies);
 
 } // namespace torvane::cli

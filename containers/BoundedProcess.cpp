@@ -1,9 +1,9 @@
 #include "containers/BoundedProcess.h"
 
+#include "common/PathBytes.h"
 #include "common/UniqueFd.h"
 #include "containers/ContainersLog.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,7 +26,7 @@ constexpr int kExecFailedCode = 127;
 // Between fork and exec only async-signal-safe calls: everything the child
 // needs is prepared before the fork.
 [[noreturn]] void runChild(const char *program, char *const argv[], int outFd, int errFd,
-                           int nullFd, rlim_t addressSpace)
+                           int nullFd, rlim_t addressSpace, rlim_t fileSize)
 {
     ::dup2(nullFd, STDIN_FILENO);
     ::dup2(outFd, STDOUT_FILENO);
@@ -35,6 +35,10 @@ constexpr int kExecFailedCode = 127;
     if (addressSpace > 0) {
         const rlimit limit{addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
+    }
+    if (fileSize > 0) {
+        const rlimit limit{fileSize, fileSize};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
@@ -112,9 +116,9 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
 {
     ProcessResult result;
     std::vector<QByteArray> encoded;
-    encoded.push_back(QFile::encodeName(program));
+    encoded.push_back(PathToBytes(program));
     for (const QString &argument : arguments)
-        encoded.push_back(QFile::encodeName(argument));
+        encoded.push_back(PathToBytes(argument));
     std::vector<char *> argv;
     for (QByteArray &item : encoded)
         argv.push_back(item.data());
@@ -133,7 +137,8 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
     const pid_t pid = ::fork();
     if (pid == 0)
         runChild(encoded.front().constData(), argv.data(), out.write.get(), err.write.get(),
-                 null.get(), static_cast<rlim_t>(limits.maxAddressSpace));
+                 null.get(), static_cast<rlim_t>(limits.maxAddressSpace),
+                 static_cast<rlim_t>(limits.maxFileSize));
     out.write.reset();
     err.write.reset();
     null.reset();

@@ -4,6 +4,7 @@
 // from where the last one ended, asking for an earlier one starts again.
 
 #include "containers/ArchivePart.h"
+#include "containers/LibarchiveStream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,14 +12,7 @@
 #include <memory>
 #include <optional>
 
-struct archive;
-
 namespace torvane {
-
-struct ArchiveReadDeleter {
-    void operator()(archive *a) const;
-};
-using ArchiveReader = std::unique_ptr<archive, ArchiveReadDeleter>;
 
 class LibarchiveRarReader {
 public:
@@ -34,23 +28,10 @@ public:
     std::optional<QByteArray> unpack(int index, int64_t expectedSize);
 
     // libarchive's text for the last failure, for diagnostics.
-    const QString &lastError() const { return m_lastError; }
+    const QString &lastError() const { return m_stream.lastError(); }
 
 private:
-    bool reopen();
-    bool skipTo(int index);
-    void fail(const char *fallback);
-
-    friend struct LibarchiveCallbacks;
-    const ArchivePart &m_part;
-    ArchiveReader m_reader;
-    int m_nextIndex = 0;
-    int64_t m_position = 0;
-    // libarchive keeps decoding from the block the read callback handed
-    // it, so unpacked data go to a buffer of their own.
-    std::unique_ptr<char[]> m_input;
-    std::unique_ptr<char[]> m_output;
-    QString m_lastError;
+    LibarchiveStream m_stream;
 };
 
 } // namespace torvane

@@ -1,6 +1,6 @@
 #include "discovery/ImportRoute.h"
 
-#include "discovery/ExeScanner.h"
+#include "discovery/ContainerMovies.h"
 #include "discovery/RarSource.h"
 
 namespace torvane {
@@ -33,7 +33,7 @@ qsizetype DiscoverMoviesBy(DiscoveryRoute route, const QString &path, MovieSink 
     if (route == DiscoveryRoute::Rar)
         FindMoviesInRar(path, counted);
     else
-        FindMoviesInExe(path, counted);
+        FindMoviesInSourceAndContainers(path, counted);
     return counted.taken();
 }
 

@@ -14,8 +14,9 @@ namespace torvane {
 enum class DiscoveryRoute { Rar, Exe };
 
 // Runs one route on `path`, handing every movie it accepts to `sink`: the
-// RAR route (FindMoviesInRar) or the plain scan (FindMoviesInExe). Returns
-// how many movies the sink took.
+// RAR route (FindMoviesInRar) or the plain scan followed by the source's
+// containers (FindMoviesInSourceAndContainers). Returns how many movies the
+// sink took.
 qsizetype DiscoverMoviesBy(DiscoveryRoute route, const QString &path, MovieSink &sink);
 
 // Told before each route of the Import route runs: the plain scan follows a

@@ -3,10 +3,12 @@
 // owns. Records are only appended by discovery and removed all at once.
 
 #include "movies/MovieKind.h"
+#include "movies/ProjectorLayout.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -50,6 +52,12 @@ struct embed_headinf {
     // source_offset then counts from the start of the innermost one's
     // uncompressed file.
     QList<qsizetype> inside;
+    // The container members that lead to the bytes this movie was found in,
+    // outermost first (empty for the source's own bytes); source_offset then
+    // counts in the innermost member's bytes.
+    QStringList members;
+    // The projector layout that places this movie, if one does.
+    ProjectorKind projector = ProjectorKind::None;
 };
 
 // Element addresses stay valid from the end of a discovery to the next

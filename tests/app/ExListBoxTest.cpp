@@ -93,6 +93,20 @@ private slots:
             QCOMPARE(CExListBox::s_strToolTipText, expected);
     }
 
+    void toolTipNamesWhatHoldsTheMovieBelowTheEntry()
+    {
+        CExListBox list;
+        list.resize(100, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.AddEntry(QStringLiteral("cd[0].swf"));
+        list.AddEntry(QStringLiteral("cd[1].swf"));
+        list.SetToolTipDetail(1, QStringLiteral("setup.exe › data1.cab › intro.swf"));
+        QCOMPARE(ToolTipAt(list, list.visualItemRect(list.item(0)).center()), QStringLiteral("cd[0].swf"));
+        QCOMPARE(ToolTipAt(list, list.visualItemRect(list.item(1)).center()),
+                 QStringLiteral("cd[1].swf\nsetup.exe › data1.cab › intro.swf"));
+    }
+
     void clickOnTheCheckBoxTogglesAndSelects()
     {
         CExListBox list;

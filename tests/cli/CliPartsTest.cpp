@@ -116,6 +116,7 @@ MovieList ThreeMovies()
     member.signature_bytes = "CWS";
     member.compression = MovieCompression::Zlib;
     member.extent = 700;
+    member.members = {QStringLiteral("data1.cab"), QStringLiteral("intro.swf")};
     embed_headinf nested = plain;
     nested.info.compressed = 1;
     nested.source_offset = 20;
@@ -123,6 +124,8 @@ MovieList ThreeMovies()
     nested.compression = MovieCompression::Lzma;
     nested.extent = 300;
     nested.inside = {1};
+    nested.members = member.members;
+    nested.projector = ProjectorKind::Linux;
     return {plain, member, nested};
 }
 
@@ -138,7 +141,7 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     ASSERT_EQ(movies.size(), 3);
 
     const QJsonObject first = movies[0].toObject();
-    EXPECT_EQ(first.keys().size(), 14);
+    EXPECT_EQ(first.keys().size(), 15);
     EXPECT_EQ(first[u"index"].toInt(), 0);
     EXPECT_EQ(first[u"name"].toString(), QStringLiteral("Space Game[0].swf"));
     EXPECT_EQ(first[u"offset"].toInteger(), 4096);
@@ -153,6 +156,7 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     EXPECT_EQ(first[u"compression"].toString(), QStringLiteral("none"));
     EXPECT_EQ(first[u"length"].toInteger(), 1234);
     EXPECT_EQ(first[u"inside"].toArray(), QJsonArray());
+    EXPECT_TRUE(first[u"projector"].isNull());
 
     const QJsonObject second = movies[1].toObject();
     EXPECT_EQ(second[u"name"].toString(), QStringLiteral("Space Game[1].swf"));
@@ -161,12 +165,16 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     EXPECT_EQ(second[u"frame_width"].toInt(), -20);  // truncated toward zero
     EXPECT_EQ(second[u"compression"].toString(), QStringLiteral("zlib"));
     EXPECT_EQ(second[u"length"].toInteger(), 700);
+    EXPECT_EQ(second[u"inside"].toArray(), (QJsonArray{QStringLiteral("data1.cab"), QStringLiteral("intro.swf")}));
 
     const QJsonObject third = movies[2].toObject();
     EXPECT_EQ(third[u"compressed"], QJsonValue(true));
     EXPECT_EQ(third[u"compression"].toString(), QStringLiteral("lzma"));
     EXPECT_EQ(third[u"offset"].toInteger(), 20);
-    EXPECT_EQ(third[u"inside"].toArray(), QJsonArray{QStringLiteral("Space Game[1].swf")});
+    // The members first, then the compressed movie around it.
+    EXPECT_EQ(third[u"inside"].toArray(), (QJsonArray{QStringLiteral("data1.cab"), QStringLiteral("intro.swf"),
+                                                      QStringLiteral("Space Game[1].swf")}));
+    EXPECT_EQ(third[u"projector"].toString(), QStringLiteral("linux"));
 }
 
 TEST(MovieListingJson, KeepsAnEmptyMovieArray)
@@ -184,7 +192,7 @@ TEST(MovieListingTable, GivesOneRowPerMovie)
               QStringLiteral("0  Space Game[0].swf  offset 4096  fWs  version 10  1234 bytes  plain  "
                              "550x400  24 fps  120 frames\n"
                              "1  Space Game[1].swf  offset -  CWS  version 10  1234 bytes  compressed  "
-                             "-20x400  24 fps  120 frames\n"));
+                             "-20x400  24 fps  120 frames  in data1.cab › intro.swf\n"));
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 
 #include "tests/support/DemoProjector.h"
 #include "tests/support/HostileMovies.h"
+#include "tests/support/LinuxProjectorWriter.h"
 #include "tests/support/PeWriter.h"
 #include "tests/support/ProjectorWriter.h"
 #include "tests/support/RarFilterStream.h"
 #include "tests/support/RarWriter.h"
 #include "tests/support/SwfWriter.h"
 #include "tests/support/Utf16Text.h"
+#include "tests/support/ZipWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +171,22 @@ void PathSeeds(const QString &root)
     }
 }
 
+void ContainerSeeds(const QString &root)
+{
+    const QByteArray movie = SwfWriter().showFrame().end().bytes();
+    const QByteArray zip = WriteStoredZip({{"intro.swf", movie}, {"dir/b.txt", "hello"}});
+    Seed(root, "container_finder", "a.zip", zip);
+    Seed(root, "container_finder", "sfx.exe", BuildPeImage({}) + zip);
+    Seed(root, "container_finder", "nested.zip", WriteNestedZip("intro.swf", movie, 3));
+    Seed(root, "container_finder", "sfx-rar.exe", MakeSelfExtractingSource(WriteStoredRar({Member("a.swf", movie)}), {}, 1000));
+    Seed(root, "container_finder", "elf.bin", ElfStub(true) + zip);
+    ProjectorWriter windows;
+    windows.prefix(FakeProgramBytes(1024)).movie(movie);
+    Seed(root, "projector_layout", "windows.exe", windows.bytes());
+    Seed(root, "projector_layout", "linux32", LinuxProjector(movie, false));
+    Seed(root, "projector_layout", "linux64", LinuxProjector(movie, true));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -183,5 +201,6 @@ int main(int argc, char **argv)
     LanguageSeeds(root);
     VersionSeeds(root);
     PathSeeds(root);
+    ContainerSeeds(root);
     return g_ok ? 0 : 1;
 }

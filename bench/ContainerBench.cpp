@@ -1,0 +1,180 @@
+// Opening containers against the back ends' own extraction of the same
+// members, each figure next to its bound measured in the same run:
+//  - a solid 7z of many members: our listing and unpacking (libarchive)
+//    against `7zz x -so` (bound: 1x);
+//  - a solid NSIS installer: ours (7-Zip out of process) against
+//    `7zz x -so` (bound: 1x);
+//  - an ISO image of projectors: the whole walk against `bsdtar -xOf`
+//    (bound: 2x).
+// Usage: torvane-bench-containers [ISO MiB, default 256]. Data are built in
+// a temporary folder with Debian's tools (7zip, nsis, xorriso,
+// libarchive-tools) and removed afterwards.
+
+#include "containers/BoundedProcess.h"
+#include "containers/ContainerFinder.h"
+#include "containers/ContainerOpener.h"
+#include "containers/ContainerWalk.h"
+#include "support/PeakMemory.h"
+#include "support/ProjectorWriter.h"
+#include "support/SwfWriter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+bool Run(const QString &folder, const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStandardPaths::findExecutable(program), arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Milliseconds of the tool's own run, its output going to /dev/null.
+qint64 ToolMs(const QString &folder, const QString &program, const QStringList &arguments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!Run(folder, program, arguments))
+        return -1;
+    return timer.elapsed();
+}
+
+bool Write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Compressible bytes that are no run of one value.
+QByteArray Payload(qsizetype size, uint32_t seed)
+{
+    QByteArray bytes(size, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (qsizetype i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>("abcdefgh"[(state >> 16) & 7]);
+    }
+    return bytes;
+}
+
+// Milliseconds to open the container at the start of `path` and unpack
+// every member; the members' total in `bytes`.
+qint64 OursMs(const QString &path, ContainerFormat format, int64_t &bytes)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    const qint64 size = QFileInfo(path).size();
+    auto container = OpenContainer(format, ContainerBytes::InFile(path, 0, size), int64_t{256} << 20, error);
+    if (!container) {
+        std::printf("  cannot open: %s\n", qPrintable(error));
+        return -1;
+    }
+    bytes = 0;
+    for (const ContainerMember &member : container->members()) {
+        if (const auto content = container->unpack(member, int64_t{256} << 20))
+            bytes += content->size();
+    }
+    return timer.elapsed();
+}
+
+void Report(const char *label, qint64 ours, qint64 tool, double bound, int64_t bytes)
+{
+    std::printf("%-34s ours %6lld ms  back end %6lld ms  ratio %.2f (bound %.1f)  %lld MiB\n", label,
+                static_cast<long long>(ours), static_cast<long long>(tool),
+                tool > 0 ? double(ours) / double(tool) : 0.0, bound, static_cast<long long>(bytes >> 20));
+}
+
+class Discard : public ContainerVisitor {
+public:
+    void visitMember(const QStringList &, const QByteArray &bytes, const ContainerSpot &) override
+    {
+        total += bytes.size();
+    }
+    int64_t total = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const qsizetype isoMib = argc > 1 ? std::atoi(argv[1]) : 256;
+    QTemporaryDir dir;
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    const QString f = dir.path();
+
+    // Solid 7z: 200 members of 256 KiB.
+    QDir(f).mkdir("files");
+    for (int i = 0; i < 200; ++i)
+        Write(f + QString("/files/m%1.bin").arg(i), Payload(256 << 10, uint32_t(i)));
+    if (Run(f, "7zz", {"a", "-bso0", "-ms=on", "-mx=5", "solid.7z", "files"})) {
+        int64_t bytes = 0;
+        const qint64 ours = OursMs(f + "/solid.7z", ContainerFormat::SevenZip, bytes);
+        Report("solid 7z, 200 members", ours, ToolMs(f, "7zz", {"x", "-so", "solid.7z"}), 1.0, bytes);
+    }
+
+    // Solid NSIS: 50 members of 256 KiB.
+    QByteArray script = "OutFile \"setup.exe\"\nSetCompressor /SOLID lzma\nRequestExecutionLevel user\nSection\n"
+                        "SetOutPath \"$INSTDIR\"\n";
+    for (int i = 0; i < 50; ++i)
+        script += QString("File \"files\\m%1.bin\"\n").arg(i).toUtf8();
+    script += "SectionEnd\n";
+    Write(f + "/setup.nsi", script);
+    if (Run(f, "makensis", {"-V1", "setup.nsi"})) {
+        int64_t bytes = 0;
+        const QByteArray exe = [&] { QFile file(f + "/setup.exe"); file.open(QIODevice::ReadOnly); return file.readAll(); }();
+        const QList<ContainerSpot> spots = FindContainers(ByteView(QByteArrayView(exe)));
+        if (!spots.isEmpty()) {
+            QFile nsis(f + "/setup.nsis");
+            nsis.open(QIODevice::WriteOnly);
+            nsis.write(exe.mid(spots.first().offset, spots.first().length));
+            nsis.close();
+            const qint64 ours = OursMs(f + "/setup.nsis", ContainerFormat::Nsis, bytes);
+            Report("solid NSIS, 50 members", ours, ToolMs(f, "7zz", {"x", "-so", "setup.exe"}), 1.0, bytes);
+        }
+    }
+
+    // ISO of projectors: 8 MiB each.
+    QDir(f).mkdir("cd");
+    const QByteArray movie = ColouredRectangleMovie({0, 2000, 0, 2000}, {0, 0, 0}, {9, 9, 9}, 12, true);
+    for (qsizetype i = 0; i < isoMib / 8; ++i) {
+        ProjectorWriter projector;
+        projector.prefix(FakeProgramBytes(8 << 20, uint32_t(i + 1))).movie(movie);
+        Write(f + QString("/cd/game%1.exe").arg(i), projector.bytes());
+    }
+    QDir(f + "/files").removeRecursively();
+    if (Run(f, "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "disc.iso", "cd"})) {
+        QDir(f + "/cd").removeRecursively();
+        const qint64 tool = ToolMs(f, "bsdtar", {"-xOf", "disc.iso"});
+        QFile iso(f + "/disc.iso");
+        iso.open(QIODevice::ReadOnly);
+        ResetPeakResidentSize();
+        const int64_t before = PeakResidentSize();
+        QElapsedTimer timer;
+        timer.start();
+        // The walk reads the image in place; the search for containers
+        // needs its bytes, mapped here as the scan maps a source.
+        uchar *mapped = iso.map(0, iso.size());
+        Discard discard;
+        WalkContainers(ByteView(mapped, iso.size()), iso.fileName(), discard);
+        const qint64 ours = timer.elapsed();
+        Report("ISO of projectors (walk)", ours, tool, 2.0, discard.total);
+        std::printf("  peak RSS +%lld MiB\n", static_cast<long long>((PeakResidentSize() - before) >> 20));
+    }
+    return 0;
+}

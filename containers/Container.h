@@ -1,0 +1,62 @@
+#pragma once
+// One container opened by one of its back ends: its members, listed with
+// name, size and kind, and each member's bytes unpacked on request with the
+// output capped at its declared size. The shape is the RAR reader's.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace torvane {
+
+struct ContainerMember {
+    int index = 0;            // the back end's own number for the member
+    QString name;             // as the container stores it; never a path on our side
+    int64_t size = -1;        // declared unpacked size; -1 when the container does not say
+    bool isDirectory = false;
+    bool isLink = false;      // links, devices and other members without bytes of their own
+    bool isEncrypted = false;
+    bool hasBytes() const { return !isDirectory && !isLink && !isEncrypted; }
+};
+
+// Members listed per container, at most: a listing of millions of empty
+// members would otherwise cost minutes and memory before any is read.
+inline constexpr int kMaxContainerMembers = 20000;
+
+class Container {
+public:
+    virtual ~Container() = default;
+
+    // Which back end reads it: "libarchive", "7-Zip", "innoextract", "RAR".
+    virtual QString backendName() const = 0;
+    const QList<ContainerMember> &members() const { return m_members; }
+    // True when the listing stopped at kMaxContainerMembers.
+    bool membersCut() const { return m_membersCut; }
+
+    // The member's bytes: never more than its declared size, nor than
+    // `maxSize` when the size is not declared; nothing (with lastError())
+    // when the back end fails, the member has no bytes or is larger.
+    virtual std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) = 0;
+
+    // The back end's words for the last failure, for messages and logs.
+    const QString &lastError() const { return m_lastError; }
+
+protected:
+    // Appends a listed member; false once the listing is full.
+    bool addMember(ContainerMember member);
+    // Refuses members without bytes or larger than the cap before any work;
+    // returns the most bytes the member may yield.
+    std::optional<int64_t> outputCap(const ContainerMember &member, int64_t maxSize);
+    void setError(const QString &text) { m_lastError = text; }
+
+    QList<ContainerMember> m_members;
+
+private:
+    bool m_membersCut = false;
+    QString m_lastError;
+};
+
+} // namespace torvane

@@ -1,0 +1,562 @@
+#include "containers/ContainerFinder.h"
+
+#include "containers/ExecutableOverlay.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace torvane {
+
+namespace {
+
+constexpr int64_t kIsoDescriptorOffset = 0x8000;
+constexpr int64_t kZipEndRecordSize = 22;
+constexpr int64_t kZip64EndRecordSize = 56;
+constexpr int64_t kZip64LocatorSize = 20;
+constexpr int64_t kTarHeaderSize = 512;
+constexpr int64_t kDmgTrailerSize = 512;
+
+// `expected` is a literal: every byte before its terminating NUL counts,
+// NULs inside it too.
+template <size_t N>
+bool BytesAt(ByteView bytes, int64_t offset, const char (&expected)[N])
+{
+    constexpr int64_t length = N - 1;
+    return bytes.has(offset, length) && std::memcmp(bytes.data() + offset, expected, length) == 0;
+}
+
+std::optional<uint32_t> BigEndian32(ByteView bytes, int64_t offset)
+{
+    const auto value = bytes.u32(offset);
+    if (!value)
+        return std::nullopt;
+    return __builtin_bswap32(*value);
+}
+
+std::optional<uint16_t> BigEndian16(ByteView bytes, int64_t offset)
+{
+    const auto value = bytes.u16(offset);
+    if (!value)
+        return std::nullopt;
+    return static_cast<uint16_t>(__builtin_bswap16(*value));
+}
+
+uint32_t Crc32Of(ByteView bytes, int64_t offset, int64_t length)
+{
+    return static_cast<uint32_t>(crc32(0, bytes.data() + offset, static_cast<uInt>(length)));
+}
+
+class SpotList {
+public:
+    SpotList(ByteView bytes, int maxSpots) : m_bytes(bytes), m_max(maxSpots) {}
+    bool full() const { return static_cast<int>(m_spots.size()) >= m_max; }
+    void add(ContainerFormat format, int64_t offset, int64_t length = -1)
+    {
+        if (full() || offset < 0 || offset >= m_bytes.size())
+            return;
+        const int64_t room = m_bytes.size() - offset;
+        if (length <= 0 || length > room)
+            length = room;
+        m_spots.push_back(ContainerSpot{format, offset, length});
+    }
+    QList<ContainerSpot> take()
+    {
+        std::sort(m_spots.begin(), m_spots.end(), [](const ContainerSpot &a, const ContainerSpot &b) {
+            return a.offset != b.offset ? a.offset < b.offset : a.format < b.format;
+        });
+        // One spot per format and offset: the one whose length the headers gave.
+        QList<ContainerSpot> unique;
+        for (const ContainerSpot &spot : m_spots) {
+            if (!unique.isEmpty() && unique.last().offset == spot.offset && unique.last().format == spot.format) {
+                unique.last().length = std::min(unique.last().length, spot.length);
+                continue;
+            }
+            unique.push_back(spot);
+        }
+        return unique;
+    }
+
+private:
+    ByteView m_bytes;
+    int m_max;
+    QList<ContainerSpot> m_spots;
+};
+
+// ---- Checks at a signature found anywhere ----
+
+void CheckSevenZip(ByteView b, int64_t at, SpotList &spots)
+{
+    // Signature, version 0.x, start-header CRC over the next-header fields.
+    const auto major = b.u8(at + 6);
+    const auto crc = b.u32(at + 8);
+    const auto nextOffset = b.u64(at + 12);
+    const auto nextSize = b.u64(at + 20);
+    if (!major || *major != 0 || !crc || !nextOffset || !nextSize || !b.has(at + 12, 20))
+        return;
+    if (Crc32Of(b, at + 12, 20) != *crc)
+        return;
+    const int64_t room = b.size() - at;
+    if (*nextOffset > static_cast<uint64_t>(room) || *nextSize > static_cast<uint64_t>(room)
+        || 32 + *nextOffset + *nextSize > static_cast<uint64_t>(room))
+        return;  // cut short: no reader opens it
+    spots.add(ContainerFormat::SevenZip, at, static_cast<int64_t>(32 + *nextOffset + *nextSize));
+}
+
+// Most RAR blocks walked to find where an archive ends.
+constexpr int kMaxRarBlocks = 1 << 18;
+
+// Where a RAR 1.5-4.x archive's chain of blocks ends: after its end block,
+// or after the last block that holds together.
+int64_t Rar4End(ByteView b, int64_t block)
+{
+    for (int i = 0; i < kMaxRarBlocks; ++i) {
+        const auto type = b.u8(block + 2);
+        const auto flags = b.u16(block + 3);
+        const auto size = b.u16(block + 5);
+        if (!type || !flags || !size || *size < 7 || *type < 0x72 || *type > 0x7B)
+            break;
+        int64_t data = 0;
+        if (*flags & 0x8000) {
+            const auto add = b.u32(block + 7);
+            if (!add)
+                break;
+            data = *add;
+            if (*type == 0x74 && (*flags & 0x100)) {
+                const auto high = b.u32(block + 32);
+                if (!high)
+                    break;
+                data += int64_t{*high} << 32;
+            }
+        }
+        if (!b.has(block, *size + data))
+            break;
+        block += *size + data;
+        if (*type == 0x7B)
+            break;
+    }
+    return block;
+}
+
+// A RAR 5 variable-length integer at `at`; its value and byte count.
+std::optional<std::pair<uint64_t, int>> Rar5Number(ByteView b, int64_t at)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 10; ++i) {
+        const auto byte = b.u8(at + i);
+        if (!byte)
+            return std::nullopt;
+        value |= uint64_t{*byte & 0x7Fu} << (7 * i);
+        if (!(*byte & 0x80))
+            return std::make_pair(value, i + 1);
+    }
+    return std::nullopt;
+}
+
+// The end of the RAR 5 block at `block` (CRC32, size, type, flags, extra
+// and data sizes), when its header's CRC holds.
+std::optional<std::pair<int64_t, uint64_t>> Rar5Block(ByteView b, int64_t block)
+{
+    const auto crc = b.u32(block);
+    const auto size = Rar5Number(b, block + 4);
+    if (!crc || !size || size->first == 0 || size->first > (1u << 21))
+        return std::nullopt;
+    const int64_t header = block + 4 + size->second;
+    const int64_t headerEnd = header + static_cast<int64_t>(size->first);
+    if (!b.has(block + 4, size->second + static_cast<int64_t>(size->first))
+        || Crc32Of(b, block + 4, size->second + static_cast<int64_t>(size->first)) != *crc)
+        return std::nullopt;
+    const auto type = Rar5Number(b, header);
+    if (!type)
+        return std::nullopt;
+    const auto flags = Rar5Number(b, header + type->second);
+    if (!flags)
+        return std::nullopt;
+    int64_t field = header + type->second + flags->second;
+    uint64_t data = 0;
+    if (flags->first & 1) {  // extra area size
+        const auto extra = Rar5Number(b, field);
+        if (!extra)
+            return std::nullopt;
+        field += extra->second;
+    }
+    if (flags->first & 2) {  // data size
+        const auto dataSize = Rar5Number(b, field);
+        if (!dataSize || dataSize->first > static_cast<uint64_t>(b.size()))
+            return std::nullopt;
+        data = dataSize->first;
+    }
+    const int64_t end = headerEnd + static_cast<int64_t>(data);
+    if (end > b.size())
+        return std::nullopt;
+    return std::make_pair(end, type->first);
+}
+
+void CheckRar(ByteView b, int64_t at, SpotList &spots)
+{
+    if (b.u8(at + 6) == 0) {
+        // RAR 1.5-4.x: the main header (type 0x73) with its CRC16.
+        const auto crc = b.u16(at + 7);
+        const auto type = b.u8(at + 9);
+        const auto size = b.u16(at + 12);
+        if (!crc || !type || *type != 0x73 || !size || *size < 13 || !b.has(at + 7, *size))
+            return;
+        if ((Crc32Of(b, at + 9, *size - 2) & 0xFFFF) != *crc)
+            return;
+        spots.add(ContainerFormat::Rar4, at, Rar4End(b, at + 7) - at);
+    } else if (b.u8(at + 6) == 1 && b.u8(at + 7) == 0) {
+        // RAR 5: the main header (type 1) first, its CRC32 holding.
+        const auto main = Rar5Block(b, at + 8);
+        if (!main || main->second != 1)
+            return;
+        int64_t end = main->first;
+        constexpr uint64_t kEndOfArchive = 5;
+        for (int i = 0; i < kMaxRarBlocks; ++i) {
+            const auto block = Rar5Block(b, end);
+            if (!block)
+                break;
+            end = block->first;
+            if (block->second == kEndOfArchive)
+                break;
+        }
+        spots.add(ContainerFormat::Rar5, at, end - at);
+    }
+}
+
+void CheckCab(ByteView b, int64_t at, SpotList &spots)
+{
+    const auto reserved1 = b.u32(at + 4);
+    const auto cabinetSize = b.u32(at + 8);
+    const auto reserved2 = b.u32(at + 12);
+    const auto filesOffset = b.u32(at + 16);
+    const auto reserved3 = b.u32(at + 20);
+    const auto minor = b.u8(at + 24);
+    const auto major = b.u8(at + 25);
+    const auto folders = b.u16(at + 26);
+    const auto files = b.u16(at + 28);
+    if (!reserved1 || *reserved1 != 0 || !reserved2 || *reserved2 != 0 || !reserved3 || *reserved3 != 0
+        || !cabinetSize || !filesOffset || !minor || *minor != 3 || !major || *major != 1 || !folders
+        || !files || *files == 0 || *cabinetSize < 36 || *filesOffset >= *cabinetSize)
+        return;
+    spots.add(ContainerFormat::Cab, at, *cabinetSize);
+}
+
+void CheckNsis(ByteView b, int64_t siginfo, SpotList &spots)
+{
+    // The first header: flags, 0xDEADBEEF, "NullsoftInst", header length,
+    // length of everything from the first header on.
+    const int64_t at = siginfo - 4;
+    const auto flags = b.u32(at);
+    const auto headerLength = b.u32(at + 20);
+    const auto dataLength = b.u32(at + 24);
+    if (at < 0 || !flags || (*flags & ~0xFu) != 0 || !headerLength || !dataLength || *dataLength < 28)
+        return;
+    spots.add(ContainerFormat::Nsis, at, *dataLength);
+}
+
+void CheckCompound(ByteView b, int64_t at, SpotList &spots)
+{
+    const auto major = b.u16(at + 26);
+    const auto byteOrder = b.u16(at + 28);
+    const auto sectorShift = b.u16(at + 30);
+    if (!major || !byteOrder || *byteOrder != 0xFFFE || !sectorShift)
+        return;
+    if ((*major == 3 && *sectorShift == 9) || (*major == 4 && *sectorShift == 12))
+        spots.add(ContainerFormat::Compound, at);
+}
+
+void CheckIso(ByteView b, int64_t standard, SpotList &spots)
+{
+    // "CD001" of the primary volume descriptor, 16 sectors in.
+    const int64_t descriptor = standard - 1;
+    const int64_t at = descriptor - kIsoDescriptorOffset;
+    if (at < 0 || b.u8(descriptor) != 1 || b.u8(standard + 5) != 1)
+        return;
+    const auto blocks = b.u32(descriptor + 80);
+    const auto blockSize = b.u16(descriptor + 128);
+    int64_t length = -1;
+    if (blocks && blockSize && *blockSize >= 512)
+        length = int64_t{*blocks} * *blockSize;
+    spots.add(ContainerFormat::Iso9660, at, length);
+}
+
+bool TarChecksumHolds(ByteView b, int64_t at)
+{
+    if (!b.has(at, kTarHeaderSize))
+        return false;
+    const uint8_t *header = b.data() + at;
+    uint32_t stored = 0;
+    int digits = 0;
+    for (int i = 148; i < 156; ++i) {
+        const uint8_t c = header[i];
+        if (c >= '0' && c <= '7') {
+            stored = stored * 8 + (c - '0');
+            ++digits;
+        } else if (c != ' ' && c != 0) {
+            return false;
+        } else if (digits > 0) {
+            break;
+        }
+    }
+    uint32_t sum = 0;
+    for (int i = 0; i < kTarHeaderSize; ++i)
+        sum += (i >= 148 && i < 156) ? ' ' : header[i];
+    return digits > 0 && sum == stored;
+}
+
+void CheckTar(ByteView b, int64_t magic, SpotList &spots)
+{
+    const int64_t at = magic - 257;
+    const auto next = b.u8(magic + 5);
+    if (at < 0 || !next || (*next != 0 && *next != ' ') || !TarChecksumHolds(b, at))
+        return;
+    spots.add(ContainerFormat::Tar, at);
+}
+
+void CheckXz(ByteView b, int64_t at, SpotList &spots)
+{
+    const auto flags = b.u8(at + 6);
+    const auto crc = b.u32(at + 8);
+    if (!flags || *flags != 0 || !crc || Crc32Of(b, at + 6, 2) != *crc)
+        return;
+    spots.add(ContainerFormat::Xz, at);
+}
+
+void CheckBzip2(ByteView b, int64_t at, SpotList &spots)
+{
+    const auto level = b.u8(at + 3);
+    if (!level || *level < '1' || *level > '9')
+        return;
+    if (BytesAt(b, at + 4, "\x31\x41\x59\x26\x53\x59") || BytesAt(b, at + 4, "\x17\x72\x45\x38\x50\x90"))
+        spots.add(ContainerFormat::Bzip2, at);
+}
+
+void CheckXar(ByteView b, int64_t at, SpotList &spots)
+{
+    const auto headerSize = BigEndian16(b, at + 4);
+    const auto version = BigEndian16(b, at + 6);
+    if (headerSize && *headerSize >= 28 && version && *version == 1)
+        spots.add(ContainerFormat::Xar, at);
+}
+
+void CheckInno(ByteView b, SpotList &spots)
+{
+    // innoextract reads the whole program; it starts with "MZ".
+    if (b.u16(0) == 0x5A4Du)
+        spots.add(ContainerFormat::InnoSetup, 0, b.size());
+}
+
+// End of central directory: the archive starts cdSize + cdOffset before
+// the central directory's end, or at 0 when a self-extractor's offsets
+// were adjusted to count from the file's start.
+void CheckZipEnd(ByteView b, int64_t end, SpotList &spots)
+{
+    const auto disk = b.u16(end + 4);
+    const auto cdDisk = b.u16(end + 6);
+    const auto entriesHere = b.u16(end + 8);
+    const auto entries = b.u16(end + 10);
+    const auto cdSize32 = b.u32(end + 12);
+    const auto cdOffset32 = b.u32(end + 16);
+    const auto commentLength = b.u16(end + 20);
+    if (!disk || *disk != 0 || !cdDisk || *cdDisk != 0 || !entriesHere || !entries
+        || *entriesHere != *entries || *entries == 0 || !cdSize32 || !cdOffset32 || !commentLength)
+        return;
+    const int64_t archiveEnd = end + kZipEndRecordSize + *commentLength;
+    if (archiveEnd > b.size())
+        return;
+    uint64_t cdSize = *cdSize32;
+    uint64_t cdOffset = *cdOffset32;
+    int64_t cdEnd = end;
+    if (cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu || *entries == 0xFFFF) {
+        // ZIP64: the locator just before the end record names the ZIP64 end record.
+        const int64_t locator = end - kZip64LocatorSize;
+        const int64_t record = locator - kZip64EndRecordSize;
+        if (!BytesAt(b, locator, "PK\x06\x07") || !BytesAt(b, record, "PK\x06\x06"))
+            return;
+        const auto size64 = b.u64(record + 40);
+        const auto offset64 = b.u64(record + 48);
+        if (!size64 || !offset64)
+            return;
+        cdSize = *size64;
+        cdOffset = *offset64;
+        cdEnd = record;
+    }
+    if (cdSize > static_cast<uint64_t>(cdEnd) || cdOffset > static_cast<uint64_t>(cdEnd))
+        return;
+    const int64_t cdStart = cdEnd - static_cast<int64_t>(cdSize);
+    if (!BytesAt(b, cdStart, "PK\x01\x02"))
+        return;
+    const int64_t start = cdStart - static_cast<int64_t>(cdOffset);
+    if (start < 0)
+        return;
+    spots.add(ContainerFormat::Zip, start, archiveEnd - start);
+}
+
+// ---- Formats checked only where a container is expected to start ----
+
+void CheckAtStart(ByteView b, int64_t at, SpotList &spots)
+{
+    if (BytesAt(b, at, "PK\x03\x04"))
+        spots.add(ContainerFormat::Zip, at);
+    const auto gzipFlags = b.u8(at + 3);
+    if (BytesAt(b, at, "\x1F\x8B\x08") && gzipFlags && (*gzipFlags & 0xE0) == 0)
+        spots.add(ContainerFormat::Gzip, at);
+    if (BytesAt(b, at + 2, "-lh") || BytesAt(b, at + 2, "-lz")) {
+        const auto method = b.u8(at + 5);
+        const auto level = b.u8(at + 20);
+        if (BytesAt(b, at + 6, "-") && method && level && *level <= 3)
+            spots.add(ContainerFormat::Lzh, at);
+    }
+    if (BytesAt(b, at + 1024, "H+\x00\x04") || BytesAt(b, at + 1024, "HX\x00\x05") || BytesAt(b, at + 1024, "BD"))
+        spots.add(ContainerFormat::Hfs, at);
+}
+
+void CheckDmg(ByteView b, SpotList &spots)
+{
+    const int64_t trailer = b.size() - kDmgTrailerSize;
+    if (trailer < 0 || !BytesAt(b, trailer, "koly"))
+        return;
+    if (BigEndian32(b, trailer + 4) == 4u && BigEndian32(b, trailer + 8) == 512u)
+        spots.add(ContainerFormat::Dmg, 0, b.size());
+}
+
+// The first two bytes of every signature searched everywhere, as a 64 Ki-bit
+// table: one lookup per position turns away nearly every byte of a program
+// before any signature is compared.
+class PairTable {
+public:
+    constexpr PairTable()
+    {
+        constexpr const char *kPairs[] = {"PK", "7z", "Ra", "MS", "\xEF\xBE", "In", "rD",
+                                          "\xD0\xCF", "CD", "us", "\xFD\x37", "BZ", "xa"};
+        for (const char *pair : kPairs) {
+            const unsigned value = static_cast<uint8_t>(pair[0]) | static_cast<uint8_t>(pair[1]) << 8;
+            m_bits[value >> 6] |= uint64_t{1} << (value & 63);
+        }
+    }
+    bool has(const uint8_t *at) const
+    {
+        const unsigned value = at[0] | unsigned{at[1]} << 8;
+        return (m_bits[value >> 6] >> (value & 63)) & 1;
+    }
+
+private:
+    std::array<uint64_t, 1024> m_bits{};
+};
+
+constexpr PairTable kSignaturePairs;
+
+// The first position in [from, last) where a signature's first two bytes
+// start, else `last`. A loop of its own, so that nothing but the position
+// lives in it.
+int64_t NextSignaturePair(const uint8_t *data, int64_t from, int64_t last)
+{
+    while (from < last && !kSignaturePairs.has(data + from))
+        ++from;
+    return from;
+}
+
+// Checks the signature that starts at `i`, if one does.
+void CheckSignatureAt(ByteView bytes, int64_t i, SpotList &spots, bool &innoSeen)
+{
+    const uint8_t *data = bytes.data();
+    switch (data[i]) {
+    case 'P':
+        if (BytesAt(bytes, i, "PK\x05\x06"))
+            CheckZipEnd(bytes, i, spots);
+        break;
+    case '7':
+        if (BytesAt(bytes, i, "7z\xBC\xAF\x27\x1C"))
+            CheckSevenZip(bytes, i, spots);
+        break;
+    case 'R':
+        if (BytesAt(bytes, i, "Rar!\x1A\x07"))
+            CheckRar(bytes, i, spots);
+        break;
+    case 'M':
+        if (BytesAt(bytes, i, "MSCF"))
+            CheckCab(bytes, i, spots);
+        break;
+    case 0xEF:
+        if (BytesAt(bytes, i, "\xEF\xBE\xAD\xDENullsoftInst"))
+            CheckNsis(bytes, i, spots);
+        break;
+    case 'I':
+        if (!innoSeen && BytesAt(bytes, i, "Inno Setup Setup Data (")) {
+            innoSeen = true;
+            CheckInno(bytes, spots);
+        }
+        break;
+    case 'r':
+        // The setup loader's offset table: "rDlPtS" + two digits + 87 65 56 78.
+        if (!innoSeen && BytesAt(bytes, i, "rDlPtS") && BytesAt(bytes, i + 8, "\x87\x65\x56\x78")) {
+            innoSeen = true;
+            CheckInno(bytes, spots);
+        }
+        break;
+    case 0xD0:
+        if (BytesAt(bytes, i, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+            CheckCompound(bytes, i, spots);
+        break;
+    case 'C':
+        if (BytesAt(bytes, i, "CD001"))
+            CheckIso(bytes, i, spots);
+        break;
+    case 'u':
+        if (BytesAt(bytes, i, "ustar"))
+            CheckTar(bytes, i, spots);
+        break;
+    case 0xFD:
+        if (BytesAt(bytes, i, "\xFD" "7zXZ\x00"))
+            CheckXz(bytes, i, spots);
+        break;
+    case 'B':
+        if (BytesAt(bytes, i, "BZh"))
+            CheckBzip2(bytes, i, spots);
+        break;
+    case 'x':
+        if (BytesAt(bytes, i, "xar!"))
+            CheckXar(bytes, i, spots);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots, const std::function<void(int64_t)> &swept)
+{
+    SpotList spots(bytes, maxSpots);
+    CheckAtStart(bytes, 0, spots);
+    if (const auto overlay = ExecutableOverlayOffset(bytes))
+        CheckAtStart(bytes, *overlay, spots);
+    CheckDmg(bytes, spots);
+
+    bool innoSeen = false;
+    const uint8_t *data = bytes.data();
+    const int64_t size = bytes.size();
+    // In steps, so that `swept` hears of progress even where no pair is.
+    constexpr int64_t kStep = int64_t{8} << 20;
+    for (int64_t from = 0; from < size - 1 && !spots.full(); from += kStep) {
+        const int64_t last = std::min(size - 1, from + kStep);
+        for (int64_t i = NextSignaturePair(data, from, last); i < last && !spots.full();
+             i = NextSignaturePair(data, i + 1, last))
+            CheckSignatureAt(bytes, i, spots, innoSeen);
+        if (swept)
+            swept(last);
+    }
+    return spots.take();
+}
+
+bool SpotInside(const ContainerSpot &spot, const ContainerSpot &outer)
+{
+    return spot.offset >= outer.offset && spot.offset - outer.offset < outer.length
+           && !(spot.offset == outer.offset && spot.format == outer.format);
+}
+
+} // namespace torvane

@@ -1,0 +1,36 @@
+#pragma once
+// The kinds of container a source may hold movies in, and how each is named
+// to the user and to 7-Zip.
+
+#include <QString>
+
+namespace torvane {
+
+enum class ContainerFormat {
+    Zip,
+    SevenZip,
+    Rar4,
+    Rar5,
+    Cab,
+    Nsis,
+    InnoSetup,
+    Compound,   // OLE compound file: MSI packages
+    Iso9660,
+    Tar,
+    Gzip,
+    Bzip2,
+    Xz,
+    Xar,
+    Lzh,
+    Dmg,
+    Hfs,
+};
+
+// Short name for messages: "ZIP", "7z", "NSIS installer", ...
+QString ContainerFormatName(ContainerFormat format);
+
+// The type that 7-Zip's -t switch takes for the format; empty when 7-Zip
+// does not read it (Debian's 7-Zip has no RAR) or is not asked to.
+QString SevenZipTypeName(ContainerFormat format);
+
+} // namespace torvane

@@ -1,0 +1,155 @@
+#include "containers/ContainerWalk.h"
+
+#include "common/StopRequest.h"
+#include "containers/ContainerFinder.h"
+#include "containers/ContainerOpener.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace torvane {
+
+namespace {
+
+QString Where(const QStringList &inside)
+{
+    return inside.isEmpty() ? QStringLiteral("the source") : inside.join(QStringLiteral(" › "));
+}
+
+class Walk {
+public:
+    Walk(ContainerVisitor &visitor, const ContainerLimits &limits) : m_visitor(visitor), m_limits(limits)
+    {
+        m_clock.start();
+    }
+
+    void bytes(ByteView view, const QString &path, const QByteArray &owner, const QStringList &inside, int depth,
+               const std::function<void(int64_t)> &swept = {})
+    {
+        QList<ContainerSpot> opened;
+        for (const ContainerSpot &spot : FindContainers(view, kMaxContainerSpots, swept)) {
+            if (m_stopped)
+                return;
+            if (std::any_of(opened.begin(), opened.end(),
+                            [&](const ContainerSpot &outer) { return SpotInside(spot, outer); }))
+                continue;  // read as part of the container around it
+            if (depth >= m_limits.maxDepth) {
+                limit(QStringLiteral("%1 holds a %2 more than %3 containers deep: not opened")
+                          .arg(Where(inside), ContainerFormatName(spot.format))
+                          .arg(m_limits.maxDepth),
+                      false);
+                return;
+            }
+            if (!stillGoing())
+                return;
+            if (m_report.containersOpened >= m_limits.maxContainers) {
+                limit(QStringLiteral("more than %1 containers in one source: the rest are not opened")
+                          .arg(m_limits.maxContainers));
+                return;
+            }
+            const ContainerBytes range = path.isEmpty()
+                                             ? ContainerBytes::InMemory(owner, spot.offset, spot.length)
+                                             : ContainerBytes::InFile(path, spot.offset, spot.length);
+            QString error;
+            const std::unique_ptr<Container> container =
+                OpenContainer(spot.format, range, m_limits.maxMemberSize, error);
+            if (!container) {
+                m_report.unreadable.push_back(QStringLiteral("%1: the %2 at offset %3 cannot be read (%4)")
+                                                .arg(Where(inside), ContainerFormatName(spot.format))
+                                                .arg(spot.offset)
+                                                .arg(error));
+                continue;
+            }
+            ++m_report.containersOpened;
+            opened.push_back(spot);
+            if (container->membersCut())
+                limit(QStringLiteral("%1: the %2 at offset %3 has more than %4 members: the rest are skipped")
+                          .arg(Where(inside), ContainerFormatName(spot.format))
+                          .arg(spot.offset)
+                          .arg(kMaxContainerMembers),
+                      false);
+            members(*container, spot, inside, depth);
+        }
+    }
+
+    const ContainerWalkReport &report() const { return m_report; }
+
+private:
+    void members(Container &container, const ContainerSpot &spot, const QStringList &inside, int depth)
+    {
+        for (const ContainerMember &member : container.members()) {
+            if (!member.hasBytes())
+                continue;
+            if (!stillGoing())
+                return;
+            const int64_t left = m_limits.maxDecodedBytes - m_report.bytesDecoded;
+            if (member.size > left || left <= 0) {
+                limit(QStringLiteral("more than %1 bytes unpacked from the source's containers: the rest are skipped")
+                          .arg(m_limits.maxDecodedBytes));
+                return;
+            }
+            QStringList chain = inside;
+            chain.push_back(member.name);
+            const std::optional<QByteArray> content =
+                container.unpack(member, std::min(m_limits.maxMemberSize, left));
+            if (!content) {
+                m_report.problems.push_back(QStringLiteral("%1 cannot be unpacked (%2)")
+                                                .arg(Where(chain), container.lastError()));
+                continue;
+            }
+            ++m_report.membersUnpacked;
+            m_report.bytesDecoded += content->size();
+            m_visitor.visitMember(chain, *content, spot);
+            bytes(ByteView(QByteArrayView(*content)), QString(), *content, chain, depth + 1);
+        }
+    }
+
+    bool stillGoing()
+    {
+        if (m_stopped)
+            return false;
+        if (StopRequested()) {
+            m_stopped = true;
+            return false;
+        }
+        if (m_clock.elapsed() > m_limits.maxMilliseconds) {
+            limit(QStringLiteral("the source's containers took more than %1 s: the rest are skipped")
+                      .arg(m_limits.maxMilliseconds / 1000));
+            return false;
+        }
+        return true;
+    }
+
+    // Says a limit once; a limit that ends the walk stops every level.
+    void limit(const QString &text, bool ends = true)
+    {
+        m_report.limitHit = true;
+        if (!m_report.problems.contains(text))
+            m_report.problems.push_back(text);
+        if (ends)
+            m_stopped = true;
+    }
+
+    ContainerVisitor &m_visitor;
+    const ContainerLimits &m_limits;
+    QElapsedTimer m_clock;
+    ContainerWalkReport m_report;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+ContainerWalkReport WalkContainers(ByteView bytes, const QString &path, ContainerVisitor &visitor,
+                                   const ContainerLimits &limits, const std::function<void(int64_t)> &swept)
+{
+    Walk walk(visitor, limits);
+    // Without a file, the walk reads the caller's bytes in place.
+    const QByteArray owner = path.isEmpty() ? QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
+                                                                      static_cast<qsizetype>(bytes.size()))
+                                            : QByteArray();
+    walk.bytes(bytes, path, owner, {}, 0, swept);
+    return walk.report();
+}
+
+} // namespace torvane

@@ -1,0 +1,69 @@
+#pragma once
+// Opens every container found in a source's bytes and hands each member's
+// bytes on, then looks for containers in those bytes too, to a bounded
+// depth. Limits are enforced here and each one hit is said in the report.
+
+#include "common/ByteView.h"
+#include "containers/ContainerFinder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace torvane {
+
+// Containers inside containers, at most: ISO › installer › ZIP › movie is
+// three; a container holding itself ends here.
+inline constexpr int kMaxContainerDepth = 5;
+// Bytes unpacked from all containers of one source, together: a ZIP bomb,
+// nested or overlapping, ends here.
+inline constexpr int64_t kMaxDecodedBytesPerSource = int64_t{4} << 30;
+// Time spent opening the containers of one source.
+inline constexpr int64_t kMaxContainerMillisecondsPerSource = int64_t{10} * 60 * 1000;
+// Containers opened for one source.
+inline constexpr int kMaxContainersPerSource = 2000;
+
+struct ContainerLimits {
+    int maxDepth = kMaxContainerDepth;
+    int64_t maxMemberSize = int64_t{256} << 20;
+    int64_t maxDecodedBytes = kMaxDecodedBytesPerSource;
+    int64_t maxMilliseconds = kMaxContainerMillisecondsPerSource;
+    int maxContainers = kMaxContainersPerSource;
+};
+
+// Receives each member's bytes while the walk holds them.
+class ContainerVisitor {
+public:
+    virtual ~ContainerVisitor() = default;
+    // `inside` names the members that lead to these bytes, outermost first,
+    // this member last; `container` is where the container holding it lies
+    // in the bytes around it.
+    virtual void visitMember(const QStringList &inside, const QByteArray &bytes,
+                             const ContainerSpot &container) = 0;
+};
+
+struct ContainerWalkReport {
+    int containersOpened = 0;
+    int membersUnpacked = 0;
+    int64_t bytesDecoded = 0;
+    bool limitHit = false;     // depth, members, bytes, time or containers
+    QStringList problems;      // one sentence each, for the user
+    // Spots found by signature that no back end reads: most are no
+    // container at all (a signature by chance in a program), so these are
+    // for the log rather than the user.
+    QStringList unreadable;
+};
+
+// Walks the containers in `bytes`. When `path` names the file whose whole
+// content `bytes` are, containers are read from the file in place (out of
+// process readers get the file itself); else from memory. `bytes` must
+// stay valid during the walk. `swept` hears how far the search of `bytes`
+// themselves has gone (see FindContainers).
+ContainerWalkReport WalkContainers(ByteView bytes, const QString &path, ContainerVisitor &visitor,
+                                   const ContainerLimits &limits = {},
+                                   const std::function<void(int64_t)> &swept = {});
+
+} // namespace torvane

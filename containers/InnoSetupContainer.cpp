@@ -1,0 +1,92 @@
+#include "containers/InnoSetupContainer.h"
+
+#include "containers/BoundedProcess.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace torvane {
+
+QString FindInnoExtract()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("innoextract"));
+}
+
+InnoSetupContainer::InnoSetupContainer(ContainerBytes bytes) : m_bytes(std::move(bytes)) {}
+
+bool InnoSetupContainer::open(int64_t maxMemberSize)
+{
+    m_members.clear();
+    m_files.clear();
+    const QString program = FindInnoExtract();
+    if (program.isEmpty()) {
+        setError(QStringLiteral("innoextract is not installed"));
+        return false;
+    }
+    const auto file = m_bytes.asFile();
+    const auto folder = m_bytes.privateFolder();
+    if (!file || !folder || !QDir(*folder).mkdir(QStringLiteral("out"))) {
+        setError(QStringLiteral("cannot prepare a folder for innoextract"));
+        return false;
+    }
+    const QString out = *folder + QStringLiteral("/out");
+    const QStringList arguments{QStringLiteral("--extract"), QStringLiteral("--silent"),
+                                QStringLiteral("--progress=0"), QStringLiteral("--color=0"),
+                                QStringLiteral("--output-dir"), out, QStringLiteral("--"), *file};
+    ProcessLimits limits{0, kInnoExtractAddressSpace, kInnoExtractTimeoutMs};
+    limits.maxFileSize = maxMemberSize;
+    const ProcessResult run = RunBoundedProcess(program, arguments, limits);
+    if (!run.exitedNormally) {
+        setError(run.timedOut ? QStringLiteral("innoextract ran out of time")
+                              : QStringLiteral("innoextract stopped (a file over the limit of %1 bytes?)").arg(maxMemberSize));
+    } else if (run.exitCode != 0) {
+        setError(QStringLiteral("innoextract cannot read it as an Inno Setup installer"));
+    }
+    // What it wrote before failing still counts. Links are skipped: only
+    // files inside the folder are read.
+    QDirIterator walk(out, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                      QDirIterator::Subdirectories);
+    const QDir base(out);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        const QFileInfo info(path);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        ContainerMember member;
+        member.index = static_cast<int>(m_files.size());
+        member.name = base.relativeFilePath(path);
+        member.size = info.size();
+        if (!addMember(std::move(member)))
+            break;
+        m_files.push_back(path);
+    }
+    if (m_members.isEmpty()) {
+        if (lastError().isEmpty())
+            setError(QStringLiteral("innoextract gives no files"));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> InnoSetupContainer::unpack(const ContainerMember &member, int64_t maxSize)
+{
+    const auto cap = outputCap(member, maxSize);
+    if (!cap || member.index < 0 || member.index >= m_files.size())
+        return std::nullopt;
+    QFile file(m_files[member.index]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(file.errorString());
+        return std::nullopt;
+    }
+    QByteArray content = file.read(*cap + 1);
+    if (content.size() > *cap) {
+        setError(QStringLiteral("the member grew past its size"));
+        return std::nullopt;
+    }
+    return content;
+}
+
+} // namespace torvane

@@ -1,0 +1,121 @@
+#include "containers/LibarchiveContainer.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace torvane {
+
+namespace {
+
+void SupportFormat(archive *reader, int formatNumber)
+{
+    switch (static_cast<ContainerFormat>(formatNumber)) {
+    case ContainerFormat::Zip: archive_read_support_format_zip(reader); break;
+    case ContainerFormat::SevenZip: archive_read_support_format_7zip(reader); break;
+    case ContainerFormat::Rar5: archive_read_support_format_rar5(reader); break;
+    case ContainerFormat::Cab: archive_read_support_format_cab(reader); break;
+    case ContainerFormat::Iso9660: archive_read_support_format_iso9660(reader); break;
+    case ContainerFormat::Xar: archive_read_support_format_xar(reader); break;
+    case ContainerFormat::Lzh: archive_read_support_format_lha(reader); break;
+    case ContainerFormat::Tar: archive_read_support_format_tar(reader); break;
+    case ContainerFormat::Gzip:
+    case ContainerFormat::Bzip2:
+    case ContainerFormat::Xz:
+        // A compressed TAR, or one compressed file (libarchive's "raw"
+        // format names it "data").
+        archive_read_support_filter_gzip(reader);
+        archive_read_support_filter_bzip2(reader);
+        archive_read_support_filter_xz(reader);
+        archive_read_support_format_tar(reader);
+        archive_read_support_format_raw(reader);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool LibarchiveReads(ContainerFormat format)
+{
+    switch (format) {
+    case ContainerFormat::Zip:
+    case ContainerFormat::SevenZip:
+    case ContainerFormat::Rar5:
+    case ContainerFormat::Cab:
+    case ContainerFormat::Iso9660:
+    case ContainerFormat::Xar:
+    case ContainerFormat::Lzh:
+    case ContainerFormat::Tar:
+    case ContainerFormat::Gzip:
+    case ContainerFormat::Bzip2:
+    case ContainerFormat::Xz:
+        return true;
+    default:
+        return false;
+    }
+}
+
+LibarchiveContainer::LibarchiveContainer(ContainerFormat format, ContainerBytes bytes)
+    : m_format(format)
+    , m_bytes(std::move(bytes))
+{
+}
+
+LibarchiveContainer::~LibarchiveContainer() = default;
+
+bool LibarchiveContainer::open()
+{
+    m_members.clear();
+    if (const IoResult opened = m_bytes.openPart(m_part); !opened) {
+        setError(QString::fromLocal8Bit(std::strerror(opened.error)));
+        return false;
+    }
+    m_stream = std::make_unique<LibarchiveStream>(m_part, m_bytes.length(), &SupportFormat,
+                                                  static_cast<int>(m_format));
+    while (const auto entry = m_stream->nextEntry()) {
+        ContainerMember member;
+        member.index = m_stream->entriesRead() - 1;
+        const char *utf8 = archive_entry_pathname_utf8(*entry);
+        const char *raw = archive_entry_pathname(*entry);
+        member.name = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(raw ? raw : "");
+        const auto type = archive_entry_filetype(*entry);
+        member.isDirectory = type == AE_IFDIR;
+        member.isLink = type != AE_IFREG && type != AE_IFDIR;
+        member.isEncrypted = archive_entry_is_data_encrypted(*entry) > 0;
+        member.size = archive_entry_size_is_set(*entry) ? archive_entry_size(*entry) : -1;
+        if (!addMember(std::move(member)))
+            break;
+    }
+    // A damaged entry ends the listing with the members before it.
+    if (m_stream->failed())
+        setError(m_stream->lastError());
+    // Unpacking starts from the first member again.
+    m_stream->close();
+    if (m_members.isEmpty()) {
+        if (lastError().isEmpty())
+            setError(QStringLiteral("no members"));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> LibarchiveContainer::unpack(const ContainerMember &member, int64_t maxSize)
+{
+    const auto cap = outputCap(member, maxSize);
+    if (!cap || !m_stream)
+        return std::nullopt;
+    std::optional<QByteArray> content;
+    if (m_stream->skipTo(member.index))
+        content = m_stream->readData(*cap, member.size,
+                                     member.size >= 0 ? QStringLiteral("more data than the member's declared size")
+                                                      : QStringLiteral("the member is over the limit of %1 bytes").arg(*cap));
+    if (!content)
+        setError(m_stream->lastError());
+    return content;
+}
+
+} // namespace torvane

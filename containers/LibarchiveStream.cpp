@@ -1,0 +1,169 @@
+#include "containers/LibarchiveStream.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace torvane {
+
+namespace {
+constexpr int64_t kReadBlockSize = 64 * 1024;
+}
+
+void ArchiveReadDeleter::operator()(archive *a) const
+{
+    archive_read_free(a);
+}
+
+// libarchive pulls the archive part through these, so the source is read in
+// place, at its offset, without a copy and never past the given length.
+struct LibarchiveCallbacks {
+    static la_ssize_t read(archive *, void *data, const void **buffer)
+    {
+        auto *self = static_cast<LibarchiveStream *>(data);
+        const int64_t want = std::min(kReadBlockSize, self->m_length - self->m_position);
+        const int64_t n = want > 0 ? self->m_part.readAt(self->m_position, self->m_input.get(), want) : 0;
+        if (n < 0)
+            return -1;
+        self->m_position += n;
+        *buffer = self->m_input.get();
+        return static_cast<la_ssize_t>(n);
+    }
+
+    static la_int64_t skip(archive *, void *data, la_int64_t request)
+    {
+        auto *self = static_cast<LibarchiveStream *>(data);
+        const int64_t step = std::clamp<int64_t>(request, 0, self->m_length - self->m_position);
+        self->m_position += step;
+        return step;
+    }
+
+    static la_int64_t seek(archive *, void *data, la_int64_t offset, int whence)
+    {
+        auto *self = static_cast<LibarchiveStream *>(data);
+        int64_t base = 0;
+        if (whence == SEEK_CUR)
+            base = self->m_position;
+        else if (whence == SEEK_END)
+            base = self->m_length;
+        const int64_t target = base + offset;
+        if (target < 0 || target > self->m_length)
+            return ARCHIVE_FATAL;
+        self->m_position = target;
+        return target;
+    }
+};
+
+LibarchiveStream::LibarchiveStream(const ArchivePart &part, int64_t length, FormatSetup setup, int format)
+    : m_part(part)
+    , m_length(std::clamp<int64_t>(length, 0, part.length()))
+    , m_setup(setup)
+    , m_format(format)
+    , m_input(new char[kReadBlockSize])
+    , m_output(new char[kReadBlockSize])
+{
+}
+
+LibarchiveStream::~LibarchiveStream() = default;
+
+void LibarchiveStream::fail(const char *fallback)
+{
+    const char *text = m_reader ? archive_error_string(m_reader.get()) : nullptr;
+    m_lastError = QString::fromUtf8(text ? text : fallback);
+    // A failed reader may be in any state; the next request starts afresh.
+    m_reader.reset();
+}
+
+void LibarchiveStream::close()
+{
+    m_reader.reset();
+}
+
+bool LibarchiveStream::reopen()
+{
+    m_reader.reset(archive_read_new());
+    m_nextIndex = 0;
+    m_position = 0;
+    if (!m_reader) {
+        m_lastError = QStringLiteral("out of memory");
+        return false;
+    }
+    m_setup(m_reader.get(), m_format);
+    archive_read_set_callback_data(m_reader.get(), this);
+    archive_read_set_read_callback(m_reader.get(), &LibarchiveCallbacks::read);
+    archive_read_set_skip_callback(m_reader.get(), &LibarchiveCallbacks::skip);
+    archive_read_set_seek_callback(m_reader.get(), &LibarchiveCallbacks::seek);
+    if (archive_read_open1(m_reader.get()) != ARCHIVE_OK) {
+        fail("cannot open the archive");
+        return false;
+    }
+    return true;
+}
+
+std::optional<archive_entry *> LibarchiveStream::nextEntry()
+{
+    m_failed = false;
+    if (!m_reader && !reopen()) {
+        m_failed = true;
+        return std::nullopt;
+    }
+    archive_entry *entry = nullptr;
+    const int status = archive_read_next_header(m_reader.get(), &entry);
+    if (status == ARCHIVE_OK || status == ARCHIVE_WARN) {
+        ++m_nextIndex;
+        return entry;
+    }
+    if (status != ARCHIVE_EOF) {
+        m_failed = true;
+        fail("cannot read the next entry");
+    }
+    return std::nullopt;
+}
+
+bool LibarchiveStream::skipTo(int index)
+{
+    if (!m_reader || index < m_nextIndex) {
+        if (!reopen())
+            return false;
+    }
+    while (m_nextIndex <= index) {
+        archive_entry *entry = nullptr;
+        const int status = archive_read_next_header(m_reader.get(), &entry);
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+            fail("no such entry");
+            return false;
+        }
+        ++m_nextIndex;
+    }
+    return true;
+}
+
+std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t reserve, const QString &tooLarge)
+{
+    if (!m_reader)
+        return std::nullopt;
+    QByteArray content;
+    // Callers cap what they reserve, so a header that claims gigabytes
+    // never reserves them.
+    content.reserve(static_cast<qsizetype>(std::clamp<int64_t>(reserve, 0, cap)));
+    for (;;) {
+        const la_ssize_t n = archive_read_data(m_reader.get(), m_output.get(), kReadBlockSize);
+        if (n < 0) {
+            fail("cannot read the entry's data");
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        if (content.size() + n > cap) {
+            m_lastError = tooLarge;
+            m_reader.reset();
+            return std::nullopt;
+        }
+        content.append(m_output.get(), static_cast<qsizetype>(n));
+    }
+    return content;
+}
+
+} // namespace torvane

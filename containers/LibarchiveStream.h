@@ -1,0 +1,74 @@
+#pragma once
+// libarchive reading the first `length` bytes of an archive part in place,
+// with only the readers a caller names. Entries are visited in order:
+// asking for a later entry goes on from where the last one ended, asking
+// for an earlier one starts again.
+
+#include "containers/ArchivePart.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct archive;
+struct archive_entry;
+
+namespace torvane {
+
+struct ArchiveReadDeleter {
+    void operator()(archive *a) const;
+};
+using ArchiveReader = std::unique_ptr<archive, ArchiveReadDeleter>;
+
+class LibarchiveStream {
+public:
+    // Enables the formats and filters the caller trusts libarchive with.
+    using FormatSetup = void (*)(archive *reader, int format);
+
+    LibarchiveStream(const ArchivePart &part, int64_t length, FormatSetup setup, int format);
+    ~LibarchiveStream();
+    LibarchiveStream(const LibarchiveStream &) = delete;
+    LibarchiveStream &operator=(const LibarchiveStream &) = delete;
+
+    // The next entry's header; nothing at the end or when libarchive fails
+    // (failed() then tells). Opens the archive on first use.
+    std::optional<archive_entry *> nextEntry();
+    // Positions at entry `index`, reopening when it lies behind.
+    bool skipTo(int index);
+    // The current entry's data, at most `cap` bytes; nothing when libarchive
+    // fails or the entry holds more (`tooLarge` then says so).
+    std::optional<QByteArray> readData(int64_t cap, int64_t reserve, const QString &tooLarge);
+    // Drops the reader: the next request starts from the first entry.
+    void close();
+
+    // True when the last nextEntry() ended on a failure, not at the end.
+    bool failed() const { return m_failed; }
+    // Entries read so far since the last (re)open.
+    int entriesRead() const { return m_nextIndex; }
+    // libarchive's text for the last failure, for diagnostics.
+    const QString &lastError() const { return m_lastError; }
+
+private:
+    bool reopen();
+    void fail(const char *fallback);
+
+    friend struct LibarchiveCallbacks;
+    const ArchivePart &m_part;
+    int64_t m_length;
+    FormatSetup m_setup;
+    int m_format;
+    ArchiveReader m_reader;
+    int m_nextIndex = 0;
+    int64_t m_position = 0;
+    bool m_failed = false;
+    // libarchive keeps decoding from the block the read callback handed
+    // it, so unpacked data go to a buffer of their own.
+    std::unique_ptr<char[]> m_input;
+    std::unique_ptr<char[]> m_output;
+    QString m_lastError;
+};
+
+} // namespace torvane

@@ -1,0 +1,58 @@
+#include "containers/RarContainer.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace torvane {
+
+RarContainer::RarContainer(ContainerBytes bytes) : m_bytes(std::move(bytes)) {}
+
+bool RarContainer::open()
+{
+    m_members.clear();
+    // The RAR reader and its helpers take a file and the archive's offset.
+    auto tail = m_bytes.fileTail();
+    if (!tail) {
+        if (const auto copy = m_bytes.asFile())
+            tail = std::make_pair(*copy, int64_t{0});
+    }
+    if (!tail || !m_archive.open(tail->first, tail->second)) {
+        setError(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    for (const RarMember &rar : m_archive.members()) {
+        ContainerMember member;
+        member.index = rar.index;
+        member.name = rar.name;
+        member.size = rar.unpackedSize;
+        member.isDirectory = rar.isDirectory;
+        member.isLink = rar.isSymlink || rar.isSplit;
+        member.isEncrypted = rar.isEncrypted;
+        if (!addMember(std::move(member)))
+            break;
+    }
+    if (m_members.isEmpty()) {
+        setError(QStringLiteral("no members in the RAR catalogue"));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> RarContainer::unpack(const ContainerMember &member, int64_t maxSize)
+{
+    const auto cap = outputCap(member, maxSize);
+    if (!cap)
+        return std::nullopt;
+    for (const RarMember &rar : m_archive.members()) {
+        if (rar.index != member.index)
+            continue;
+        auto content = m_archive.unpack(rar, *cap);
+        if (!content)
+            setError(QStringLiteral("no RAR back end unpacks the member"));
+        return content;
+    }
+    setError(QStringLiteral("no such member"));
+    return std::nullopt;
+}
+
+} // namespace torvane

@@ -1,0 +1,204 @@
+#include "containers/SevenZipContainer.h"
+
+#include "containers/BoundedProcess.h"
+
+#include <QStandardPaths>
+
+namespace torvane {
+
+QString FindSevenZip()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("7zz"));
+}
+
+QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMembers, bool *cut)
+{
+    QList<ContainerMember> members;
+    ContainerMember current;
+    bool open = false;
+    auto finish = [&] {
+        if (open) {
+            if (members.size() >= maxMembers) {
+                if (cut)
+                    *cut = true;
+            } else {
+                current.index = static_cast<int>(members.size());
+                members.push_back(current);
+            }
+        }
+        current = ContainerMember{};
+        open = false;
+    };
+    for (const QByteArray &rawLine : listing.split('\n')) {
+        const QByteArray line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
+        if (line.isEmpty()) {
+            finish();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(" = ");
+        const QByteArray key = equals >= 0 ? line.left(equals) : line;
+        const QByteArray value = equals >= 0 ? line.mid(equals + 3) : QByteArray();
+        if (key == "Path") {
+            finish();
+            open = true;
+            current.name = QString::fromUtf8(value);
+        } else if (key == "Size") {
+            bool ok = false;
+            const qlonglong size = value.toLongLong(&ok);
+            current.size = ok && size >= 0 ? size : -1;
+        } else if (key == "Folder") {
+            current.isDirectory = value == "+";
+        } else if (key == "Attributes") {
+            if (value.startsWith('D'))
+                current.isDirectory = true;
+            // 7-Zip writes a Unix file type after the Windows letters.
+            if (value.contains(" l") || value.contains("-> "))
+                current.isLink = true;
+        } else if (key == "Encrypted") {
+            current.isEncrypted = value == "+";
+        } else if (key == "Symbolic Link" || key == "Hard Link") {
+            current.isLink = current.isLink || !value.isEmpty();
+        }
+    }
+    finish();
+    return members;
+}
+
+SevenZipContainer::SevenZipContainer(ContainerFormat format, ContainerBytes bytes)
+    : m_format(format)
+    , m_bytes(std::move(bytes))
+{
+}
+
+QStringList SevenZipContainer::baseArguments(const QString &command) const
+{
+    // -t: only the reader of the format we found; -spd: names are names,
+    // never wildcards; "--": nothing after it is a switch or a list file.
+    return {command, QStringLiteral("-t") + SevenZipTypeName(m_format), QStringLiteral("-sccUTF-8"),
+            QStringLiteral("-bd"), QStringLiteral("-spd"), QStringLiteral("-y"), QStringLiteral("-p"),
+            QStringLiteral("--"), m_file};
+}
+
+bool SevenZipContainer::open()
+{
+    m_members.clear();
+    m_program = FindSevenZip();
+    if (m_program.isEmpty()) {
+        setError(QStringLiteral("7-Zip (7zz) is not installed"));
+        return false;
+    }
+    if (SevenZipTypeName(m_format).isEmpty()) {
+        setError(QStringLiteral("7-Zip does not read %1").arg(ContainerFormatName(m_format)));
+        return false;
+    }
+    const auto file = m_bytes.asFile();
+    if (!file) {
+        setError(QStringLiteral("cannot write the container for 7-Zip"));
+        return false;
+    }
+    m_file = *file;
+    QStringList arguments = baseArguments(QStringLiteral("l"));
+    arguments.insert(1, QStringLiteral("-slt"));
+    arguments.insert(2, QStringLiteral("-ba"));
+    const ProcessResult run = RunBoundedProcess(
+        m_program, arguments, ProcessLimits{kSevenZipListingBytes, kSevenZipAddressSpace, kSevenZipTimeoutMs});
+    // Exit code 1 is a warning (data after the end, for one); the listing stands.
+    if (!run.exitedNormally || run.exitCode > 1) {
+        setError(run.timedOut            ? QStringLiteral("7-Zip ran out of time listing the container")
+                 : run.outputTooLarge    ? QStringLiteral("7-Zip's listing is too long")
+                                         : QStringLiteral("7-Zip cannot open it as %1").arg(ContainerFormatName(m_format)));
+        return false;
+    }
+    bool cut = false;
+    for (ContainerMember &member : ParseSevenZipListing(run.output, kMaxContainerMembers + 1, &cut)) {
+        ++m_nameCounts[member.name];
+        if (!addMember(std::move(member)))
+            break;
+    }
+    if (m_members.isEmpty()) {
+        setError(QStringLiteral("7-Zip lists no members"));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> SevenZipContainer::unpackAlone(const ContainerMember &member, int64_t cap)
+{
+    QStringList arguments = baseArguments(QStringLiteral("x"));
+    arguments.insert(1, QStringLiteral("-so"));
+    arguments.push_back(member.name);
+    ProcessResult run = RunBoundedProcess(m_program, arguments,
+                                          ProcessLimits{cap, kSevenZipAddressSpace, kSevenZipTimeoutMs});
+    if (run.outputTooLarge) {
+        setError(member.size >= 0 ? QStringLiteral("more data than the member's declared size")
+                                  : QStringLiteral("the member is over the limit of %1 bytes").arg(cap));
+        return std::nullopt;
+    }
+    if (!run.exitedNormally || run.exitCode != 0) {
+        setError(run.timedOut ? QStringLiteral("7-Zip ran out of time") : QStringLiteral("7-Zip cannot unpack the member"));
+        return std::nullopt;
+    }
+    if (member.size >= 0 && run.output.size() != member.size) {
+        setError(QStringLiteral("7-Zip gave %1 bytes for a member of %2").arg(run.output.size()).arg(member.size));
+        return std::nullopt;
+    }
+    return std::move(run.output);
+}
+
+bool SevenZipContainer::unpackBatchFrom(const ContainerMember &first)
+{
+    // Members of known size and a name no other member shares, in archive
+    // order, which is the order 7-Zip writes them in.
+    QList<const ContainerMember *> batch;
+    int64_t total = 0;
+    int64_t nameBytes = 0;
+    for (qsizetype i = first.index; i < m_members.size() && batch.size() < kSevenZipBatchMembers; ++i) {
+        const ContainerMember &member = m_members[i];
+        if (!member.hasBytes())
+            continue;
+        if (member.size < 0 || m_nameCounts.value(member.name) != 1 || total + member.size > kSevenZipBatchBytes)
+            break;
+        nameBytes += member.name.size();
+        if (nameBytes > 128 * 1024)
+            break;
+        total += member.size;
+        batch.push_back(&member);
+    }
+    if (batch.size() < 2)
+        return false;
+    QStringList arguments = baseArguments(QStringLiteral("x"));
+    arguments.insert(1, QStringLiteral("-so"));
+    for (const ContainerMember *member : batch)
+        arguments.push_back(member->name);
+    const ProcessResult run = RunBoundedProcess(
+        m_program, arguments, ProcessLimits{total, kSevenZipAddressSpace, kSevenZipTimeoutMs});
+    if (!run.exitedNormally || run.exitCode != 0 || run.output.size() != total)
+        return false;  // each member then goes alone, and says what failed
+    int64_t at = 0;
+    for (const ContainerMember *member : batch) {
+        m_batch.insert(member->index, run.output.mid(at, member->size));
+        at += member->size;
+    }
+    return true;
+}
+
+std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &member, int64_t maxSize)
+{
+    const auto cap = outputCap(member, maxSize);
+    if (!cap || m_program.isEmpty())
+        return std::nullopt;
+    if (!m_batch.contains(member.index)) {
+        m_batch.clear();
+        if (member.size >= 0 && m_nameCounts.value(member.name) == 1)
+            unpackBatchFrom(member);
+    }
+    if (m_batch.contains(member.index))
+        return m_batch.take(member.index);
+    if (m_nameCounts.value(member.name) > 1) {
+        setError(QStringLiteral("another member has the same name"));
+        return std::nullopt;
+    }
+    return unpackAlone(member, *cap);
+}
+
+} // namespace torvane

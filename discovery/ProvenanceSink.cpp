@@ -1,0 +1,94 @@
+#include "discovery/ProvenanceSink.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+
+namespace torvane {
+
+namespace {
+
+// The movie's bytes as they lie, told apart by their length and two
+// seeded hashes: cheap enough for every movie of a large source, and two
+// different movies of one length sharing both is not to be expected.
+QByteArray Digest(const embed_headinf &record)
+{
+    if (!record.signature || record.extent <= 0)
+        return {};
+    const QByteArrayView bytes(reinterpret_cast<const char *>(record.signature),
+                               static_cast<qsizetype>(record.extent));
+    const quint64 words[3] = {quint64(record.extent), quint64(qHash(bytes, 0x9e3779b9U)),
+                              quint64(qHash(bytes, 0x85ebca6bU))};
+    return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
+}
+
+} // namespace
+
+bool FoundMovies::foundIn(const QByteArray &digest, const QStringList &members,
+                          const ContainerSpot &container) const
+{
+    const auto places = m_places.constFind(digest);
+    return places != m_places.cend()
+           && std::any_of(places->begin(), places->end(), [&](const Place &place) {
+                  return place.members == members && place.offset >= container.offset
+                         && place.offset - container.offset < container.length;
+              });
+}
+
+void FoundMovies::add(const QByteArray &digest, const QStringList &members, int64_t offset)
+{
+    if (!digest.isEmpty())
+        m_places[digest].push_back({members, offset});
+}
+
+ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
+                               std::optional<ContainerSpot> container, ByteView bytes, bool macMovie)
+    : m_sink(sink)
+    , m_found(found)
+    , m_members(std::move(members))
+    , m_container(container)
+    , m_bytes(bytes)
+    , m_macMovie(macMovie)
+    , m_firstOrdinal(found.taken())
+{
+}
+
+ProjectorKind ProvenanceSink::projectorOf(const embed_headinf &record) const
+{
+    // Layouts place movies in the run's own bytes, never in a decoded body.
+    if (!record.inside.isEmpty())
+        return ProjectorKind::None;
+    if (m_macMovie && record.source_offset == 0)
+        return ProjectorKind::Mac;
+    const auto placed = ProjectorMovieAt(m_bytes, record.source_offset);
+    return placed ? placed->kind : ProjectorKind::None;
+}
+
+bool ProvenanceSink::accept(embed_headinf &record)
+{
+    // Only a movie lying in the run's own bytes has a place to compare.
+    const bool lies = record.inside.isEmpty() && record.source_offset >= 0;
+    const QByteArray digest = lies ? Digest(record) : QByteArray();
+    if (lies && m_container && m_found.foundIn(digest, m_members.mid(0, m_members.size() - 1), *m_container)) {
+        // Listed already; its place here still counts for the members inside.
+        m_found.add(digest, m_members, record.source_offset);
+        return false;
+    }
+    record.members = m_members;
+    record.projector = projectorOf(record);
+    // The scan numbers outer movies from the start of this run; the
+    // caller's list numbers them from the start of the source.
+    const QList<qsizetype> ordinals = record.inside;
+    for (qsizetype &outer : record.inside)
+        outer += m_firstOrdinal;
+    const bool taken = m_sink.accept(record);
+    record.inside = ordinals;
+    if (!taken)
+        return false;
+    m_found.countTaken();
+    if (lies)
+        m_found.add(digest, m_members, record.source_offset);
+    return true;
+}
+
+} // namespace torvane

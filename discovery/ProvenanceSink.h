@@ -1,0 +1,66 @@
+#pragma once
+// The sink in front of the caller's while one run of bytes is scanned (the
+// source's own, or a container member's): it marks each movie with the
+// members that lead to it and the projector layout that places it, numbers
+// its outer movies among all the source's movies, and drops a movie stored
+// uncompressed in a container, which the scan of the bytes around the
+// container already gave.
+
+#include "common/ByteView.h"
+#include "containers/ContainerFinder.h"
+#include "discovery/MovieSink.h"
+#include "movies/ProjectorLayout.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace torvane {
+
+// What the source's runs have found so far: how many movies the caller's
+// sink took, and where each movie lying in a run's own bytes was, by its
+// bytes' digest.
+class FoundMovies {
+public:
+    qsizetype taken() const { return m_taken; }
+    void countTaken() { ++m_taken; }
+    // True when a movie with these bytes lay in the run of `members`
+    // within `container`'s range.
+    bool foundIn(const QByteArray &digest, const QStringList &members, const ContainerSpot &container) const;
+    void add(const QByteArray &digest, const QStringList &members, int64_t offset);
+
+private:
+    struct Place {
+        QStringList members;
+        int64_t offset = 0;
+    };
+    QHash<QByteArray, QList<Place>> m_places;
+    qsizetype m_taken = 0;
+};
+
+class ProvenanceSink final : public MovieSink {
+public:
+    // `members` lead to the run's bytes (empty for the source's own), which
+    // lie in `container` in the bytes around them; projector layouts are
+    // looked for in `bytes` (the run's, or none); `macMovie` says they are a
+    // Mac projector bundle's movie file.
+    ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
+                   std::optional<ContainerSpot> container, ByteView bytes, bool macMovie);
+    bool accept(embed_headinf &record) override;
+
+private:
+    ProjectorKind projectorOf(const embed_headinf &record) const;
+
+    MovieSink &m_sink;
+    FoundMovies &m_found;
+    QStringList m_members;
+    std::optional<ContainerSpot> m_container;
+    ByteView m_bytes;
+    bool m_macMovie = false;
+    qsizetype m_firstOrdinal = 0;  // movies taken before this run began
+};
+
+} // namespace torvane

@@ -1,0 +1,302 @@
+// Movies inside containers through the real Import route: torvane-cli lists
+// each with the members that lead to it and extracts it byte for byte, for
+// every container format built at test time with Debian's tools; hostile
+// containers end with a message and leave nothing behind.
+
+#include "CliRunner.h"
+#include "containers/ContainerSources.h"
+#include "support/CaseName.h"
+#include "support/ZipWriter.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace torvane::test;
+
+QJsonArray Names(const QStringList &names)
+{
+    return QJsonArray::fromStringList(names);
+}
+
+class CliContainers : public ::testing::Test, protected CliRunner {
+protected:
+    QJsonArray listMovies(const QString &source, CliRun *result = nullptr)
+    {
+        const CliRun listed = run({QStringLiteral("list"), QStringLiteral("--json"), source});
+        if (result)
+            *result = listed;
+        EXPECT_FALSE(listed.crashed);
+        return QJsonDocument::fromJson(listed.out.toUtf8()).object()[u"movies"].toArray();
+    }
+
+    // The listed movies whose "inside" is `inside`.
+    static QList<QJsonObject> MoviesInside(const QJsonArray &movies, const QStringList &inside)
+    {
+        QList<QJsonObject> found;
+        for (const QJsonValue &movie : movies) {
+            if (movie.toObject()[u"inside"].toArray() == Names(inside))
+                found.push_back(movie.toObject());
+        }
+        return found;
+    }
+};
+
+struct ContainerSourceCase {
+    std::string name;
+    const char *tool;
+    const char *package;
+    // Writes the source into the folder (which holds intro.swf) and returns its path.
+    std::function<QString(const QString &folder)> build;
+    QStringList inside;
+};
+
+void PrintTo(const ContainerSourceCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class CliContainerFormats : public CliContainers, public ::testing::WithParamInterface<ContainerSourceCase> {};
+
+TEST_P(CliContainerFormats, ListsTheMovieWithItsMembersAndExtractsItByteForByte)
+{
+    const ContainerSourceCase &row = GetParam();
+    if (!HaveTool(row.tool))
+        GTEST_SKIP() << row.tool << " is not installed (Debian package " << row.package << ")";
+    if (!HaveTool("7zz"))
+        GTEST_SKIP() << "7zz is not installed (Debian package 7zip)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray movie = Movie();
+    ASSERT_TRUE(WriteFile(folder.filePath("intro.swf"), movie));
+    const QString built = row.build(folder.path());
+    ASSERT_FALSE(built.isEmpty());
+    const QString source = writeFile(QStringLiteral("source.exe"), ReadFile(built));
+
+    CliRun listed;
+    const QJsonArray movies = listMovies(source, &listed);
+    ASSERT_EQ(listed.status, 0) << qPrintable(listed.err);
+    const QList<QJsonObject> found = MoviesInside(movies, row.inside);
+    ASSERT_EQ(found.size(), 1) << qPrintable(listed.out);
+    EXPECT_EQ(movies.size(), 1) << "the packed movie shows nowhere else";
+    EXPECT_EQ(found[0][u"offset"].toInteger(), 0);
+    EXPECT_EQ(found[0][u"length"].toInteger(), movie.size());
+    EXPECT_TRUE(found[0][u"projector"].isNull());
+
+    const CliRun extracted = run({QStringLiteral("extract"), source, QStringLiteral("-o"), QStringLiteral("out")});
+    ASSERT_EQ(extracted.status, 0) << qPrintable(extracted.err);
+    EXPECT_EQ(ReadFile(workPath(QStringLiteral("out/") + found[0][u"name"].toString())), movie);
+    EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
+}
+
+QString Iso(const QString &folder, const QString &member, const QByteArray &bytes)
+{
+    QDir(folder).mkdir("cd");
+    WriteFile(folder + "/cd/" + member, bytes);
+    return RunTool(folder, "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "a.iso", "cd"})
+               ? folder + "/a.iso"
+               : QString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DebianTools, CliContainerFormats,
+    ::testing::Values(
+        ContainerSourceCase{.name = "Zip",
+                            .tool = "zip",
+                            .package = "zip",
+                            .build = [](const QString &f) {
+                                return RunTool(f, "zip", {"-q", "-9", "a.zip", "intro.swf"}) ? f + "/a.zip" : QString();
+                            },
+                            .inside = {"intro.swf"}},
+        ContainerSourceCase{.name = "ZipSelfExtractor",
+                            .tool = "zip",
+                            .package = "zip",
+                            .build = [](const QString &f) {
+                                if (!RunTool(f, "zip", {"-q", "-9", "a.zip", "intro.swf"}))
+                                    return QString();
+                                WriteFile(f + "/sfx.exe", Stub(70001) + ReadFile(f + "/a.zip"));
+                                return RunTool(f, "zip", {"-q", "-A", "sfx.exe"}) ? f + "/sfx.exe" : QString();
+                            },
+                            .inside = {"intro.swf"}},
+        ContainerSourceCase{.name = "SevenZipAfterAnOddSizedStub",
+                            .tool = "7zz",
+                            .package = "7zip",
+                            .build = [](const QString &f) {
+                                if (!RunTool(f, "7zz", {"a", "-bso0", "-ms=off", "a.7z", "intro.swf"}))
+                                    return QString();
+                                WriteFile(f + "/sfx.exe", Stub(450001) + ReadFile(f + "/a.7z"));
+                                return f + "/sfx.exe";
+                            },
+                            .inside = {"intro.swf"}},
+        ContainerSourceCase{.name = "CabinetAppendedToAProgram",
+                            .tool = "gcab",
+                            .package = "gcab",
+                            .build = [](const QString &f) {
+                                if (!RunTool(f, "gcab", {"-c", "-z", "a.cab", "intro.swf"}))
+                                    return QString();
+                                WriteFile(f + "/setup.exe", Stub(20000) + ReadFile(f + "/a.cab"));
+                                return f + "/setup.exe";
+                            },
+                            .inside = {"intro.swf"}},
+        ContainerSourceCase{.name = "NsisZlib",
+                            .tool = "makensis",
+                            .package = "nsis",
+                            .build = [](const QString &f) { return Nsis(f, "zlib", "intro.swf"); },
+                            .inside = {"data/intro.swf"}},
+        ContainerSourceCase{.name = "NsisSolidLzma",
+                            .tool = "makensis",
+                            .package = "nsis",
+                            .build = [](const QString &f) { return Nsis(f, "/SOLID lzma", "intro.swf"); },
+                            .inside = {"data/intro.swf"}},
+        ContainerSourceCase{.name = "CompressedTar",
+                            .tool = "tar",
+                            .package = "tar",
+                            .build = [](const QString &f) {
+                                return RunTool(f, "tar", {"-cJf", "a.tar.xz", "intro.swf"}) ? f + "/a.tar.xz" : QString();
+                            },
+                            .inside = {"intro.swf"}},
+        // ISO › installer › ZIP › movie.
+        ContainerSourceCase{.name = "IsoHoldingAnInstallerHoldingAZip",
+                            .tool = "xorriso",
+                            .package = "xorriso",
+                            .build = [](const QString &f) {
+                                if (!HaveTool("makensis") || !RunTool(f, "zip", {"-q", "-9", "game.zip", "intro.swf"}))
+                                    return QString();
+                                const QString installer = Nsis(f, "zlib", "game.zip");
+                                return installer.isEmpty() ? QString() : Iso(f, "setup.exe", ReadFile(installer));
+                            },
+                            .inside = {"setup.exe", "data/game.zip", "intro.swf"}}),
+    CaseName{});
+
+TEST_F(CliContainers, MovieStoredInAContainerIsListedOnceWhereItLies)
+{
+    const QByteArray movie = Movie();
+    // Stored twice over: its bytes lie in the source itself.
+    const QByteArray inner = WriteStoredZip({{"intro.swf", movie}});
+    const QByteArray outer = WriteStoredZip({{"inner.zip", inner}});
+    // Another copy of the same movie, compressed in a second container,
+    // is a movie of its own.
+    QByteArray packed;
+    if (HaveTool("7zz")) {
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("copy.swf"), movie);
+        ASSERT_TRUE(RunTool(folder.path(), "7zz", {"a", "-bso0", "a.7z", "copy.swf"}));
+        packed = ReadFile(folder.filePath("a.7z"));
+    }
+    const QString source = writeFile(QStringLiteral("setup.exe"), Stub(5000) + outer + QByteArray(3000, '\x11') + packed);
+
+    const QJsonArray movies = listMovies(source);
+    EXPECT_EQ(MoviesInside(movies, {}).size(), 1);
+    EXPECT_TRUE(MoviesInside(movies, {"inner.zip"}).isEmpty());
+    EXPECT_TRUE(MoviesInside(movies, {"inner.zip", "intro.swf"}).isEmpty());
+    if (!packed.isEmpty())
+        EXPECT_EQ(MoviesInside(movies, {"copy.swf"}).size(), 1);
+}
+
+TEST_F(CliContainers, MovieNestedInACompressedMovieInAContainerNamesBoth)
+{
+    SKIP_WITHOUT_TOOL("tar", "tar");
+    const QByteArray inner = SwfWriter().frameCount(7).showFrame().end().bytes();
+    // A compressed movie whose body carries another movie.
+    const QByteArray outer = SwfWriter().compressed().defineBinaryData(1, inner).showFrame().end().bytes();
+    QTemporaryDir folder;
+    WriteFile(folder.filePath("outer.swf"), outer);
+    ASSERT_TRUE(RunTool(folder.path(), "tar", {"-cJf", "a.tar.xz", "outer.swf"}));
+    const QString source = writeFile(QStringLiteral("pack.tar.xz"), ReadFile(folder.filePath("a.tar.xz")));
+
+    const QJsonArray movies = listMovies(source);
+    const QList<QJsonObject> outers = MoviesInside(movies, {"outer.swf"});
+    ASSERT_EQ(outers.size(), 1) << qPrintable(QJsonDocument(movies).toJson());
+    const QList<QJsonObject> nested = MoviesInside(movies, {"outer.swf", outers[0][u"name"].toString()});
+    ASSERT_EQ(nested.size(), 1);
+    EXPECT_EQ(nested[0][u"frame_count"].toInt(), 7);
+}
+
+TEST_F(CliContainers, ProjectorsInAContainerAreNamedByKind)
+{
+    SKIP_WITHOUT_TOOL("7zz", "7zip");
+    const QByteArray movie = Movie();
+    const quint32 length = quint32(movie.size());
+    const QByteArray windows = Stub(3000) + movie + QByteArray("\x56\x34\x12\xfa", 4)
+                               + QByteArray(reinterpret_cast<const char *>(&length), 4);
+    QTemporaryDir folder;
+    WriteFile(folder.filePath("Game.app/Contents/Resources/movie.swf"), movie);
+    WriteFile(folder.filePath("game.exe"), windows);
+    ASSERT_TRUE(RunTool(folder.path(), "7zz", {"a", "-bso0", "a.7z", "Game.app", "game.exe"}));
+    const QString source = writeFile(QStringLiteral("cd.7z"), ReadFile(folder.filePath("a.7z")));
+
+    const QJsonArray movies = listMovies(source);
+    const QList<QJsonObject> windowsMovies = MoviesInside(movies, {"game.exe"});
+    ASSERT_EQ(windowsMovies.size(), 1) << qPrintable(QJsonDocument(movies).toJson());
+    EXPECT_EQ(windowsMovies[0][u"projector"].toString(), QStringLiteral("windows"));
+    EXPECT_EQ(windowsMovies[0][u"offset"].toInteger(), 3000);
+    const QList<QJsonObject> macMovies = MoviesInside(movies, {"Game.app/Contents/Resources/movie.swf"});
+    ASSERT_EQ(macMovies.size(), 1);
+    EXPECT_EQ(macMovies[0][u"projector"].toString(), QStringLiteral("mac"));
+}
+
+struct HostileCase {
+    std::string name;
+    std::function<QByteArray()> source;
+    const char *message;  // what the error output says
+};
+
+void PrintTo(const HostileCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class CliHostileContainers : public CliContainers, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(CliHostileContainers, EndWithAMessageAndLeaveNothingBehind)
+{
+    const HostileCase &row = GetParam();
+    const QString source = writeFile(QStringLiteral("hostile.exe"), Stub(4096) + row.source());
+    CliRun listed;
+    listMovies(source, &listed);
+    EXPECT_FALSE(listed.crashed);
+    EXPECT_TRUE(listed.err.contains(QString::fromUtf8(row.message))) << qPrintable(listed.err);
+    EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
+    EXPECT_FALSE(QFile::exists(workPath(QStringLiteral("escaped.swf"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CliHostileContainers,
+    ::testing::Values(
+        HostileCase{.name = "NestedDeeperThanTheLimit",
+                    .source = [] { return WriteNestedZip("intro.swf", Movie(), 8); },
+                    .message = "containers deep"},
+        HostileCase{.name = "HundredThousandMembers",
+                    .source = [] {
+                        QList<ZipWriterMember> members;
+                        for (int i = 0; i < 100000; ++i)
+                            members.push_back({QByteArray::number(i), QByteArray()});
+                        return WriteStoredZip(members);
+                    },
+                    .message = "members: the rest are skipped"},
+        // libarchive reads the one shared header once: nothing to say.
+        HostileCase{.name = "OverlappingMembers",
+                    .source = [] { return WriteOverlappingZip(QByteArray(1 << 20, 'z'), 6000); },
+                    .message = ""}),
+    CaseName{});
+
+TEST_F(CliContainers, TraversalNamesAreOnlyNames)
+{
+    const QByteArray movie = Movie();
+    const QByteArray zip = WriteStoredZip({{"../../escaped.swf", movie}, {"/tmp/torvane-absolute.swf", "x"}});
+    const QString source = writeFile(QStringLiteral("names.exe"), Stub(4096) + zip);
+    const CliRun extracted = run({QStringLiteral("extract"), source, QStringLiteral("-o"), QStringLiteral("out")});
+    EXPECT_EQ(extracted.status, 0) << qPrintable(extracted.err);
+    EXPECT_FALSE(QFile::exists(workPath(QStringLiteral("../../escaped.swf"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/torvane-absolute.swf")));
+    EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// The walk through a source's containers: nested ones to the depth limit,
+// each member with the chain of names that leads to it, real WinRAR
+// self-extractors, and hostile containers that must end quickly with a
+// message.
+
+#include "containers/Container.h"
+#include "containers/ContainerFinder.h"
+#include "containers/ContainerWalk.h"
+
+#include "DebianTools.h"
+#include "support/PrivateTempFolder.h"
+#include "support/RarWriter.h"
+#include "support/SwfWriter.h"
+#include "support/ZipWriter.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace torvane;
+using namespace torvane::test;
+
+namespace {
+
+struct Visit {
+    QStringList inside;
+    QByteArray bytes;
+};
+
+class Recorder : public ContainerVisitor {
+public:
+    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
+    {
+        visits.push_back({inside, bytes});
+    }
+    // The bytes that the chain `inside` led to; empty when none.
+    QByteArray at(const QStringList &inside) const
+    {
+        for (const Visit &visit : visits) {
+            if (visit.inside == inside)
+                return visit.bytes;
+        }
+        return {};
+    }
+    QList<Visit> visits;
+};
+
+QByteArray Movie()
+{
+    return ColouredRectangleMovie({0, 4000, 0, 3000}, {0, 0, 0}, {0, 200, 0}, 24, false);
+}
+
+ContainerWalkReport WalkFile(const QString &path, ContainerVisitor &visitor, const ContainerLimits &limits = {})
+{
+    const QByteArray bytes = ReadFile(path);
+    return WalkContainers(ByteView(QByteArrayView(bytes)), path, visitor, limits);
+}
+
+ContainerWalkReport WalkBytes(const QByteArray &bytes, ContainerVisitor &visitor, const ContainerLimits &limits = {})
+{
+    return WalkContainers(ByteView(QByteArrayView(bytes)), QString(), visitor, limits);
+}
+
+class ContainerWalk : public PrivateTempFolder {};
+
+TEST_F(ContainerWalk, ThreeDeepIsoInstallerZipGivesTheMovieWithItsChain)
+{
+    SKIP_WITHOUT_TOOL("makensis", "nsis");
+    SKIP_WITHOUT_TOOL("xorriso", "xorriso");
+    SKIP_WITHOUT_TOOL("zip", "zip");
+    SKIP_WITHOUT_TOOL("7zz", "7zip");
+    QTemporaryDir folder;
+    const QString f = folder.path();
+    const QByteArray movie = Movie();
+    WriteFile(f + "/intro.swf", movie);
+    ASSERT_TRUE(RunTool(f, "zip", {"-q", "-9", "game.zip", "intro.swf"}));
+    WriteFile(f + "/setup.nsi", "OutFile \"cd/setup.exe\"\nSetCompressor /SOLID lzma\nRequestExecutionLevel user\n"
+                                "Section\nSetOutPath \"$INSTDIR\"\nFile \"game.zip\"\nSectionEnd\n");
+    QDir(f).mkdir("cd");
+    ASSERT_TRUE(RunTool(f, "makensis", {"-V1", "setup.nsi"}));
+    ASSERT_TRUE(RunTool(f, "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "disc.iso", "cd"}));
+
+    Recorder recorder;
+    const ContainerWalkReport report = WalkFile(f + "/disc.iso", recorder);
+    EXPECT_EQ(recorder.at({"setup.exe", "game.zip", "intro.swf"}), movie);
+    EXPECT_EQ(report.containersOpened, 3);
+    EXPECT_FALSE(report.limitHit);
+}
+
+TEST_F(ContainerWalk, MsiGivesItsCabinetAndTheCabinetItsFiles)
+{
+    SKIP_WITHOUT_TOOL("wixl", "wixl");
+    SKIP_WITHOUT_TOOL("7zz", "7zip");
+    QTemporaryDir folder;
+    const QString f = folder.path();
+    const QByteArray movie = Movie();
+    WriteFile(f + "/intro.swf", movie);
+    WriteFile(f + "/a.wxs",
+              "<?xml version='1.0' encoding='utf-8'?>"
+              "<Wix xmlns='http://schemas.microsoft.com/wix/2006/wi'>"
+              "<Product Id='*' Name='T' Language='1033' Version='1.0.0' Manufacturer='T' UpgradeCode='12345678-1234-1234-1234-123456789012'>"
+              "<Package InstallerVersion='200' Compressed='yes'/>"
+              "<Media Id='1' Cabinet='game.cab' EmbedCab='yes'/>"
+              "<Directory Id='TARGETDIR' Name='SourceDir'><Directory Id='INSTALLDIR' Name='T'>"
+              "<Component Id='C1' Guid='12345678-1234-1234-1234-123456789013'><File Id='intro.swf' Source='intro.swf'/></Component>"
+              "</Directory></Directory><Feature Id='F' Level='1'><ComponentRef Id='C1'/></Feature></Product></Wix>");
+    ASSERT_TRUE(RunTool(f, "wixl", {"-o", "setup.msi", "a.wxs"}));
+    Recorder recorder;
+    WalkFile(f + "/setup.msi", recorder);
+    EXPECT_EQ(recorder.at({"game.cab", "intro.swf"}), movie);
+}
+
+TEST_F(ContainerWalk, ContainersDeeperThanTheLimitAreNotOpenedAndSaySo)
+{
+    const QByteArray movie = Movie();
+    ContainerLimits limits;
+    limits.maxDepth = 3;
+    Recorder recorder;
+    const ContainerWalkReport report = WalkBytes(WriteNestedZip("intro.swf", movie, 5), recorder, limits);
+    EXPECT_TRUE(report.limitHit);
+    EXPECT_EQ(report.containersOpened, 3);
+    ASSERT_FALSE(report.problems.isEmpty());
+    EXPECT_TRUE(report.problems.first().contains("more than 3 containers deep")) << report.problems.first().toStdString();
+    EXPECT_TRUE(recorder.at({"level4.zip", "level3.zip", "level2.zip", "intro.swf"}).isEmpty());
+
+    Recorder deep;
+    WalkBytes(WriteNestedZip("intro.swf", movie, 5), deep);
+    EXPECT_EQ(deep.at({"level4.zip", "level3.zip", "level2.zip", "level1.zip", "intro.swf"}), movie);
+}
+
+TEST_F(ContainerWalk, UnpackingEndsAtTheByteLimit)
+{
+    ContainerLimits limits;
+    limits.maxDecodedBytes = int64_t{16} << 20;
+    QList<ZipWriterMember> members;
+    for (int i = 0; i < 40; ++i)
+        members.push_back({"part" + QByteArray::number(i), QByteArray(1 << 20, char('a' + i % 26))});
+    Recorder recorder;
+    const ContainerWalkReport report = WalkBytes(WriteStoredZip(members), recorder, limits);
+    EXPECT_TRUE(report.limitHit);
+    EXPECT_EQ(report.bytesDecoded, limits.maxDecodedBytes);
+    EXPECT_EQ(recorder.visits.size(), 16);
+    EXPECT_TRUE(report.problems.join('\n').contains("bytes unpacked from the source's containers"));
+}
+
+TEST_F(ContainerWalk, OverlappingZipBombStaysWithinTheByteLimit)
+{
+    ContainerLimits limits;
+    limits.maxDecodedBytes = int64_t{64} << 20;
+    Recorder recorder;
+    const ContainerWalkReport report = WalkBytes(WriteOverlappingZip(QByteArray(1 << 20, 'A'), 20000), recorder, limits);
+    // libarchive reads a local header once, however many entries name it.
+    EXPECT_LE(report.bytesDecoded, limits.maxDecodedBytes);
+    EXPECT_LE(recorder.visits.size(), 64);
+}
+
+TEST_F(ContainerWalk, HundredThousandMembersStopAtTheMemberLimit)
+{
+    QList<ZipWriterMember> members;
+    for (int i = 0; i < 100000; ++i)
+        members.push_back({"m" + QByteArray::number(i), {}});
+    Recorder recorder;
+    const ContainerWalkReport report = WalkBytes(WriteStoredZip(members), recorder);
+    EXPECT_TRUE(report.limitHit);
+    EXPECT_EQ(recorder.visits.size(), kMaxContainerMembers);
+    EXPECT_TRUE(report.problems.join('\n').contains(QString("more than %1 members").arg(kMaxContainerMembers)));
+}
+
+TEST_F(ContainerWalk, UnreadableContainerIsReportedAndTheNextOneStillRead)
+{
+    const QByteArray movie = Movie();
+    QByteArray bytes = WriteStoredRar({StoredRarMember("broken.swf", QByteArray(10, 'x'), 1u)});
+    bytes += WriteStoredZip({{"intro.swf", movie}});
+    Recorder recorder;
+    const ContainerWalkReport report = WalkBytes(bytes, recorder);
+    EXPECT_EQ(recorder.at({"intro.swf"}), movie);
+    EXPECT_TRUE(report.problems.join('\n').contains("broken.swf cannot be unpacked"));
+}
+
+// ---- Real WinRAR self-extractors (public CC0 test set) ----
+
+struct RarSfx {
+    const char *file;
+    int64_t archiveOffset;
+    ContainerFormat format;
+};
+
+const RarSfx kRarSfx[] = {
+    {"testfile.rar3.wincon.sfx.exe", 69632, ContainerFormat::Rar4},
+    {"testfile.rar5.wincon.sfx.exe", 282624, ContainerFormat::Rar5},
+    {"testfile.rar5.linux_sfx.bin", 199536, ContainerFormat::Rar5},
+};
+
+QString RarSfxFolder()
+{
+    return qEnvironmentVariable("TORVANE_FIXTURES") + QStringLiteral("/rar-sfx");
+}
+
+#define SKIP_WITHOUT_RAR_SFX()                                                                     \
+    do {                                                                                           \
+        if (!QDir(RarSfxFolder()).exists())                                                        \
+            GTEST_SKIP() << "fixture folder " << RarSfxFolder().toStdString() << " is absent";    \
+    } while (0)
+
+TEST_F(ContainerWalk, RealSelfExtractorsListTheirOwnMembers)
+{
+    SKIP_WITHOUT_RAR_SFX();
+    for (const RarSfx &sfx : kRarSfx) {
+        SCOPED_TRACE(sfx.file);
+        const QString path = RarSfxFolder() + "/" + sfx.file;
+        const QByteArray bytes = ReadFile(path);
+        const QList<ContainerSpot> spots = FindContainers(ByteView(QByteArrayView(bytes)));
+        ASSERT_FALSE(spots.isEmpty());
+        EXPECT_EQ(spots.first().format, sfx.format);
+        EXPECT_EQ(spots.first().offset, sfx.archiveOffset);
+        Recorder recorder;
+        const ContainerWalkReport report = WalkFile(path, recorder);
+        EXPECT_EQ(recorder.at({"testfile.txt"}).size(), 12) << report.problems.join('\n').toStdString();
+        EXPECT_EQ(recorder.at({"acknow.txt"}), ReadFile(RarSfxFolder() + "/acknow.txt"));
+    }
+}
+
+TEST_F(ContainerWalk, MoviesPlantedBehindRealStubsAreFound)
+{
+    SKIP_WITHOUT_RAR_SFX();
+    const QByteArray movie = Movie();
+    const QByteArray archive = WriteStoredRar({StoredRarMember("game\\intro.swf", movie)});
+    for (const RarSfx &sfx : kRarSfx) {
+        SCOPED_TRACE(sfx.file);
+        const QByteArray stub = ReadFile(RarSfxFolder() + "/" + sfx.file).left(sfx.archiveOffset);
+        const QString source = writeSource(stub + archive, QString::fromLatin1(sfx.file));
+        Recorder recorder;
+        WalkFile(source, recorder);
+        EXPECT_EQ(recorder.at({"game\\intro.swf"}), movie);
+    }
+}
+
+} // namespace

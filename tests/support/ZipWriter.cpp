@@ -1,0 +1,131 @@
+#include "support/ZipWriter.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+namespace torvane::test {
+
+namespace {
+
+void Put16(QByteArray &out, quint16 value)
+{
+    const quint16 le = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char *>(&le), 2);
+}
+
+void Put32(QByteArray &out, quint32 value)
+{
+    const quint32 le = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char *>(&le), 4);
+}
+
+quint32 Crc(const QByteArray &data)
+{
+    return static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef *>(data.constData()),
+                                      static_cast<uInt>(data.size())));
+}
+
+struct Stored {
+    quint32 crc;
+    quint32 size;
+};
+
+Stored Facts(const QByteArray &data)
+{
+    return {Crc(data), static_cast<quint32>(data.size())};
+}
+
+// The fields local and central headers share, from "version needed" on.
+void PutCommon(QByteArray &out, const QByteArray &name, Stored data)
+{
+    Put16(out, 10);          // version needed
+    Put16(out, 0);           // flags
+    Put16(out, 0);           // stored
+    Put16(out, 0);           // time
+    Put16(out, 0x21);        // date: 1980-01-01
+    Put32(out, data.crc);
+    Put32(out, data.size);
+    Put32(out, data.size);
+    Put16(out, static_cast<quint16>(name.size()));
+    Put16(out, 0);           // extra length
+}
+
+QByteArray LocalHeader(const QByteArray &name, Stored data)
+{
+    QByteArray out("PK\x03\x04", 4);
+    PutCommon(out, name, data);
+    out += name;
+    return out;
+}
+
+QByteArray CentralHeader(const QByteArray &name, Stored data, quint32 localOffset)
+{
+    QByteArray out("PK\x01\x02", 4);
+    Put16(out, 20);          // made by
+    PutCommon(out, name, data);
+    Put16(out, 0);           // comment length
+    Put16(out, 0);           // disk
+    Put16(out, 0);           // internal attributes
+    Put32(out, 0);           // external attributes
+    Put32(out, localOffset);
+    out += name;
+    return out;
+}
+
+QByteArray EndRecord(int count, qsizetype centralSize, qsizetype centralOffset)
+{
+    QByteArray out("PK\x05\x06", 4);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<quint16>(count));
+    Put16(out, static_cast<quint16>(count));
+    Put32(out, static_cast<quint32>(centralSize));
+    Put32(out, static_cast<quint32>(centralOffset));
+    Put16(out, 0);
+    return out;
+}
+
+} // namespace
+
+QByteArray WriteStoredZip(const QList<ZipWriterMember> &members)
+{
+    QByteArray out;
+    QByteArray central;
+    for (const ZipWriterMember &member : members) {
+        const Stored facts = Facts(member.data);
+        central += CentralHeader(member.name, facts, static_cast<quint32>(out.size()));
+        out += LocalHeader(member.name, facts);
+        out += member.data;
+    }
+    const qsizetype centralOffset = out.size();
+    out += central;
+    // Counts past 65,535 wrap in the end record, as in many real writers;
+    // readers walk the central directory by its size.
+    out += EndRecord(static_cast<int>(members.size() & 0xFFFF), central.size(), centralOffset);
+    return out;
+}
+
+QByteArray WriteOverlappingZip(const QByteArray &data, int count)
+{
+    const QByteArray name("bomb.bin");
+    const Stored facts = Facts(data);
+    QByteArray out = LocalHeader(name, facts) + data;
+    QByteArray central;
+    for (int i = 0; i < count; ++i)
+        central += CentralHeader(name + QByteArray::number(i), facts, 0);
+    const qsizetype centralOffset = out.size();
+    out += central;
+    out += EndRecord(count, central.size(), centralOffset);
+    return out;
+}
+
+QByteArray WriteNestedZip(const QByteArray &name, const QByteArray &data, int levels)
+{
+    QByteArray bytes = WriteStoredZip({{name, data}});
+    for (int level = 1; level < levels; ++level)
+        bytes = WriteStoredZip({{"level" + QByteArray::number(level) + ".zip", bytes}});
+    return bytes;
+}
+
+} // namespace torvane::test
