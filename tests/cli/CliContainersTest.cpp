@@ -196,8 +196,9 @@ TEST_F(CliContainers, MovieStoredInAContainerIsListedOnceWhereItLies)
     EXPECT_EQ(MoviesInside(movies, {}).size(), 1);
     EXPECT_TRUE(MoviesInside(movies, {"inner.zip"}).isEmpty());
     EXPECT_TRUE(MoviesInside(movies, {"inner.zip", "intro.swf"}).isEmpty());
-    if (!packed.isEmpty())
+    if (!packed.isEmpty()) {
         EXPECT_EQ(MoviesInside(movies, {"copy.swf"}).size(), 1);
+    }
 }
 
 TEST_F(CliContainers, MovieNestedInACompressedMovieInAContainerNamesBoth)
