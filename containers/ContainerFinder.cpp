@@ -10,6 +10,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace torvane {
 
 namespace {
@@ -424,16 +428,17 @@ void CheckDmg(ByteView b, SpotList &spots)
         spots.add(ContainerFormat::Dmg, 0, b.size());
 }
 
-// The first two bytes of every signature searched everywhere, as a 64 Ki-bit
-// table: one lookup per position turns away nearly every byte of a program
-// before any signature is compared.
+// The first two bytes of every signature searched everywhere.
+constexpr const char *kSignaturePairList[] = {"PK", "7z", "Ra", "MS", "\xEF\xBE", "In", "rD",
+                                              "\xD0\xCF", "CD", "us", "\xFD\x37", "BZ", "xa"};
+
+// The same pairs as a 64 Ki-bit table, for the positions the SIMD sweep
+// does not cover: one lookup per position.
 class PairTable {
 public:
     constexpr PairTable()
     {
-        constexpr const char *kPairs[] = {"PK", "7z", "Ra", "MS", "\xEF\xBE", "In", "rD",
-                                          "\xD0\xCF", "CD", "us", "\xFD\x37", "BZ", "xa"};
-        for (const char *pair : kPairs) {
+        for (const char *pair : kSignaturePairList) {
             const unsigned value = static_cast<uint8_t>(pair[0]) | static_cast<uint8_t>(pair[1]) << 8;
             m_bits[value >> 6] |= uint64_t{1} << (value & 63);
         }
@@ -451,10 +456,33 @@ private:
 constexpr PairTable kSignaturePairs;
 
 // The first position in [from, last) where a signature's first two bytes
-// start, else `last`. A loop of its own, so that nothing but the position
-// lives in it.
+// start, else `last`; the byte after `last` - 1 must be readable. Sixteen
+// positions at a time with SSE2 (part of the x86-64 baseline): a pair is
+// rare in any data, so nearly every block is passed over whole, where a
+// lookup per byte would cost several times the read of the source.
 int64_t NextSignaturePair(const uint8_t *data, int64_t from, int64_t last)
 {
+#if defined(__SSE2__)
+    constexpr size_t kPairs = std::size(kSignaturePairList);
+    __m128i firsts[kPairs];
+    __m128i seconds[kPairs];
+    for (size_t k = 0; k < kPairs; ++k) {
+        firsts[k] = _mm_set1_epi8(kSignaturePairList[k][0]);
+        seconds[k] = _mm_set1_epi8(kSignaturePairList[k][1]);
+    }
+    // A block reads 17 bytes: its 16 positions and the byte after the last.
+    while (from + 16 <= last) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from + 1));
+        __m128i any = _mm_setzero_si128();
+        for (size_t k = 0; k < kPairs; ++k)
+            any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(here, firsts[k]),
+                                                  _mm_cmpeq_epi8(next, seconds[k])));
+        if (const int mask = _mm_movemask_epi8(any))
+            return from + __builtin_ctz(static_cast<unsigned>(mask));
+        from += 16;
+    }
+#endif
     while (from < last && !kSignaturePairs.has(data + from))
         ++from;
     return from;
