@@ -59,11 +59,14 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
     MappedSource source;
     const bool mapped = source.map(path) == 0 && source.bytes().size() > 0;
     FoundMovies found;
+    bool readWhole = false;
     {
         ProvenanceSink own(sink, found, {}, std::nullopt, mapped ? source.bytes() : ByteView(), false);
-        FindMoviesInExe(path, own);
+        readWhole = FindMoviesInExe(path, own);
     }
-    if (!mapped || StopRequested())
+    // A source that changed while it was read lists nothing of its
+    // containers either: the mapping may hold the old bytes or none.
+    if (!mapped || !readWhole || StopRequested())
         return;
     MemberScan scan(sink, found);
     ReportWalk(path, WalkContainers(source.bytes(), path, scan, {},

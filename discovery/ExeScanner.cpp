@@ -185,19 +185,18 @@ bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit)
     return false;
 }
 
-void FindMoviesInExe(const QString &path, MovieSink &sink)
+bool FindMoviesInExe(const QString &path, MovieSink &sink)
 {
     // Found movies stay listed only once the whole source was read as it
     // was: nothing half-read is listed.
-    auto *list = dynamic_cast<ListMovieSink *>(&sink);
-    const qsizetype before = list ? list->listed() : 0;
+    const qsizetype before = sink.held();
     ScanLimit limit = ScanLimit::None;
     if (!ScanMoviesInFile(path, sink, &limit)) {
-        if (list)
-            list->withdrawFrom(before);
-        return;
+        sink.withdrawTo(before);
+        return false;
     }
     ReportScanLimit(path, limit);
+    return true;
 }
 
 void FindMoviesInExe(const QString &path, MovieList *list)

@@ -37,9 +37,10 @@ bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit = n
 
 // Scans the file at `path` and hands `sink` the movies found. A file that
 // cannot be read is reported and gives none; so is a bound that stopped the
-// scan. When the scan does not finish (ScanMoviesInFile), a list sink gives
-// back what it took from this scan.
-void FindMoviesInExe(const QString &path, MovieSink &sink);
+// scan. When the scan does not finish (ScanMoviesInFile), the sink gives
+// back what it took from this scan (MovieSink::withdrawTo) and the answer is
+// false.
+bool FindMoviesInExe(const QString &path, MovieSink &sink);
 
 // Scans the file at `path` and appends the movies found, each in a temporary
 // file; nothing when the scan did not finish. Given no list, does nothing.

@@ -19,6 +19,13 @@ public:
         return true;
     }
     qsizetype taken() const { return m_taken; }
+    qsizetype held() const override { return m_sink.held(); }
+    void withdrawTo(qsizetype count) override
+    {
+        const qsizetype before = m_sink.held();
+        m_sink.withdrawTo(count);
+        m_taken -= before - m_sink.held();
+    }
 
 private:
     MovieSink &m_sink;

@@ -14,7 +14,7 @@ void ListMovieSink::append(const embed_headinf &record)
     AppendMovie(m_list, listed);
 }
 
-void ListMovieSink::withdrawFrom(qsizetype count)
+void ListMovieSink::withdrawTo(qsizetype count)
 {
     if (count < 0 || count >= m_list.size())
         return;

@@ -15,6 +15,14 @@ public:
     virtual ~MovieSink() = default;
     // True when the movie was taken (written, listed, ...).
     virtual bool accept(embed_headinf &record) = 0;
+
+    // How many movies the sink holds, and taking back those after the
+    // first `count`, with their temporary files: what a scan hands over
+    // from a source that turned out half-read is withdrawn through these.
+    // A sink that keeps nothing holds nothing; one that passes movies on
+    // passes these on too.
+    virtual qsizetype held() const { return 0; }
+    virtual void withdrawTo(qsizetype count) { (void)count; }
 };
 
 // A sink that keeps what it takes in a movie list.
@@ -22,11 +30,8 @@ class ListMovieSink : public MovieSink {
 public:
     explicit ListMovieSink(MovieList &list) : m_list(list), m_first(list.size()) {}
 
-    // How many records the list holds.
-    qsizetype listed() const { return m_list.size(); }
-    // Takes back the records from index `count` on, with their temporary
-    // files: what a scan that did not finish had handed over.
-    void withdrawFrom(qsizetype count);
+    qsizetype held() const override { return m_list.size(); }
+    void withdrawTo(qsizetype count) override;
 
 protected:
     // Appends `record` without its body and signature pointers (they point

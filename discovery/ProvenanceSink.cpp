@@ -91,4 +91,11 @@ bool ProvenanceSink::accept(embed_headinf &record)
     return true;
 }
 
+void ProvenanceSink::withdrawTo(qsizetype count)
+{
+    const qsizetype before = m_sink.held();
+    m_sink.withdrawTo(count);
+    m_found.uncount(before - m_sink.held());
+}
+
 } // namespace torvane

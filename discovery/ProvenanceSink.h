@@ -27,6 +27,7 @@ class FoundMovies {
 public:
     qsizetype taken() const { return m_taken; }
     void countTaken() { ++m_taken; }
+    void uncount(qsizetype movies) { m_taken -= movies; }
     // True when a movie with these bytes lay in the run of `members`
     // within `container`'s range.
     bool foundIn(const QByteArray &digest, const QStringList &members, const ContainerSpot &container) const;
@@ -50,6 +51,8 @@ public:
     ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
                    std::optional<ContainerSpot> container, ByteView bytes, bool macMovie);
     bool accept(embed_headinf &record) override;
+    qsizetype held() const override { return m_sink.held(); }
+    void withdrawTo(qsizetype count) override;
 
 private:
     ProjectorKind projectorOf(const embed_headinf &record) const;

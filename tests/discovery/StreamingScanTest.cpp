@@ -4,6 +4,7 @@
 
 #include "discovery/ExeScanner.h"
 #include "discovery/FileScanBytes.h"
+#include "discovery/ImportRoute.h"
 #include "discovery/ScanProgress.h"
 
 #include "common/StopRequest.h"
@@ -291,7 +292,7 @@ class StoppedMidway : public FileScan {
 protected:
     // Scans a source with a movie at each end and runs `midway` once the
     // scan has passed half of it, the first movie's temporary file written.
-    MovieList scanAndMeanwhile(const std::function<void(const QString &)> &midway)
+    MovieList scanAndMeanwhile(const std::function<void(const QString &)> &midway, bool throughImportRoute = false)
     {
         const int64_t size = 8 * kStep;
         const QString path = writeSource(Source(size, {{0, PlainMovie()}, {size - PlainMovie().size(), PlainMovie()}}));
@@ -312,7 +313,10 @@ protected:
         });
         ScanProgress *previous = SetThreadScanProgress(&halfway);
         MovieList list;
-        FindMoviesInExe(path, &list);
+        if (throughImportRoute)
+            DiscoverMoviesForImport(path, list);
+        else
+            FindMoviesInExe(path, &list);
         SetThreadScanProgress(previous);
         return list;
     }
@@ -321,6 +325,18 @@ protected:
 TEST_F(StoppedMidway, ShrunkSourceListsNothingAndLeavesNoTemporaryFile)
 {
     MovieList list = scanAndMeanwhile([](const QString &path) { QFile::resize(path, 6 * kStep); });
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_TRUE(tempEntries().isEmpty());
+    ASSERT_EQ(dialogs.fileErrors.size(), 1);
+    EXPECT_EQ(dialogs.fileErrors[0].cause, SourceChangedText());
+}
+
+// The route hands the scan sinks that pass movies on (counting them,
+// marking where they lie); taking back what was handed over must reach
+// through them to the list.
+TEST_F(StoppedMidway, ShrunkSourceThroughTheImportRouteListsNothingAndLeavesNoTemporaryFile)
+{
+    MovieList list = scanAndMeanwhile([](const QString &path) { QFile::resize(path, 6 * kStep); }, true);
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(tempEntries().isEmpty());
     ASSERT_EQ(dialogs.fileErrors.size(), 1);
