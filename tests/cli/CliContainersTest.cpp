@@ -111,39 +111,22 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerSourceCase{.name = "Zip",
                             .tool = "zip",
                             .package = "zip",
-                            .build = [](const QString &f) {
-                                return RunTool(f, "zip", {"-q", "-9", "a.zip", "intro.swf"}) ? f + "/a.zip" : QString();
-                            },
+                            .build = &ZipOfMovie,
                             .inside = {"intro.swf"}},
         ContainerSourceCase{.name = "ZipSelfExtractor",
                             .tool = "zip",
                             .package = "zip",
-                            .build = [](const QString &f) {
-                                if (!RunTool(f, "zip", {"-q", "-9", "a.zip", "intro.swf"}))
-                                    return QString();
-                                WriteFile(f + "/sfx.exe", Stub(70001) + ReadFile(f + "/a.zip"));
-                                return RunTool(f, "zip", {"-q", "-A", "sfx.exe"}) ? f + "/sfx.exe" : QString();
-                            },
+                            .build = &ZipSelfExtractorOfMovie,
                             .inside = {"intro.swf"}},
         ContainerSourceCase{.name = "SevenZipAfterAnOddSizedStub",
                             .tool = "7zz",
                             .package = "7zip",
-                            .build = [](const QString &f) {
-                                if (!RunTool(f, "7zz", {"a", "-bso0", "-ms=off", "a.7z", "intro.swf"}))
-                                    return QString();
-                                WriteFile(f + "/sfx.exe", Stub(450001) + ReadFile(f + "/a.7z"));
-                                return f + "/sfx.exe";
-                            },
+                            .build = &SevenZipAfterStubOfMovie,
                             .inside = {"intro.swf"}},
         ContainerSourceCase{.name = "CabinetAppendedToAProgram",
                             .tool = "gcab",
                             .package = "gcab",
-                            .build = [](const QString &f) {
-                                if (!RunTool(f, "gcab", {"-c", "-z", "a.cab", "intro.swf"}))
-                                    return QString();
-                                WriteFile(f + "/setup.exe", Stub(20000) + ReadFile(f + "/a.cab"));
-                                return f + "/setup.exe";
-                            },
+                            .build = &CabinetAppendedToProgramOfMovie,
                             .inside = {"intro.swf"}},
         ContainerSourceCase{.name = "NsisZlib",
                             .tool = "makensis",
@@ -158,9 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContainerSourceCase{.name = "CompressedTar",
                             .tool = "tar",
                             .package = "tar",
-                            .build = [](const QString &f) {
-                                return RunTool(f, "tar", {"-cJf", "a.tar.xz", "intro.swf"}) ? f + "/a.tar.xz" : QString();
-                            },
+                            .build = &TarXzOfMovie,
                             .inside = {"intro.swf"}},
         // ISO › installer › ZIP › movie.
         ContainerSourceCase{.name = "IsoHoldingAnInstallerHoldingAZip",

@@ -83,31 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
         BackendCase{.name = "Zip",
                     .tool = "zip",
                     .package = "zip",
-                    .build = [](const QString &f) { return RunTool(f, "zip", {"-q", "-9", "a.zip", "intro.swf"}) ? f + "/a.zip" : QString(); },
+                    .build = &ZipOfMovie,
                     .format = ContainerFormat::Zip,
                     .backend = "libarchive",
                     .member = "intro.swf"},
         BackendCase{.name = "ZipSelfExtractorWithOffsetsAdjusted",
                     .tool = "zip",
                     .package = "zip",
-                    .build = [](const QString &f) {
-                        if (!RunTool(f, "zip", {"-q", "a.zip", "intro.swf"}))
-                            return QString();
-                        WriteFile(f + "/sfx.exe", Stub(70001) + ReadFile(f + "/a.zip"));
-                        return RunTool(f, "zip", {"-q", "-A", "sfx.exe"}) ? f + "/sfx.exe" : QString();
-                    },
+                    .build = &ZipSelfExtractorOfMovie,
                     .format = ContainerFormat::Zip,
                     .backend = "libarchive",
                     .member = "intro.swf"},
         BackendCase{.name = "SevenZipAfterAnOddSizedStub",
                     .tool = "7zz",
                     .package = "7zip",
-                    .build = [](const QString &f) {
-                        if (!RunTool(f, "7zz", {"a", "-bso0", "-ms=off", "a.7z", "intro.swf"}))
-                            return QString();
-                        WriteFile(f + "/sfx.exe", Stub(450001) + ReadFile(f + "/a.7z"));
-                        return f + "/sfx.exe";
-                    },
+                    .build = &SevenZipAfterStubOfMovie,
                     .format = ContainerFormat::SevenZip,
                     .backend = "libarchive",
                     .member = "intro.swf"},
@@ -124,12 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         BackendCase{.name = "CabinetAppendedToAProgram",
                     .tool = "gcab",
                     .package = "gcab",
-                    .build = [](const QString &f) {
-                        if (!RunTool(f, "gcab", {"-c", "-z", "a.cab", "intro.swf"}))
-                            return QString();
-                        WriteFile(f + "/setup.exe", Stub(20000) + ReadFile(f + "/a.cab"));
-                        return f + "/setup.exe";
-                    },
+                    .build = &CabinetAppendedToProgramOfMovie,
                     .format = ContainerFormat::Cab,
                     .backend = "libarchive",
                     .member = "intro.swf"},
@@ -161,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         BackendCase{.name = "CompressedTar",
                     .tool = "tar",
                     .package = "tar",
-                    .build = [](const QString &f) { return RunTool(f, "tar", {"-cJf", "a.tar.xz", "intro.swf"}) ? f + "/a.tar.xz" : QString(); },
+                    .build = &TarXzOfMovie,
                     .format = ContainerFormat::Xz,
                     .backend = "libarchive",
                     .member = "intro.swf"}),

@@ -1,7 +1,7 @@
 #pragma once
 // Sources that hold containers, shared by the container tests and the
 // command line's: a movie that compresses well, a program stub of any size,
-// an NSIS installer made with makensis.
+// and each format built with its Debian tool around the folder's intro.swf.
 
 #include "DebianTools.h"
 #include "support/PeWriter.h"
@@ -39,6 +39,46 @@ inline QString Nsis(const QString &folder, const QString &compressor, const QStr
                                .arg(compressor, payload);
     WriteFile(folder + "/setup.nsi", script.toUtf8());
     return RunTool(folder, "makensis", {"-V1", "setup.nsi"}) ? folder + "/setup.exe" : QString();
+}
+
+// Each builder writes its source into `folder` (which holds intro.swf) and
+// returns its path, or an empty string when the tool failed.
+inline QString ZipOfMovie(const QString &folder)
+{
+    return RunTool(folder, "zip", {"-q", "-9", "a.zip", "intro.swf"}) ? folder + "/a.zip" : QString();
+}
+
+// A ZIP after a program stub, its offsets adjusted as `zip -A` does for a
+// self-extractor.
+inline QString ZipSelfExtractorOfMovie(const QString &folder)
+{
+    if (ZipOfMovie(folder).isEmpty())
+        return QString();
+    WriteFile(folder + "/sfx.exe", Stub(70001) + ReadFile(folder + "/a.zip"));
+    return RunTool(folder, "zip", {"-q", "-A", "sfx.exe"}) ? folder + "/sfx.exe" : QString();
+}
+
+// A non-solid 7z archive after a stub of an odd size, far past libarchive's
+// search window.
+inline QString SevenZipAfterStubOfMovie(const QString &folder)
+{
+    if (!RunTool(folder, "7zz", {"a", "-bso0", "-ms=off", "a.7z", "intro.swf"}))
+        return QString();
+    WriteFile(folder + "/sfx.exe", Stub(450001) + ReadFile(folder + "/a.7z"));
+    return folder + "/sfx.exe";
+}
+
+inline QString CabinetAppendedToProgramOfMovie(const QString &folder)
+{
+    if (!RunTool(folder, "gcab", {"-c", "-z", "a.cab", "intro.swf"}))
+        return QString();
+    WriteFile(folder + "/setup.exe", Stub(20000) + ReadFile(folder + "/a.cab"));
+    return folder + "/setup.exe";
+}
+
+inline QString TarXzOfMovie(const QString &folder)
+{
+    return RunTool(folder, "tar", {"-cJf", "a.tar.xz", "intro.swf"}) ? folder + "/a.tar.xz" : QString();
 }
 
 } // namespace torvane::test
