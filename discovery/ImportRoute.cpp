@@ -26,6 +26,7 @@ public:
         m_sink.withdrawTo(count);
         m_taken -= before - m_sink.held();
     }
+    void foundDeeper(qsizetype index, const embed_headinf &deeper) override { m_sink.foundDeeper(index, deeper); }
 
 private:
     MovieSink &m_sink;

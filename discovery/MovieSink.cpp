@@ -23,6 +23,16 @@ void ListMovieSink::withdrawTo(qsizetype count)
     ClearMovieList(&withdrawn);
 }
 
+void ListMovieSink::foundDeeper(qsizetype index, const embed_headinf &deeper)
+{
+    if (index < m_first || index >= m_list.size())
+        return;
+    embed_headinf &listed = m_list[index];
+    listed.members = deeper.members;
+    listed.source_offset = deeper.source_offset;
+    listed.projector = deeper.projector;
+}
+
 bool TempFileMovieSink::accept(embed_headinf &record)
 {
     if (!WriteMovieTempFile(record))

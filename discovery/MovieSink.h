@@ -23,6 +23,16 @@ public:
     // passes these on too.
     virtual qsizetype held() const { return 0; }
     virtual void withdrawTo(qsizetype count) { (void)count; }
+
+    // The movie held at `index` (see held()) turned up again, byte for byte
+    // as it lies, inside a container member it was stored in: `deeper`
+    // tells that place (members, source_offset, projector), which says
+    // more about the movie than the outer bytes did.
+    virtual void foundDeeper(qsizetype index, const embed_headinf &deeper)
+    {
+        (void)index;
+        (void)deeper;
+    }
 };
 
 // A sink that keeps what it takes in a movie list.
@@ -32,6 +42,7 @@ public:
 
     qsizetype held() const override { return m_list.size(); }
     void withdrawTo(qsizetype count) override;
+    void foundDeeper(qsizetype index, const embed_headinf &deeper) override;
 
 protected:
     // Appends `record` without its body and signature pointers (they point

@@ -24,21 +24,33 @@ QByteArray Digest(const embed_headinf &record)
 
 } // namespace
 
-bool FoundMovies::foundIn(const QByteArray &digest, const QStringList &members,
-                          const ContainerSpot &container) const
+std::optional<FoundMovies::Listed> FoundMovies::claim(const QByteArray &digest, const QStringList &members,
+                                                      const ContainerSpot &container)
 {
-    const auto places = m_places.constFind(digest);
-    return places != m_places.cend()
-           && std::any_of(places->begin(), places->end(), [&](const Place &place) {
-                  return place.members == members && place.offset >= container.offset
-                         && place.offset - container.offset < container.length;
-              });
+    const auto places = m_places.find(digest);
+    if (places == m_places.end())
+        return std::nullopt;
+    Place *matched = nullptr;
+    for (Place &place : *places) {
+        if (place.members != members || place.offset < container.offset
+            || place.offset - container.offset >= container.length)
+            continue;
+        if (!place.claimed) {
+            place.claimed = true;
+            return Listed{place.held, false};
+        }
+        if (!matched)
+            matched = &place;
+    }
+    if (!matched)
+        return std::nullopt;
+    return Listed{matched->held, true};
 }
 
-void FoundMovies::add(const QByteArray &digest, const QStringList &members, int64_t offset)
+void FoundMovies::add(const QByteArray &digest, const QStringList &members, int64_t offset, qsizetype held)
 {
     if (!digest.isEmpty())
-        m_places[digest].push_back({members, offset});
+        m_places[digest].push_back({members, offset, held, false});
 }
 
 ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
@@ -69,26 +81,37 @@ bool ProvenanceSink::accept(embed_headinf &record)
     // Only a movie lying in the run's own bytes has a place to compare.
     const bool lies = record.inside.isEmpty() && record.source_offset >= 0;
     const QByteArray digest = lies ? Digest(record) : QByteArray();
-    if (lies && m_container && m_found.foundIn(digest, m_members.mid(0, m_members.size() - 1), *m_container)) {
-        // Listed already; its place here still counts for the members inside.
-        m_found.add(digest, m_members, record.source_offset);
-        return false;
-    }
     record.members = m_members;
     record.projector = projectorOf(record);
+    if (lies && m_container) {
+        if (const auto listed = m_found.claim(digest, m_members.mid(0, m_members.size() - 1), *m_container)) {
+            // Listed already from the bytes around this member; the
+            // member, the offset in it and its layout say more.
+            if (!listed->claimed && listed->held >= 0)
+                m_sink.foundDeeper(listed->held, record);
+            m_found.add(digest, m_members, record.source_offset, listed->held);
+            return false;
+        }
+    }
     // The scan numbers outer movies from the start of this run; the
     // caller's list numbers them from the start of the source.
     const QList<qsizetype> ordinals = record.inside;
     for (qsizetype &outer : record.inside)
         outer += m_firstOrdinal;
+    const qsizetype heldBefore = m_sink.held();
     const bool taken = m_sink.accept(record);
     record.inside = ordinals;
     if (!taken)
         return false;
     m_found.countTaken();
     if (lies)
-        m_found.add(digest, m_members, record.source_offset);
+        m_found.add(digest, m_members, record.source_offset, m_sink.held() > heldBefore ? m_sink.held() - 1 : -1);
     return true;
+}
+
+void ProvenanceSink::foundDeeper(qsizetype index, const embed_headinf &deeper)
+{
+    m_sink.foundDeeper(index, deeper);
 }
 
 void ProvenanceSink::withdrawTo(qsizetype count)

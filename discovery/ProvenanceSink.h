@@ -22,21 +22,31 @@ namespace torvane {
 
 // What the source's runs have found so far: how many movies the caller's
 // sink took, and where each movie lying in a run's own bytes was, by its
-// bytes' digest.
+// bytes' digest, with the index the caller's sink holds it at.
 class FoundMovies {
 public:
     qsizetype taken() const { return m_taken; }
     void countTaken() { ++m_taken; }
     void uncount(qsizetype movies) { m_taken -= movies; }
-    // True when a movie with these bytes lay in the run of `members`
-    // within `container`'s range.
-    bool foundIn(const QByteArray &digest, const QStringList &members, const ContainerSpot &container) const;
-    void add(const QByteArray &digest, const QStringList &members, int64_t offset);
+
+    // A movie with these bytes that lay in the run of `members` within
+    // `container`'s range, if one did: the index its sink holds it at (-1
+    // when the sink holds none). A place not claimed before is preferred
+    // and claimed, so that two equal movies in two members each move to
+    // their own member.
+    struct Listed {
+        qsizetype held = -1;
+        bool claimed = false;  // true when every matching place was claimed before
+    };
+    std::optional<Listed> claim(const QByteArray &digest, const QStringList &members, const ContainerSpot &container);
+    void add(const QByteArray &digest, const QStringList &members, int64_t offset, qsizetype held);
 
 private:
     struct Place {
         QStringList members;
         int64_t offset = 0;
+        qsizetype held = -1;
+        bool claimed = false;
     };
     QHash<QByteArray, QList<Place>> m_places;
     qsizetype m_taken = 0;
@@ -53,6 +63,7 @@ public:
     bool accept(embed_headinf &record) override;
     qsizetype held() const override { return m_sink.held(); }
     void withdrawTo(qsizetype count) override;
+    void foundDeeper(qsizetype index, const embed_headinf &deeper) override;
 
 private:
     ProjectorKind projectorOf(const embed_headinf &record) const;

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                             .inside = {"setup.exe", "data/game.zip", "intro.swf"}}),
     CaseName{});
 
-TEST_F(CliContainers, MovieStoredInAContainerIsListedOnceWhereItLies)
+TEST_F(CliContainers, MovieStoredInAContainerIsListedOnceWithItsMembers)
 {
     const QByteArray movie = Movie();
     // Stored twice over: its bytes lie in the source itself.
@@ -173,10 +173,15 @@ TEST_F(CliContainers, MovieStoredInAContainerIsListedOnceWhereItLies)
     }
     const QString source = writeFile(QStringLiteral("setup.exe"), Stub(5000) + outer + QByteArray(3000, '\x11') + packed);
 
+    // Found in the source's own bytes first, then in each member: listed
+    // once, under the innermost member, at its offset there.
     const QJsonArray movies = listMovies(source);
-    EXPECT_EQ(MoviesInside(movies, {}).size(), 1);
+    EXPECT_TRUE(MoviesInside(movies, {}).isEmpty());
     EXPECT_TRUE(MoviesInside(movies, {"inner.zip"}).isEmpty());
-    EXPECT_TRUE(MoviesInside(movies, {"inner.zip", "intro.swf"}).isEmpty());
+    const QList<QJsonObject> stored = MoviesInside(movies, {"inner.zip", "intro.swf"});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0][u"offset"].toInteger(), 0);
+    EXPECT_EQ(stored[0][u"name"].toString(), QStringLiteral("setup[0].swf"));
     if (!packed.isEmpty()) {
         EXPECT_EQ(MoviesInside(movies, {"copy.swf"}).size(), 1);
     }
