@@ -81,6 +81,8 @@ TEST_P(CliInnoSetup, ListsAndExtractsWhatInnoextractGives)
     const CliRun listed = run({QStringLiteral("list"), QStringLiteral("--json"), source});
     ASSERT_FALSE(listed.crashed);
     ASSERT_EQ(listed.status, status) << qPrintable(listed.err);
+    // A file the cap cut short stays within it: no member is refused.
+    EXPECT_FALSE(listed.err.contains(QStringLiteral("cannot be unpacked"))) << qPrintable(listed.err);
     const QJsonArray movies = QJsonDocument::fromJson(listed.out.toUtf8()).object()[u"movies"].toArray();
     QList<QStringList> inside;
     for (const QJsonValue &found : movies) {
