@@ -5,7 +5,9 @@
 
 #include "CliRunner.h"
 #include "containers/ContainerSources.h"
+#include "containers/ContainerWalk.h"
 #include "support/CaseName.h"
+#include "support/PeakMemory.h"
 #include "support/ZipWriter.h"
 
 #include <QDir>
@@ -138,6 +140,21 @@ INSTANTIATE_TEST_SUITE_P(
                             .package = "nsis",
                             .build = [](const QString &f) { return Nsis(f, "/SOLID lzma", "intro.swf"); },
                             .inside = {"data/intro.swf"}},
+        ContainerSourceCase{.name = "MsiWithItsCabinet",
+                            .tool = "wixl",
+                            .package = "wixl",
+                            .build = &MsiOfMovie,
+                            .inside = {"game.cab", "intro.swf"}},
+        // HFS+ stores files as they are: the ZIP in it shows that the
+        // volume itself was read.
+        ContainerSourceCase{.name = "HfsPlusVolumeHoldingAZip",
+                            .tool = "xorriso",
+                            .package = "xorriso",
+                            .build = [](const QString &f) {
+                                return RunTool(f, "zip", {"-q", "-9", "game.zip", "intro.swf"}) ? HfsPlusOf(f, "game.zip")
+                                                                                              : QString();
+                            },
+                            .inside = {"GAME/game.zip", "intro.swf"}},
         ContainerSourceCase{.name = "CompressedTar",
                             .tool = "tar",
                             .package = "tar",
@@ -232,7 +249,8 @@ TEST_F(CliContainers, ProjectorsInAContainerAreNamedByKind)
 struct HostileCase {
     std::string name;
     std::function<QByteArray()> source;
-    const char *message;  // what the error output says
+    const char *message;          // what the error output says
+    const char *tool = nullptr;   // the Debian tool that builds the source, if any
 };
 
 void PrintTo(const HostileCase &row, std::ostream *os)
@@ -242,16 +260,51 @@ void PrintTo(const HostileCase &row, std::ostream *os)
 
 class CliHostileContainers : public CliContainers, public ::testing::WithParamInterface<HostileCase> {};
 
+// Most a run may hold at once: a member at the member size cap being
+// scanned, twice over while it is handed from the reader, and the program.
+constexpr int64_t kMaxRunResidentSize = int64_t{768} << 20;
+
 TEST_P(CliHostileContainers, EndWithAMessageAndLeaveNothingBehind)
 {
     const HostileCase &row = GetParam();
-    const QString source = writeFile(QStringLiteral("hostile.exe"), Stub(4096) + row.source());
+    if (row.tool && !HaveTool(row.tool))
+        GTEST_SKIP() << row.tool << " is not installed";
+    const QByteArray built = row.source();
+    ASSERT_FALSE(built.isEmpty());
+    const QString source = writeFile(QStringLiteral("hostile.exe"), Stub(4096) + built);
     CliRun listed;
     listMovies(source, &listed);
     EXPECT_FALSE(listed.crashed);
     EXPECT_TRUE(listed.err.contains(QString::fromUtf8(row.message))) << qPrintable(listed.err);
     EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
     EXPECT_FALSE(QFile::exists(workPath(QStringLiteral("escaped.swf"))));
+    // The run is the largest child of this test, the tools that built the
+    // source included.
+    EXPECT_LT(PeakChildResidentSize(), kMaxRunResidentSize);
+}
+
+// Gigabytes of zeros packed a thousandfold: far more than a source may
+// unpack, in members the size cap lets through one by one.
+QByteArray Kernel()
+{
+    return QByteArray(1 << 20, '\0');
+}
+constexpr int kKernelRepeat = 250;
+
+// `levels` ZIPs inside each other, each one deflated by zip, so that no
+// level's bytes show in the one around it.
+QByteArray ZipOfZipsDeflated(int levels)
+{
+    QTemporaryDir folder;
+    WriteFile(folder.filePath("level0.swf"), Movie());
+    QString inner = QStringLiteral("level0.swf");
+    for (int level = 1; level <= levels; ++level) {
+        const QString outer = QStringLiteral("level%1.zip").arg(level);
+        if (!RunTool(folder.path(), "zip", {"-q", "-9", outer, inner}))
+            return {};
+        inner = outer;
+    }
+    return ReadFile(folder.filePath(inner));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,7 +324,23 @@ INSTANTIATE_TEST_SUITE_P(
         // libarchive reads the one shared header once: nothing to say.
         HostileCase{.name = "OverlappingMembers",
                     .source = [] { return WriteOverlappingZip(QByteArray(1 << 20, 'z'), 6000); },
-                    .message = ""}),
+                    .message = ""},
+        // Twenty members at twenty headers, all running on into one
+        // stream of 250 MiB: 5 GB from a quarter of a megabyte.
+        HostileCase{.name = "OverlappingAtDifferentHeaders",
+                    .source = [] { return WriteQuotedOverlapZip(Kernel(), kKernelRepeat, 20); },
+                    .message = "bytes unpacked from the source's containers: the rest are skipped"},
+        // Sixteen such bombs overlapping in a bomb of the same kind.
+        HostileCase{.name = "NestedOverlappingBombs",
+                    .source = [] {
+                        return WriteQuotedOverlapZip(WriteQuotedOverlapZip(Kernel(), kKernelRepeat, 16), 1, 16);
+                    },
+                    .message = "bytes unpacked from the source's containers: the rest are skipped"},
+        // Each level compressed by zip: only opening one finds the next.
+        HostileCase{.name = "CompressedZipsDeeperThanTheLimit",
+                    .source = [] { return ZipOfZipsDeflated(torvane::kMaxContainerDepth + 3); },
+                    .message = "containers deep",
+                    .tool = "zip"}),
     CaseName{});
 
 TEST_F(CliContainers, TraversalNamesAreOnlyNames)

@@ -8,7 +8,10 @@
 #include "support/SwfWriter.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QtEndian>
 
 namespace torvane::test {
 
@@ -79,6 +82,51 @@ inline QString CabinetAppendedToProgramOfMovie(const QString &folder)
 inline QString TarXzOfMovie(const QString &folder)
 {
     return RunTool(folder, "tar", {"-cJf", "a.tar.xz", "intro.swf"}) ? folder + "/a.tar.xz" : QString();
+}
+
+// An MSI package whose embedded cabinet "game.cab" holds the movie.
+inline QString MsiOfMovie(const QString &folder)
+{
+    WriteFile(folder + "/a.wxs",
+              "<?xml version='1.0' encoding='utf-8'?>"
+              "<Wix xmlns='http://schemas.microsoft.com/wix/2006/wi'>"
+              "<Product Id='*' Name='T' Language='1033' Version='1.0.0' Manufacturer='T'"
+              " UpgradeCode='12345678-1234-1234-1234-123456789012'>"
+              "<Package InstallerVersion='200' Compressed='yes'/>"
+              "<Media Id='1' Cabinet='game.cab' EmbedCab='yes'/>"
+              "<Directory Id='TARGETDIR' Name='SourceDir'><Directory Id='INSTALLDIR' Name='T'>"
+              "<Component Id='C1' Guid='12345678-1234-1234-1234-123456789013'>"
+              "<File Id='intro.swf' Source='intro.swf'/></Component>"
+              "</Directory></Directory><Feature Id='F' Level='1'><ComponentRef Id='C1'/></Feature>"
+              "</Product></Wix>");
+    return RunTool(folder, "wixl", {"-o", "setup.msi", "a.wxs"}) ? folder + "/setup.msi" : QString();
+}
+
+// A bare HFS+ volume (as a disk image without partition map holds one)
+// with `member` in it. Debian has no tool that makes one alone: xorriso
+// makes an ISO 9660 image with an HFS+ partition, and the volume is that
+// image from the partition's start on (its extents count from there and
+// reach past the partition into the files' data).
+inline QString HfsPlusOf(const QString &folder, const QString &member)
+{
+    QDir(folder).mkpath("hfs");
+    if (!QFile::copy(folder + "/" + member, folder + "/hfs/" + member)
+        || !RunTool(folder, "xorriso", {"-as", "mkisofs", "-quiet", "-hfsplus", "-V", "GAME", "-o", "hybrid.iso", "hfs"}))
+        return QString();
+    const QByteArray image = ReadFile(folder + "/hybrid.iso");
+    const auto bigEndian32 = [&image](qsizetype at) {
+        return at + 4 <= image.size() ? qFromBigEndian<quint32>(image.constData() + at) : 0u;
+    };
+    constexpr qsizetype kBlock = 512;
+    // Entries of the partition map follow the driver descriptor block.
+    for (qsizetype entry = kBlock; entry + kBlock <= image.size() && image.mid(entry, 2) == "PM"; entry += kBlock) {
+        if (image.mid(entry + 48, 9) == "Apple_HFS") {
+            const qsizetype start = qsizetype{bigEndian32(entry + 8)} * kBlock;
+            return WriteFile(folder + "/volume.hfs", image.mid(start)) ? folder + "/volume.hfs" : QString();
+        }
+    }
+    ADD_FAILURE() << "xorriso wrote no HFS+ partition";
+    return QString();
 }
 
 } // namespace torvane::test

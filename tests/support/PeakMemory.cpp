@@ -1,5 +1,7 @@
 #include "support/PeakMemory.h"
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <string>
 
@@ -22,6 +24,14 @@ int64_t PeakResidentSize()
             return std::stoll(line.substr(6)) * 1024;
     }
     return -1;
+}
+
+int64_t PeakChildResidentSize()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0)
+        return -1;
+    return int64_t{usage.ru_maxrss} * 1024;
 }
 
 } // namespace torvane::test

@@ -13,4 +13,8 @@ bool ResetPeakResidentSize();
 // Peak resident size since the last reset, in bytes (VmHWM); -1 if unknown.
 int64_t PeakResidentSize();
 
+// The largest peak resident size among the child processes this process
+// has waited for (and theirs, where they waited), in bytes.
+int64_t PeakChildResidentSize();
+
 } // namespace torvane::test

@@ -21,6 +21,13 @@ QByteArray WriteStoredZip(const QList<ZipWriterMember> &members);
 // `data`: every member unpacks to the same bytes.
 QByteArray WriteOverlappingZip(const QByteArray &data, int count);
 
+// A ZIP of `count` members, each at a local header of its own, whose
+// deflated data all run on into one shared stream of `unit` repeated
+// `repeat` times: every header after a member's own is quoted in a stored
+// deflate block, so member i unpacks to those headers and then the whole
+// repeated unit. The overlap no reader sees by comparing header offsets.
+QByteArray WriteQuotedOverlapZip(const QByteArray &unit, int repeat, int count);
+
 // `levels` ZIPs inside each other, the innermost holding `data` as `name`.
 QByteArray WriteNestedZip(const QByteArray &name, const QByteArray &data, int levels);
 

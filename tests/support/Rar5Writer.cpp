@@ -1,0 +1,79 @@
+#include "support/Rar5Writer.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+
+namespace torvane::test {
+
+namespace {
+
+void PutNumber(QByteArray &out, uint64_t value)
+{
+    while (value >= 0x80) {
+        out.append(static_cast<char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.append(static_cast<char>(value));
+}
+
+void Put32(QByteArray &out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+uint32_t Crc(const QByteArray &bytes)
+{
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef *>(bytes.constData()), static_cast<uInt>(bytes.size())));
+}
+
+// `fields` from the header type on; the CRC covers the size field too.
+QByteArray Block(const QByteArray &fields)
+{
+    QByteArray sized;
+    PutNumber(sized, static_cast<uint64_t>(fields.size()));
+    sized += fields;
+    QByteArray block;
+    Put32(block, Crc(sized));
+    return block + sized;
+}
+
+} // namespace
+
+QByteArray WriteStoredRar5(const QList<Rar5WriterMember> &members)
+{
+    QByteArray out("Rar!\x1A\x07\x01\x00", 8);
+
+    QByteArray main;
+    PutNumber(main, 1);  // main archive header
+    PutNumber(main, 0);  // no extra area, no data area
+    PutNumber(main, 0);  // archive flags: one volume, not solid
+    out += Block(main);
+
+    for (const Rar5WriterMember &member : members) {
+        QByteArray file;
+        PutNumber(file, 2);        // file header
+        PutNumber(file, 0x0002);   // a data area follows
+        PutNumber(file, static_cast<uint64_t>(member.data.size()));
+        PutNumber(file, 0x0004);   // file flags: data CRC32 present
+        PutNumber(file, static_cast<uint64_t>(member.data.size()));
+        PutNumber(file, 0x20);     // attributes: archive
+        Put32(file, Crc(member.data));
+        PutNumber(file, 0);        // compression: version 0, stored
+        PutNumber(file, 0);        // host: Windows
+        PutNumber(file, static_cast<uint64_t>(member.name.size()));
+        file += member.name;
+        out += Block(file) + member.data;
+    }
+
+    QByteArray end;
+    PutNumber(end, 5);  // end of archive
+    PutNumber(end, 0);
+    PutNumber(end, 0);  // not followed by another volume
+    out += Block(end);
+    return out;
+}
+
+} // namespace torvane::test
