@@ -71,8 +71,8 @@ TEST_P(CliRarSelfExtractor, MoviesOfAnArchivePutBehindTheStubAreListedAndExtract
 {
     SKIP_WITHOUT_TOOL("zip", "zip");
     const RarSelfExtractor &row = GetParam();
-    // One movie stored in the archive, its bytes in the source's own; one
-    // deflated in a ZIP that the archive stores.
+    // One movie stored in the archive (its bytes in the source's own, listed
+    // once under its member); one deflated in a ZIP that the archive stores.
     const QByteArray stored = SwfWriter().frameCount(2).showFrame().showFrame().end().bytes();
     const QByteArray packed = Movie();
     QTemporaryDir folder;
@@ -83,6 +83,7 @@ TEST_P(CliRarSelfExtractor, MoviesOfAnArchivePutBehindTheStubAreListedAndExtract
         row.rar5 ? WriteStoredRar5({{"game/title.swf", stored}, {"game/extra.zip", zip}})
                  : WriteStoredRar({StoredRarMember("game\\title.swf", stored), StoredRarMember("game\\extra.zip", zip)});
     const QString zipName = row.rar5 ? QStringLiteral("game/extra.zip") : QStringLiteral("game\\extra.zip");
+    const QString titleName = row.rar5 ? QStringLiteral("game/title.swf") : QStringLiteral("game\\title.swf");
     const QString source = writeFile(QString::fromLatin1(row.file), m_bytes.left(row.archiveOffset) + archive);
 
     CliRun listed;
@@ -93,7 +94,7 @@ TEST_P(CliRarSelfExtractor, MoviesOfAnArchivePutBehindTheStubAreListedAndExtract
     QJsonObject inZip;
     for (const QJsonValue &movie : movies) {
         const QJsonArray inside = movie.toObject()[u"inside"].toArray();
-        if (inside.isEmpty())
+        if (inside == QJsonArray{titleName})
             own = movie.toObject();
         else if (inside == QJsonArray{zipName, QStringLiteral("intro.swf")})
             inZip = movie.toObject();
@@ -101,6 +102,7 @@ TEST_P(CliRarSelfExtractor, MoviesOfAnArchivePutBehindTheStubAreListedAndExtract
     ASSERT_FALSE(own.isEmpty()) << qPrintable(listed.out);
     ASSERT_FALSE(inZip.isEmpty()) << qPrintable(listed.out);
     EXPECT_EQ(own[u"length"].toInteger(), stored.size());
+    EXPECT_EQ(own[u"offset"].toInteger(), 0);
     EXPECT_EQ(inZip[u"offset"].toInteger(), 0);
 
     const CliRun extracted = run({QStringLiteral("extract"), source, QStringLiteral("-o"), QStringLiteral("out")});
