@@ -145,6 +145,19 @@ ScanSpan FileScanBytes::bytesAt(int64_t offset, int64_t wanted)
     return {m_candidate.data.get(), n, offset};
 }
 
+bool FileScanBytes::readInto(int64_t offset, int64_t n, uint8_t *to)
+{
+    if (failed() || offset < 0 || n < 0 || clipped(offset, n) < n)
+        return false;
+    for (const Buffer *held : {&m_stretch, &m_candidate}) {
+        if (held->covers(offset, n)) {
+            std::memcpy(to, held->data.get() + (offset - held->offset), static_cast<size_t>(n));
+            return true;
+        }
+    }
+    return readExactly(to, offset, n);
+}
+
 bool FileScanBytes::stillAsOpened()
 {
     struct stat now {};

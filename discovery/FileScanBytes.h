@@ -4,7 +4,7 @@
 // file's size.
 
 #include "common/UniqueFd.h"
-#include "discovery/ScanBytes.h"
+#include "common/ScanBytes.h"
 
 #include <QString>
 
@@ -34,6 +34,7 @@ public:
     ScanSpan stretch(int64_t offset, int64_t *step) override;
     ScanSpan bytesAt(int64_t offset, int64_t wanted) override;
     bool holds(int64_t offset, int64_t wanted) const override;
+    bool readInto(int64_t offset, int64_t n, uint8_t *to) override;
     bool failed() const override { return m_changed || m_error != 0; }
 
     // Checks, once the scan is over, that the file still has the size and

@@ -53,6 +53,14 @@ ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList 
 {
 }
 
+ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source)
+    : ProvenanceSink(sink, found, {}, std::nullopt, ByteView(), false)
+{
+    m_source = std::make_unique<WindowedReads>(source);
+}
+
+ProvenanceSink::~ProvenanceSink() = default;
+
 ProjectorKind ProvenanceSink::projectorOf(const embed_headinf &record) const
 {
     // Layouts place movies in the run's own bytes, never in a decoded body.
@@ -60,7 +68,8 @@ ProjectorKind ProvenanceSink::projectorOf(const embed_headinf &record) const
         return ProjectorKind::None;
     if (m_macMovie && record.source_offset == 0)
         return ProjectorKind::Mac;
-    const auto placed = ProjectorMovieAt(m_bytes, record.source_offset);
+    const auto placed = m_source ? ProjectorMovieAt(*m_source, record.source_offset)
+                                 : ProjectorMovieAt(m_bytes, record.source_offset);
     return placed ? placed->kind : ProjectorKind::None;
 }
 

@@ -7,6 +7,8 @@
 // container already gave.
 
 #include "common/ByteView.h"
+#include "common/ScanBytes.h"
+#include "common/WindowedReads.h"
 #include "containers/ContainerFinder.h"
 #include "discovery/MovieSink.h"
 #include "movies/ProjectorLayout.h"
@@ -16,6 +18,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace torvane {
@@ -50,6 +53,10 @@ public:
     // Mac projector bundle's movie file.
     ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
                    std::optional<ContainerSpot> container, ByteView bytes, bool macMovie);
+    // For the source's own bytes, whose layouts are read through `source`
+    // (ScanBytes::readInto: what the scan holds stays as it is).
+    ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source);
+    ~ProvenanceSink() override;
     bool accept(embed_headinf &record) override;
     qsizetype held() const override { return m_sink.held(); }
     void withdrawTo(qsizetype count) override;
@@ -62,6 +69,7 @@ private:
     QStringList m_members;
     std::optional<ContainerSpot> m_container;
     ByteView m_bytes;
+    std::unique_ptr<WindowedReads> m_source;
     bool m_macMovie = false;
     qsizetype m_firstOrdinal = 0;  // movies taken before this run began
 };
