@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace torvane {
 
@@ -467,18 +470,27 @@ void CheckDmg(const Bytes &b, SpotList &spots)
         spots.add(ContainerFormat::Dmg, 0, b.size());
 }
 
-// The first two bytes of every signature searched everywhere.
-constexpr const char *kSignaturePairList[] = {"PK", "7z", "Ra", "MS", "\xEF\xBE", "In", "rD",
-                                              "\xD0\xCF", "CD", "us", "\xFD\x37", "BZ", "xa"};
+// The first two bytes of every signature searched everywhere, with a class
+// (one bit of eight) for the nibble search below: pairs share a class only
+// where the bytes their nibbles combine into are rare.
+struct SignaturePair {
+    const char *bytes;
+    uint8_t group;
+};
+constexpr SignaturePair kSignaturePairList[] = {
+    {"PK", 1 << 0}, {"Ra", 1 << 1}, {"MS", 1 << 2}, {"In", 1 << 2}, {"rD", 1 << 3}, {"CD", 1 << 3},
+    {"7z", 1 << 4}, {"BZ", 1 << 4}, {"us", 1 << 5}, {"\xEF\xBE", 1 << 6}, {"\xD0\xCF", 1 << 6},
+    {"\xFD\x37", 1 << 6}, {"xa", 1 << 7}};
 
 // The same pairs as a 64 Ki-bit table, for the positions the SIMD sweep
-// does not cover: one lookup per position.
+// does not cover and to confirm the nibble search's candidates: one lookup
+// per position.
 class PairTable {
 public:
     constexpr PairTable()
     {
-        for (const char *pair : kSignaturePairList) {
-            const unsigned value = static_cast<uint8_t>(pair[0]) | static_cast<uint8_t>(pair[1]) << 8;
+        for (const SignaturePair &pair : kSignaturePairList) {
+            const unsigned value = static_cast<uint8_t>(pair.bytes[0]) | static_cast<uint8_t>(pair.bytes[1]) << 8;
             m_bits[value >> 6] |= uint64_t{1} << (value & 63);
         }
     }
@@ -494,20 +506,97 @@ private:
 
 constexpr PairTable kSignaturePairs;
 
+#if defined(__x86_64__)
+// For each byte of a pair, the classes its low nibble and its high nibble
+// allow: a position whose two bytes leave a class in common may start a
+// pair of that class (or a byte made of another member's nibbles, which
+// the table then turns away).
+struct NibbleTables {
+    std::array<uint8_t, 16> low[2]{};
+    std::array<uint8_t, 16> high[2]{};
+    constexpr NibbleTables()
+    {
+        for (const SignaturePair &pair : kSignaturePairList) {
+            for (int i = 0; i < 2; ++i) {
+                const auto byte = static_cast<uint8_t>(pair.bytes[i]);
+                low[i][byte & 15] |= pair.group;
+                high[i][byte >> 4] |= pair.group;
+            }
+        }
+    }
+};
+
+constexpr NibbleTables kNibbles;
+
+#define TORVANE_AVX2 __attribute__((target("avx2")))
+
+TORVANE_AVX2 inline __m256i NibbleTable(const std::array<uint8_t, 16> &table)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(table.data())));
+}
+
+// The classes each of 32 bytes may belong to, by its two nibbles.
+TORVANE_AVX2 inline __m256i NibbleClasses(__m256i bytes, __m256i lowTable, __m256i highTable)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_shuffle_epi8(lowTable, _mm256_and_si256(bytes, nibble));
+    const __m256i high = _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    return _mm256_and_si256(low, high);
+}
+
+// NextSignaturePair with AVX2 up to the last whole block: 32 positions at
+// a time, each judged by four table lookups (pshufb) whatever the number
+// of pairs. Returns the pair found, or where the blocks end.
+TORVANE_AVX2 int64_t NextSignaturePairAvx2(const uint8_t *data, int64_t from, int64_t last)
+{
+    const __m256i firstLow = NibbleTable(kNibbles.low[0]);
+    const __m256i firstHigh = NibbleTable(kNibbles.high[0]);
+    const __m256i secondLow = NibbleTable(kNibbles.low[1]);
+    const __m256i secondHigh = NibbleTable(kNibbles.high[1]);
+    // A block reads 33 bytes: its 32 positions and the byte after the last.
+    while (from + 32 <= last) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + from));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + from + 1));
+        const __m256i both = _mm256_and_si256(NibbleClasses(here, firstLow, firstHigh),
+                                              NibbleClasses(next, secondLow, secondHigh));
+        auto mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+        for (; mask; mask &= mask - 1) {
+            const int64_t at = from + __builtin_ctz(mask);
+            if (kSignaturePairs.has(data + at))
+                return at;
+        }
+        from += 32;
+    }
+    return from;
+}
+
+#undef TORVANE_AVX2
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // The first position in [from, last) where a signature's first two bytes
-// start, else `last`; the byte after `last` - 1 must be readable. Sixteen
-// positions at a time with SSE2 (part of the x86-64 baseline): a pair is
-// rare in any data, so nearly every block is passed over whole, where a
-// lookup per byte would cost several times the read of the source.
+// start, else `last`; the byte after `last` - 1 must be readable. Many
+// positions at a time (AVX2 where the processor has it, else SSE2, part of
+// the x86-64 baseline): a pair is rare in any data, so nearly every block
+// is passed over whole, where a lookup per byte would cost several times
+// the read of the source.
 int64_t NextSignaturePair(const uint8_t *data, int64_t from, int64_t last)
 {
+#if defined(__x86_64__)
+    if (kHaveAvx2) {
+        from = NextSignaturePairAvx2(data, from, last);
+        if (from < last && kSignaturePairs.has(data + from))
+            return from;
+    }
+#endif
 #if defined(__SSE2__)
     constexpr size_t kPairs = std::size(kSignaturePairList);
     __m128i firsts[kPairs];
     __m128i seconds[kPairs];
     for (size_t k = 0; k < kPairs; ++k) {
-        firsts[k] = _mm_set1_epi8(kSignaturePairList[k][0]);
-        seconds[k] = _mm_set1_epi8(kSignaturePairList[k][1]);
+        firsts[k] = _mm_set1_epi8(kSignaturePairList[k].bytes[0]);
+        seconds[k] = _mm_set1_epi8(kSignaturePairList[k].bytes[1]);
     }
     // A block reads 17 bytes: its 16 positions and the byte after the last.
     while (from + 16 <= last) {

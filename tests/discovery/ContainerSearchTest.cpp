@@ -190,6 +190,30 @@ INSTANTIATE_TEST_SUITE_P(Sources, SweepAgrees, testing::Values(
     }, kMaxContainerSpots}),
     CaseName());
 
+// The signature search takes many positions at a time: a container is
+// found wherever its signature falls in such a block, and after filler
+X
+TEST(ContainerSearchBlocks, EverySignatureIsFoundAtEveryPlaceInABlock)
+{
+    const QList<QPair<ContainerFormat, QByteArray>> containers{
+        {ContainerFormat::Cab, CabHeader()},
+        {ContainerFormat::SevenZip, SevenZipStartHeader(10, 10) + QByteArray(20, '\0')},
+        {ContainerFormat::Rar4, WriteStoredRar({StoredRarMember("intro.swf", Movie())})},
+        {ContainerFormat::Zip, WriteStoredZip({{"intro.swf", Movie()}})}};
+    // The first and second bytes of the pairs, a few forming a pair that no
+    // signature follows.
+    const QByteArray nearMisses("PaRKMnIDrSCZ7Bzus\xEF\xD0\xFD\xBExa\xCF" "7");
+    for (const auto &[format, container] : containers) {
+        for (int at = 64; at < 64 + 66; ++at) {
+            QByteArray bytes = nearMisses.repeated(8).left(at) + container + nearMisses;
+            const QList<ContainerSpot> spots = FindContainers(ByteView(QByteArrayView(bytes)));
+            ASSERT_EQ(spots.size(), 1) << ContainerFormatName(format).toStdString() << " at " << at;
+            EXPECT_EQ(spots[0].format, format);
+            EXPECT_EQ(spots[0].offset, at);
+        }
+    }
+}
+
 // Holes are skipped by the scan's reads; the signatures after them are not.
 TEST_F(ContainerSearchFile, SparseSourceAgreesWithTheSearchInMemory)
 {
