@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, SweepAgrees, testing::Values(
 
 // The signature search takes many positions at a time: a container is
 // found wherever its signature falls in such a block, and after filler
-X
+// that holds the bytes of other signatures' pairs.
 TEST(ContainerSearchBlocks, EverySignatureIsFoundAtEveryPlaceInABlock)
 {
     const QList<QPair<ContainerFormat, QByteArray>> containers{
