@@ -61,16 +61,20 @@ ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &s
 
 ProvenanceSink::~ProvenanceSink() = default;
 
-ProjectorKind ProvenanceSink::projectorOf(const embed_headinf &record) const
+std::optional<ProjectorMovie> ProvenanceSink::projectorOf(const embed_headinf &record) const
 {
     // Layouts place movies in the run's own bytes, never in a decoded body.
     if (!record.inside.isEmpty())
-        return ProjectorKind::None;
+        return std::nullopt;
     if (m_macMovie && record.source_offset == 0)
-        return ProjectorKind::Mac;
-    const auto placed = m_source ? ProjectorMovieAt(*m_source, record.source_offset)
-                                 : ProjectorMovieAt(m_bytes, record.source_offset);
-    return placed ? placed->kind : ProjectorKind::None;
+        return ProjectorMovie{ProjectorKind::Mac, 0, record.extent};
+    return m_source ? ProjectorMovieAt(*m_source, record.source_offset)
+                    : ProjectorMovieAt(m_bytes, record.source_offset);
+}
+
+ByteView ProvenanceSink::statedBytes(const ProjectorMovie &placed) const
+{
+    return m_source ? m_source->range(placed.offset, placed.length) : m_bytes.range(placed.offset, placed.length);
 }
 
 bool ProvenanceSink::accept(embed_headinf &record)
@@ -84,7 +88,19 @@ bool ProvenanceSink::accept(embed_headinf &record)
         return false;
     }
     record.members = m_members;
-    record.projector = projectorOf(record);
+    const std::optional<ProjectorMovie> placed = projectorOf(record);
+    record.projector = placed ? placed->kind : ProjectorKind::None;
+    // The projector plays the length its layout states, which may differ
+    // from the one the movie's header and stream give: those bytes are
+    // listed and copied, as they lie in the run's bytes.
+    const uint8_t *const signature = record.signature;
+    const int64_t extent = record.extent;
+    if (placed && placed->length != record.extent) {
+        if (const ByteView stated = statedBytes(*placed); stated.size() == placed->length) {
+            record.signature = stated.data();
+            record.extent = stated.size();
+        }
+    }
     // The scan numbers outer movies from the start of this run; the
     // caller's list numbers them from the start of the source.
     const QList<qsizetype> ordinals = record.inside;
@@ -92,6 +108,8 @@ bool ProvenanceSink::accept(embed_headinf &record)
         outer += m_firstOrdinal;
     const bool taken = m_sink.accept(record);
     record.inside = ordinals;
+    record.signature = signature;
+    record.extent = extent;
     if (!taken)
         return false;
     m_found.countTaken();

@@ -62,7 +62,10 @@ public:
     void withdrawTo(qsizetype count) override;
 
 private:
-    ProjectorKind projectorOf(const embed_headinf &record) const;
+    // The layout that places the movie, if one does.
+    std::optional<ProjectorMovie> projectorOf(const embed_headinf &record) const;
+    // The bytes a layout places, or none when they cannot be read.
+    ByteView statedBytes(const ProjectorMovie &placed) const;
 
     MovieSink &m_sink;
     FoundMovies &m_found;
