@@ -18,7 +18,9 @@
 #include "support/TestDialogs.h"
 #include "support/ZipWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -237,9 +239,9 @@ TEST_F(ContainerSearchFile, SparseSourceAgreesWithTheSearchInMemory)
     EXPECT_EQ(sweptByTheScan(path), inMemory);
 }
 
-// The 7z at offset 0 says it takes the whole source: the cabinet inside it
-// is read by the 7z's back end, so the search ends at the archive.
-TEST_F(ContainerSearchFile, ArchiveTakingTheWholeSourceEndsTheSearch)
+// An archive at offset 0 says it takes the whole source: the containers
+// inside it are read by its back end, so the search ends at the archive.
+TEST_F(ContainerSearchFile, SevenZipTakingTheWholeSourceEndsTheSearch)
 {
     const int64_t size = 3 * kStep;
     const QByteArray bytes = Source(size, {{0, SevenZipStartHeader(size - 32 - 100, 100)}, {2 * kStep, CabHeader()}});
@@ -249,6 +251,27 @@ TEST_F(ContainerSearchFile, ArchiveTakingTheWholeSourceEndsTheSearch)
     std::optional<ContainerSpot> covering;
     EXPECT_EQ(sweptByTheScan(writeSource(bytes), &covering), QList<ContainerSpot>{archive});
     EXPECT_EQ(covering, archive);
+}
+
+TEST_F(ContainerSearchFile, IsoImageEndsTheSearchAtItsDescriptor)
+{
+    if (!HaveTool("genisoimage") || !HaveTool("zip"))
+        GTEST_SKIP() << "genisoimage or zip is not installed (scripts/install-deps)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath("disc"));
+    ASSERT_TRUE(WriteFile(folder.filePath("intro.swf"), Movie()));
+    ASSERT_TRUE(RunTool(folder.path(), "zip", {"-q", "-0", "disc/stored.zip", "intro.swf"}));
+    ASSERT_TRUE(WriteFile(folder.filePath("disc/filler.bin"), FakeProgramBytes(2 * kStep, 11)));
+    ASSERT_TRUE(RunTool(folder.path(), "genisoimage", {"-quiet", "-o", "disc.iso", "disc"}));
+    const QByteArray bytes = ReadFile(folder.filePath("disc.iso"));
+    const ContainerSpot image{ContainerFormat::Iso9660, 0, bytes.size()};
+    const QList<ContainerSpot> inMemory = FindContainers(ByteView(QByteArrayView(bytes)));
+    ASSERT_EQ(inMemory.size(), 2);   // the image, and the stored ZIP in it
+    ASSERT_EQ(inMemory[0], image);
+    std::optional<ContainerSpot> covering;
+    EXPECT_EQ(sweptByTheScan(writeSource(bytes, QStringLiteral("disc.iso")), &covering), QList<ContainerSpot>{image});
+    EXPECT_EQ(covering, image);
 }
 
 class SourceWalk : public ContainerSearchFile {
