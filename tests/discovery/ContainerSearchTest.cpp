@@ -255,15 +255,15 @@ TEST_F(ContainerSearchFile, SevenZipTakingTheWholeSourceEndsTheSearch)
 
 TEST_F(ContainerSearchFile, IsoImageEndsTheSearchAtItsDescriptor)
 {
-    if (!HaveTool("genisoimage") || !HaveTool("zip"))
-        GTEST_SKIP() << "genisoimage or zip is not installed (scripts/install-deps)";
+    if (!HaveTool("xorriso") || !HaveTool("zip"))
+        GTEST_SKIP() << "xorriso or zip is not installed (scripts/install-deps)";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(QDir(folder.path()).mkpath("disc"));
     ASSERT_TRUE(WriteFile(folder.filePath("intro.swf"), Movie()));
     ASSERT_TRUE(RunTool(folder.path(), "zip", {"-q", "-0", "disc/stored.zip", "intro.swf"}));
     ASSERT_TRUE(WriteFile(folder.filePath("disc/filler.bin"), FakeProgramBytes(2 * kStep, 11)));
-    ASSERT_TRUE(RunTool(folder.path(), "genisoimage", {"-quiet", "-o", "disc.iso", "disc"}));
+    ASSERT_TRUE(RunTool(folder.path(), "xorriso", {"-as", "mkisofs", "-quiet", "-o", "disc.iso", "disc"}));
     const QByteArray bytes = ReadFile(folder.filePath("disc.iso"));
     const ContainerSpot image{ContainerFormat::Iso9660, 0, bytes.size()};
     const QList<ContainerSpot> inMemory = FindContainers(ByteView(QByteArrayView(bytes)));
