@@ -1,5 +1,7 @@
 #include "discovery/ProvenanceSink.h"
 
+#include "containers/ContainerWalk.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -74,7 +76,13 @@ std::optional<ProjectorMovie> ProvenanceSink::projectorOf(const embed_headinf &r
 
 ByteView ProvenanceSink::statedBytes(const ProjectorMovie &placed) const
 {
-    return m_source ? m_source->range(placed.offset, placed.length) : m_bytes.range(placed.offset, placed.length);
+    if (!m_source)
+        return m_bytes.range(placed.offset, placed.length);
+    // Read from the source into memory: no more than the walk holds of one
+    // member, whatever a trailer says.
+    if (placed.length > ContainerLimits().maxMemberSize)
+        return {};
+    return m_source->range(placed.offset, placed.length);
 }
 
 bool ProvenanceSink::accept(embed_headinf &record)
@@ -95,7 +103,9 @@ bool ProvenanceSink::accept(embed_headinf &record)
     // listed and copied, as they lie in the run's bytes.
     const uint8_t *const signature = record.signature;
     const int64_t extent = record.extent;
-    if (placed && placed->length != record.extent) {
+    if (placed && placed->length < record.extent) {
+        record.extent = placed->length;  // in hand already
+    } else if (placed && placed->length > record.extent) {
         if (const ByteView stated = statedBytes(*placed); stated.size() == placed->length) {
             record.signature = stated.data();
             record.extent = stated.size();
