@@ -37,6 +37,12 @@ public:
     std::optional<uint16_t> u16(int64_t offset) const { return little<uint16_t>(offset); }
     std::optional<uint32_t> u32(int64_t offset) const { return little<uint32_t>(offset); }
     std::optional<uint64_t> u64(int64_t offset) const { return little<uint64_t>(offset); }
+    // The bytes [offset, offset + length) as a view of their own, or an
+    // empty one when they do not all lie inside this one.
+    ByteView range(int64_t offset, int64_t length) const
+    {
+        return has(offset, length) ? ByteView(data() + offset, length) : ByteView();
+    }
     // The bytes [offset, offset + length); call only after has() said yes.
     QByteArrayView slice(int64_t offset, int64_t length) const
     {

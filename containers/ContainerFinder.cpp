@@ -1,5 +1,7 @@
 #include "containers/ContainerFinder.h"
 
+#include "common/StopRequest.h"
+#include "common/WindowedReads.h"
 #include "containers/ExecutableOverlay.h"
 
 #include <zlib.h>
@@ -9,9 +11,13 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace torvane {
@@ -27,14 +33,16 @@ constexpr int64_t kDmgTrailerSize = 512;
 
 // `expected` is a literal: every byte before its terminating NUL counts,
 // NULs inside it too.
-template <size_t N>
-bool BytesAt(ByteView bytes, int64_t offset, const char (&expected)[N])
+template <class Bytes, size_t N>
+bool BytesAt(const Bytes &bytes, int64_t offset, const char (&expected)[N])
 {
     constexpr int64_t length = N - 1;
-    return bytes.has(offset, length) && std::memcmp(bytes.data() + offset, expected, length) == 0;
+    const ByteView range = bytes.range(offset, length);
+    return range.size() == length && std::memcmp(range.data(), expected, length) == 0;
 }
 
-std::optional<uint32_t> BigEndian32(ByteView bytes, int64_t offset)
+template <class Bytes>
+std::optional<uint32_t> BigEndian32(const Bytes &bytes, int64_t offset)
 {
     const auto value = bytes.u32(offset);
     if (!value)
@@ -42,7 +50,8 @@ std::optional<uint32_t> BigEndian32(ByteView bytes, int64_t offset)
     return __builtin_bswap32(*value);
 }
 
-std::optional<uint16_t> BigEndian16(ByteView bytes, int64_t offset)
+template <class Bytes>
+std::optional<uint16_t> BigEndian16(const Bytes &bytes, int64_t offset)
 {
     const auto value = bytes.u16(offset);
     if (!value)
@@ -50,24 +59,36 @@ std::optional<uint16_t> BigEndian16(ByteView bytes, int64_t offset)
     return static_cast<uint16_t>(__builtin_bswap16(*value));
 }
 
-uint32_t Crc32Of(ByteView bytes, int64_t offset, int64_t length)
+// The CRC-32 of [offset, offset + length), or nothing when those bytes
+// cannot be read.
+template <class Bytes>
+std::optional<uint32_t> Crc32Of(const Bytes &bytes, int64_t offset, int64_t length)
 {
-    return static_cast<uint32_t>(crc32(0, bytes.data() + offset, static_cast<uInt>(length)));
+    const ByteView range = bytes.range(offset, length);
+    if (range.size() != length)
+        return std::nullopt;
+    return static_cast<uint32_t>(crc32(0, range.data(), static_cast<uInt>(length)));
 }
 
 class SpotList {
 public:
-    SpotList(ByteView bytes, int maxSpots) : m_bytes(bytes), m_max(maxSpots) {}
+    SpotList(int64_t size, int maxSpots) : m_size(size), m_max(maxSpots) {}
     bool full() const { return static_cast<int>(m_spots.size()) >= m_max; }
     void add(ContainerFormat format, int64_t offset, int64_t length = -1)
     {
-        if (full() || offset < 0 || offset >= m_bytes.size())
+        if (full() || offset < 0 || offset >= m_size)
             return;
-        const int64_t room = m_bytes.size() - offset;
-        if (length <= 0 || length > room)
+        const int64_t room = m_size - offset;
+        const bool stated = length > 0 && length <= room;
+        if (!stated)
             length = room;
         m_spots.push_back(ContainerSpot{format, offset, length});
+        m_stated.push_back(stated);
     }
+    size_t count() const { return m_spots.size(); }
+    const ContainerSpot &at(size_t i) const { return m_spots[static_cast<qsizetype>(i)]; }
+    // True when the spot's length is the one its headers gave.
+    bool stated(size_t i) const { return m_stated[i]; }
     QList<ContainerSpot> take()
     {
         std::sort(m_spots.begin(), m_spots.end(), [](const ContainerSpot &a, const ContainerSpot &b) {
@@ -86,14 +107,16 @@ public:
     }
 
 private:
-    ByteView m_bytes;
+    int64_t m_size;
     int m_max;
     QList<ContainerSpot> m_spots;
+    std::vector<bool> m_stated;
 };
 
 // ---- Checks at a signature found anywhere ----
 
-void CheckSevenZip(ByteView b, int64_t at, SpotList &spots)
+template <class Bytes>
+void CheckSevenZip(const Bytes &b, int64_t at, SpotList &spots)
 {
     // Signature, version 0.x, start-header CRC over the next-header fields.
     const auto major = b.u8(at + 6);
@@ -116,7 +139,8 @@ constexpr int kMaxRarBlocks = 1 << 18;
 
 // Where a RAR 1.5-4.x archive's chain of blocks ends: after its end block,
 // or after the last block that holds together.
-int64_t Rar4End(ByteView b, int64_t block)
+template <class Bytes>
+int64_t Rar4End(const Bytes &b, int64_t block)
 {
     for (int i = 0; i < kMaxRarBlocks; ++i) {
         const auto type = b.u8(block + 2);
@@ -147,7 +171,8 @@ int64_t Rar4End(ByteView b, int64_t block)
 }
 
 // A RAR 5 variable-length integer at `at`; its value and byte count.
-std::optional<std::pair<uint64_t, int>> Rar5Number(ByteView b, int64_t at)
+template <class Bytes>
+std::optional<std::pair<uint64_t, int>> Rar5Number(const Bytes &b, int64_t at)
 {
     uint64_t value = 0;
     for (int i = 0; i < 10; ++i) {
@@ -163,7 +188,8 @@ std::optional<std::pair<uint64_t, int>> Rar5Number(ByteView b, int64_t at)
 
 // The end of the RAR 5 block at `block` (CRC32, size, type, flags, extra
 // and data sizes), when its header's CRC holds.
-std::optional<std::pair<int64_t, uint64_t>> Rar5Block(ByteView b, int64_t block)
+template <class Bytes>
+std::optional<std::pair<int64_t, uint64_t>> Rar5Block(const Bytes &b, int64_t block)
 {
     const auto crc = b.u32(block);
     const auto size = Rar5Number(b, block + 4);
@@ -200,7 +226,8 @@ std::optional<std::pair<int64_t, uint64_t>> Rar5Block(ByteView b, int64_t block)
     return std::make_pair(end, type->first);
 }
 
-void CheckRar(ByteView b, int64_t at, SpotList &spots)
+template <class Bytes>
+void CheckRar(const Bytes &b, int64_t at, SpotList &spots)
 {
     if (b.u8(at + 6) == 0) {
         // RAR 1.5-4.x: the main header (type 0x73) with its CRC16.
@@ -209,7 +236,8 @@ void CheckRar(ByteView b, int64_t at, SpotList &spots)
         const auto size = b.u16(at + 12);
         if (!crc || !type || *type != 0x73 || !size || *size < 13 || !b.has(at + 7, *size))
             return;
-        if ((Crc32Of(b, at + 9, *size - 2) & 0xFFFF) != *crc)
+        const auto headerCrc = Crc32Of(b, at + 9, *size - 2);
+        if (!headerCrc || (*headerCrc & 0xFFFF) != *crc)
             return;
         spots.add(ContainerFormat::Rar4, at, Rar4End(b, at + 7) - at);
     } else if (b.u8(at + 6) == 1 && b.u8(at + 7) == 0) {
@@ -231,7 +259,8 @@ void CheckRar(ByteView b, int64_t at, SpotList &spots)
     }
 }
 
-void CheckCab(ByteView b, int64_t at, SpotList &spots)
+template <class Bytes>
+void CheckCab(const Bytes &b, int64_t at, SpotList &spots)
 {
     const auto reserved1 = b.u32(at + 4);
     const auto cabinetSize = b.u32(at + 8);
@@ -249,7 +278,8 @@ void CheckCab(ByteView b, int64_t at, SpotList &spots)
     spots.add(ContainerFormat::Cab, at, *cabinetSize);
 }
 
-void CheckNsis(ByteView b, int64_t siginfo, SpotList &spots)
+template <class Bytes>
+void CheckNsis(const Bytes &b, int64_t siginfo, SpotList &spots)
 {
     // The first header: flags, 0xDEADBEEF, "NullsoftInst", header length,
     // length of everything from the first header on.
@@ -262,7 +292,8 @@ void CheckNsis(ByteView b, int64_t siginfo, SpotList &spots)
     spots.add(ContainerFormat::Nsis, at, *dataLength);
 }
 
-void CheckCompound(ByteView b, int64_t at, SpotList &spots)
+template <class Bytes>
+void CheckCompound(const Bytes &b, int64_t at, SpotList &spots)
 {
     const auto major = b.u16(at + 26);
     const auto byteOrder = b.u16(at + 28);
@@ -273,7 +304,8 @@ void CheckCompound(ByteView b, int64_t at, SpotList &spots)
         spots.add(ContainerFormat::Compound, at);
 }
 
-void CheckIso(ByteView b, int64_t standard, SpotList &spots)
+template <class Bytes>
+void CheckIso(const Bytes &b, int64_t standard, SpotList &spots)
 {
     // "CD001" of the primary volume descriptor, 16 sectors in.
     const int64_t descriptor = standard - 1;
@@ -288,11 +320,13 @@ void CheckIso(ByteView b, int64_t standard, SpotList &spots)
     spots.add(ContainerFormat::Iso9660, at, length);
 }
 
-bool TarChecksumHolds(ByteView b, int64_t at)
+template <class Bytes>
+bool TarChecksumHolds(const Bytes &b, int64_t at)
 {
-    if (!b.has(at, kTarHeaderSize))
+    const ByteView range = b.range(at, kTarHeaderSize);
+    if (range.size() != kTarHeaderSize)
         return false;
-    const uint8_t *header = b.data() + at;
+    const uint8_t *header = range.data();
     uint32_t stored = 0;
     int digits = 0;
     for (int i = 148; i < 156; ++i) {
@@ -312,7 +346,8 @@ bool TarChecksumHolds(ByteView b, int64_t at)
     return digits > 0 && sum == stored;
 }
 
-void CheckTar(ByteView b, int64_t magic, SpotList &spots)
+template <class Bytes>
+void CheckTar(const Bytes &b, int64_t magic, SpotList &spots)
 {
     const int64_t at = magic - 257;
     const auto next = b.u8(magic + 5);
@@ -321,7 +356,8 @@ void CheckTar(ByteView b, int64_t magic, SpotList &spots)
     spots.add(ContainerFormat::Tar, at);
 }
 
-void CheckXz(ByteView b, int64_t at, SpotList &spots)
+template <class Bytes>
+void CheckXz(const Bytes &b, int64_t at, SpotList &spots)
 {
     const auto flags = b.u8(at + 6);
     const auto crc = b.u32(at + 8);
@@ -330,7 +366,8 @@ void CheckXz(ByteView b, int64_t at, SpotList &spots)
     spots.add(ContainerFormat::Xz, at);
 }
 
-void CheckBzip2(ByteView b, int64_t at, SpotList &spots)
+template <class Bytes>
+void CheckBzip2(const Bytes &b, int64_t at, SpotList &spots)
 {
     const auto level = b.u8(at + 3);
     if (!level || *level < '1' || *level > '9')
@@ -339,7 +376,8 @@ void CheckBzip2(ByteView b, int64_t at, SpotList &spots)
         spots.add(ContainerFormat::Bzip2, at);
 }
 
-void CheckXar(ByteView b, int64_t at, SpotList &spots)
+template <class Bytes>
+void CheckXar(const Bytes &b, int64_t at, SpotList &spots)
 {
     const auto headerSize = BigEndian16(b, at + 4);
     const auto version = BigEndian16(b, at + 6);
@@ -347,7 +385,8 @@ void CheckXar(ByteView b, int64_t at, SpotList &spots)
         spots.add(ContainerFormat::Xar, at);
 }
 
-void CheckInno(ByteView b, SpotList &spots)
+template <class Bytes>
+void CheckInno(const Bytes &b, SpotList &spots)
 {
     // innoextract reads the whole program; it starts with "MZ".
     if (b.u16(0) == 0x5A4Du)
@@ -357,7 +396,8 @@ void CheckInno(ByteView b, SpotList &spots)
 // End of central directory: the archive starts cdSize + cdOffset before
 // the central directory's end, or at 0 when a self-extractor's offsets
 // were adjusted to count from the file's start.
-void CheckZipEnd(ByteView b, int64_t end, SpotList &spots)
+template <class Bytes>
+void CheckZipEnd(const Bytes &b, int64_t end, SpotList &spots)
 {
     const auto disk = b.u16(end + 4);
     const auto cdDisk = b.u16(end + 6);
@@ -402,7 +442,8 @@ void CheckZipEnd(ByteView b, int64_t end, SpotList &spots)
 
 // ---- Formats checked only where a container is expected to start ----
 
-void CheckAtStart(ByteView b, int64_t at, SpotList &spots)
+template <class Bytes>
+void CheckAtStart(const Bytes &b, int64_t at, SpotList &spots)
 {
     if (BytesAt(b, at, "PK\x03\x04"))
         spots.add(ContainerFormat::Zip, at);
@@ -419,7 +460,8 @@ void CheckAtStart(ByteView b, int64_t at, SpotList &spots)
         spots.add(ContainerFormat::Hfs, at);
 }
 
-void CheckDmg(ByteView b, SpotList &spots)
+template <class Bytes>
+void CheckDmg(const Bytes &b, SpotList &spots)
 {
     const int64_t trailer = b.size() - kDmgTrailerSize;
     if (trailer < 0 || !BytesAt(b, trailer, "koly"))
@@ -428,18 +470,27 @@ void CheckDmg(ByteView b, SpotList &spots)
         spots.add(ContainerFormat::Dmg, 0, b.size());
 }
 
-// The first two bytes of every signature searched everywhere.
-constexpr const char *kSignaturePairList[] = {"PK", "7z", "Ra", "MS", "\xEF\xBE", "In", "rD",
-                                              "\xD0\xCF", "CD", "us", "\xFD\x37", "BZ", "xa"};
+// The first two bytes of every signature searched everywhere, with a class
+// (one bit of eight) for the nibble search below: pairs share a class only
+// where the bytes their nibbles combine into are rare.
+struct SignaturePair {
+    const char *bytes;
+    uint8_t group;
+};
+constexpr SignaturePair kSignaturePairList[] = {
+    {"PK", 1 << 0}, {"Ra", 1 << 1}, {"MS", 1 << 2}, {"In", 1 << 2}, {"rD", 1 << 3}, {"CD", 1 << 3},
+    {"7z", 1 << 4}, {"BZ", 1 << 4}, {"us", 1 << 5}, {"\xEF\xBE", 1 << 6}, {"\xD0\xCF", 1 << 6},
+    {"\xFD\x37", 1 << 6}, {"xa", 1 << 7}};
 
 // The same pairs as a 64 Ki-bit table, for the positions the SIMD sweep
-// does not cover: one lookup per position.
+// does not cover and to confirm the nibble search's candidates: one lookup
+// per position.
 class PairTable {
 public:
     constexpr PairTable()
     {
-        for (const char *pair : kSignaturePairList) {
-            const unsigned value = static_cast<uint8_t>(pair[0]) | static_cast<uint8_t>(pair[1]) << 8;
+        for (const SignaturePair &pair : kSignaturePairList) {
+            const unsigned value = static_cast<uint8_t>(pair.bytes[0]) | static_cast<uint8_t>(pair.bytes[1]) << 8;
             m_bits[value >> 6] |= uint64_t{1} << (value & 63);
         }
     }
@@ -455,20 +506,97 @@ private:
 
 constexpr PairTable kSignaturePairs;
 
+#if defined(__x86_64__)
+// For each byte of a pair, the classes its low nibble and its high nibble
+// allow: a position whose two bytes leave a class in common may start a
+// pair of that class (or a byte made of another member's nibbles, which
+// the table then turns away).
+struct NibbleTables {
+    std::array<uint8_t, 16> low[2]{};
+    std::array<uint8_t, 16> high[2]{};
+    constexpr NibbleTables()
+    {
+        for (const SignaturePair &pair : kSignaturePairList) {
+            for (int i = 0; i < 2; ++i) {
+                const auto byte = static_cast<uint8_t>(pair.bytes[i]);
+                low[i][byte & 15] |= pair.group;
+                high[i][byte >> 4] |= pair.group;
+            }
+        }
+    }
+};
+
+constexpr NibbleTables kNibbles;
+
+#define TORVANE_AVX2 __attribute__((target("avx2")))
+
+TORVANE_AVX2 inline __m256i NibbleTable(const std::array<uint8_t, 16> &table)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(table.data())));
+}
+
+// The classes each of 32 bytes may belong to, by its two nibbles.
+TORVANE_AVX2 inline __m256i NibbleClasses(__m256i bytes, __m256i lowTable, __m256i highTable)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_shuffle_epi8(lowTable, _mm256_and_si256(bytes, nibble));
+    const __m256i high = _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    return _mm256_and_si256(low, high);
+}
+
+// NextSignaturePair with AVX2 up to the last whole block: 32 positions at
+// a time, each judged by four table lookups (pshufb) whatever the number
+// of pairs. Returns the pair found, or where the blocks end.
+TORVANE_AVX2 int64_t NextSignaturePairAvx2(const uint8_t *data, int64_t from, int64_t last)
+{
+    const __m256i firstLow = NibbleTable(kNibbles.low[0]);
+    const __m256i firstHigh = NibbleTable(kNibbles.high[0]);
+    const __m256i secondLow = NibbleTable(kNibbles.low[1]);
+    const __m256i secondHigh = NibbleTable(kNibbles.high[1]);
+    // A block reads 33 bytes: its 32 positions and the byte after the last.
+    while (from + 32 <= last) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + from));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + from + 1));
+        const __m256i both = _mm256_and_si256(NibbleClasses(here, firstLow, firstHigh),
+                                              NibbleClasses(next, secondLow, secondHigh));
+        auto mask = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(both, _mm256_setzero_si256())));
+        for (; mask; mask &= mask - 1) {
+            const int64_t at = from + __builtin_ctz(mask);
+            if (kSignaturePairs.has(data + at))
+                return at;
+        }
+        from += 32;
+    }
+    return from;
+}
+
+#undef TORVANE_AVX2
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // The first position in [from, last) where a signature's first two bytes
-// start, else `last`; the byte after `last` - 1 must be readable. Sixteen
-// positions at a time with SSE2 (part of the x86-64 baseline): a pair is
-// rare in any data, so nearly every block is passed over whole, where a
-// lookup per byte would cost several times the read of the source.
+// start, else `last`; the byte after `last` - 1 must be readable. Many
+// positions at a time (AVX2 where the processor has it, else SSE2, part of
+// the x86-64 baseline): a pair is rare in any data, so nearly every block
+// is passed over whole, where a lookup per byte would cost several times
+// the read of the source.
 int64_t NextSignaturePair(const uint8_t *data, int64_t from, int64_t last)
 {
+#if defined(__x86_64__)
+    if (kHaveAvx2) {
+        from = NextSignaturePairAvx2(data, from, last);
+        if (from < last && kSignaturePairs.has(data + from))
+            return from;
+    }
+#endif
 #if defined(__SSE2__)
     constexpr size_t kPairs = std::size(kSignaturePairList);
     __m128i firsts[kPairs];
     __m128i seconds[kPairs];
     for (size_t k = 0; k < kPairs; ++k) {
-        firsts[k] = _mm_set1_epi8(kSignaturePairList[k][0]);
-        seconds[k] = _mm_set1_epi8(kSignaturePairList[k][1]);
+        firsts[k] = _mm_set1_epi8(kSignaturePairList[k].bytes[0]);
+        seconds[k] = _mm_set1_epi8(kSignaturePairList[k].bytes[1]);
     }
     // A block reads 17 bytes: its 16 positions and the byte after the last.
     while (from + 16 <= last) {
@@ -488,97 +616,192 @@ int64_t NextSignaturePair(const uint8_t *data, int64_t from, int64_t last)
     return from;
 }
 
-// Checks the signature that starts at `i`, if one does.
-void CheckSignatureAt(ByteView bytes, int64_t i, SpotList &spots, bool &innoSeen)
+// Checks the signature that starts at `i` of `here`, if one does: at `at`
+// of `bytes`, which `here` is part of.
+template <class Bytes>
+void CheckSignatureAt(ByteView here, int64_t i, const Bytes &bytes, int64_t at, SpotList &spots, bool &innoSeen)
 {
-    const uint8_t *data = bytes.data();
-    switch (data[i]) {
+    switch (here.data()[i]) {
     case 'P':
-        if (BytesAt(bytes, i, "PK\x05\x06"))
-            CheckZipEnd(bytes, i, spots);
+        if (BytesAt(here, i, "PK\x05\x06"))
+            CheckZipEnd(bytes, at, spots);
         break;
     case '7':
-        if (BytesAt(bytes, i, "7z\xBC\xAF\x27\x1C"))
-            CheckSevenZip(bytes, i, spots);
+        if (BytesAt(here, i, "7z\xBC\xAF\x27\x1C"))
+            CheckSevenZip(bytes, at, spots);
         break;
     case 'R':
-        if (BytesAt(bytes, i, "Rar!\x1A\x07"))
-            CheckRar(bytes, i, spots);
+        if (BytesAt(here, i, "Rar!\x1A\x07"))
+            CheckRar(bytes, at, spots);
         break;
     case 'M':
-        if (BytesAt(bytes, i, "MSCF"))
-            CheckCab(bytes, i, spots);
+        if (BytesAt(here, i, "MSCF"))
+            CheckCab(bytes, at, spots);
         break;
     case 0xEF:
-        if (BytesAt(bytes, i, "\xEF\xBE\xAD\xDENullsoftInst"))
-            CheckNsis(bytes, i, spots);
+        if (BytesAt(here, i, "\xEF\xBE\xAD\xDENullsoftInst"))
+            CheckNsis(bytes, at, spots);
         break;
     case 'I':
-        if (!innoSeen && BytesAt(bytes, i, "Inno Setup Setup Data (")) {
+        if (!innoSeen && BytesAt(here, i, "Inno Setup Setup Data (")) {
             innoSeen = true;
             CheckInno(bytes, spots);
         }
         break;
     case 'r':
         // The setup loader's offset table: "rDlPtS" + two digits + 87 65 56 78.
-        if (!innoSeen && BytesAt(bytes, i, "rDlPtS") && BytesAt(bytes, i + 8, "\x87\x65\x56\x78")) {
+        if (!innoSeen && BytesAt(here, i, "rDlPtS") && BytesAt(here, i + 8, "\x87\x65\x56\x78")) {
             innoSeen = true;
             CheckInno(bytes, spots);
         }
         break;
     case 0xD0:
-        if (BytesAt(bytes, i, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-            CheckCompound(bytes, i, spots);
+        if (BytesAt(here, i, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+            CheckCompound(bytes, at, spots);
         break;
     case 'C':
-        if (BytesAt(bytes, i, "CD001"))
-            CheckIso(bytes, i, spots);
+        if (BytesAt(here, i, "CD001"))
+            CheckIso(bytes, at, spots);
         break;
     case 'u':
-        if (BytesAt(bytes, i, "ustar"))
-            CheckTar(bytes, i, spots);
+        if (BytesAt(here, i, "ustar"))
+            CheckTar(bytes, at, spots);
         break;
     case 0xFD:
-        if (BytesAt(bytes, i, "\xFD" "7zXZ\x00"))
-            CheckXz(bytes, i, spots);
+        if (BytesAt(here, i, "\xFD" "7zXZ\x00"))
+            CheckXz(bytes, at, spots);
         break;
     case 'B':
-        if (BytesAt(bytes, i, "BZh"))
-            CheckBzip2(bytes, i, spots);
+        if (BytesAt(here, i, "BZh"))
+            CheckBzip2(bytes, at, spots);
         break;
     case 'x':
-        if (BytesAt(bytes, i, "xar!"))
-            CheckXar(bytes, i, spots);
+        if (BytesAt(here, i, "xar!"))
+            CheckXar(bytes, at, spots);
         break;
     default:
         break;
     }
 }
 
-} // namespace
-
-QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots, const std::function<void(int64_t)> &swept)
+// The checks made before the search: at the start, at the start of an
+// executable's overlay, and the trailer at the end.
+template <class Bytes>
+void CheckStartAndEnd(const Bytes &bytes, SpotList &spots)
 {
-    SpotList spots(bytes, maxSpots);
     CheckAtStart(bytes, 0, spots);
     if (const auto overlay = ExecutableOverlayOffset(bytes))
         CheckAtStart(bytes, *overlay, spots);
     CheckDmg(bytes, spots);
+}
 
+// Searches positions [from, last) of `here`, whose byte `last` is readable;
+// `base` is the offset of `here` in `bytes`.
+template <class Bytes>
+void SearchPositions(ByteView here, int64_t from, int64_t last, const Bytes &bytes, int64_t base, SpotList &spots,
+                     bool &innoSeen)
+{
+    for (int64_t i = NextSignaturePair(here.data(), from, last); i < last && !spots.full();
+         i = NextSignaturePair(here.data(), i + 1, last))
+        CheckSignatureAt(here, i, bytes, base + i, spots, innoSeen);
+}
+
+bool CoversWholeSource(const ContainerSpot &spot, int64_t size)
+{
+    return spot.offset == 0 && spot.length == size
+           && (spot.format == ContainerFormat::Iso9660 || spot.format == ContainerFormat::SevenZip
+               || spot.format == ContainerFormat::Zip);
+}
+
+} // namespace
+
+QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots)
+{
+    SpotList spots(bytes.size(), maxSpots);
+    CheckStartAndEnd(bytes, spots);
     bool innoSeen = false;
-    const uint8_t *data = bytes.data();
-    const int64_t size = bytes.size();
-    // In steps, so that `swept` hears of progress even where no pair is.
-    constexpr int64_t kStep = int64_t{8} << 20;
-    for (int64_t from = 0; from < size - 1 && !spots.full(); from += kStep) {
-        const int64_t last = std::min(size - 1, from + kStep);
-        for (int64_t i = NextSignaturePair(data, from, last); i < last && !spots.full();
-             i = NextSignaturePair(data, i + 1, last))
-            CheckSignatureAt(bytes, i, spots, innoSeen);
-        if (swept)
-            swept(last);
-    }
+    if (bytes.size() > 1)
+        SearchPositions(bytes, 0, bytes.size() - 1, bytes, 0, spots, innoSeen);
     return spots.take();
+}
+
+struct ContainerSearch::State {
+    State(ScanBytes &source, int maxSpots) : reads(source), spots(source.length(), maxSpots) {}
+    WindowedReads reads;
+    SpotList spots;
+    bool innoSeen = false;
+    int64_t searchedTo = 0;
+    std::optional<ContainerSpot> covering;
+};
+
+ContainerSearch::ContainerSearch(ScanBytes &source, int maxSpots)
+    : m_source(source), m_state(std::make_unique<State>(source, maxSpots))
+{
+    CheckStartAndEnd(m_state->reads, m_state->spots);
+}
+
+ContainerSearch::~ContainerSearch() = default;
+
+void ContainerSearch::search(const ScanSpan &stretch, int64_t to)
+{
+    State &state = *m_state;
+    const int64_t size = m_source.length();
+    // The last position has no pair after it; a stretch that stops short of
+    // the end holds the bytes after `to` that a signature at `to` - 1 needs.
+    to = std::min(to, size - 1);
+    const int64_t from = std::max(state.searchedTo, stretch.offset);
+    if (from >= to || stretch.size <= 0 || state.spots.full()) {
+        state.searchedTo = std::max(state.searchedTo, to);
+        return;
+    }
+    const ByteView here(stretch.data, stretch.size);
+    const size_t before = state.spots.count();
+    SearchPositions(here, from - stretch.offset, to - stretch.offset, state.reads, stretch.offset, state.spots,
+                    state.innoSeen);
+    state.searchedTo = to;
+    for (size_t i = before; i < state.spots.count() && !state.covering; ++i) {
+        if (state.spots.stated(i) && CoversWholeSource(state.spots.at(i), size))
+            state.covering = state.spots.at(i);
+    }
+}
+
+void ContainerSearch::searchRest()
+{
+    for (int64_t offset = m_state->searchedTo; offset < m_source.length() - 1 && !done() && !StopRequested();) {
+        int64_t step = 0;
+        const ScanSpan stretch = m_source.stretch(offset, &step);
+        if (step <= 0 || m_source.failed())
+            return;
+        search(stretch, offset + step);
+        offset += step;
+    }
+}
+
+bool ContainerSearch::done() const
+{
+    return m_state->spots.full() || m_state->searchedTo >= m_source.length() - 1 || m_source.failed();
+}
+
+int64_t ContainerSearch::searchedTo() const
+{
+    return m_state->searchedTo;
+}
+
+std::optional<ContainerSpot> ContainerSearch::coveringWholeSource() const
+{
+    return m_state->covering;
+}
+
+QList<ContainerSpot> ContainerSearch::take()
+{
+    return m_state->spots.take();
+}
+
+QList<ContainerSpot> FindContainers(ScanBytes &source, int maxSpots)
+{
+    ContainerSearch search(source, maxSpots);
+    search.searchRest();
+    return search.take();
 }
 
 bool SpotInside(const ContainerSpot &spot, const ContainerSpot &outer)

@@ -4,12 +4,14 @@
 // checked against the fields that follow them.
 
 #include "common/ByteView.h"
+#include "common/ScanBytes.h"
 #include "containers/ContainerFormat.h"
 
 #include <QList>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <optional>
 
 namespace torvane {
 
@@ -30,11 +32,46 @@ inline constexpr int kMaxContainerSpots = 256;
 // start and at the start of an executable overlay; the others anywhere.
 // An Inno Setup installer and a DMG image are named at offset 0: their
 // readers take the whole file. A ZIP is found from its end record.
-// `swept`, when given, is told now and then how far the signature search
-// has gone: a caller reading a mapped file may let the pages before that
-// go (the checks may read some of them again).
-QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots = kMaxContainerSpots,
-                                    const std::function<void(int64_t)> &swept = {});
+QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots = kMaxContainerSpots);
+
+// The same search over a source read stretch by stretch: the stretches
+// come from the caller, who reads them anyway (the movie scan), and the
+// checks after each signature read the few bytes they need through
+// ScanBytes::readInto. Gives the same spots in the same order as the
+// search over all the bytes at once.
+class ContainerSearch {
+public:
+    // Makes the checks at the start, at the overlay and at the end.
+    explicit ContainerSearch(ScanBytes &source, int maxSpots = kMaxContainerSpots);
+    ~ContainerSearch();
+    ContainerSearch(const ContainerSearch &) = delete;
+    ContainerSearch &operator=(const ContainerSearch &) = delete;
+
+    // Searches the positions from where the search stands up to `to` on
+    // `stretch`, which holds them from stretch.offset on and the bytes a
+    // signature at `to` - 1 needs after them (or runs to the source's end);
+    // positions skipped before stretch.offset hold no signature (a hole).
+    void search(const ScanSpan &stretch, int64_t to);
+    // Searches what is left, reading it through ScanBytes::stretch().
+    void searchRest();
+    // True once the search reached the end, the spot limit, or a read failed.
+    bool done() const;
+    int64_t searchedTo() const;
+    // A ZIP, 7z or ISO at offset 0 whose headers say it takes the whole
+    // source: its back end reads all of it, so what lies inside needs no
+    // search of its own.
+    std::optional<ContainerSpot> coveringWholeSource() const;
+    // The spots found so far, as FindContainers gives them.
+    QList<ContainerSpot> take();
+
+private:
+    struct State;
+    ScanBytes &m_source;
+    std::unique_ptr<State> m_state;
+};
+
+// FindContainers over all of `source`, read stretch by stretch.
+QList<ContainerSpot> FindContainers(ScanBytes &source, int maxSpots = kMaxContainerSpots);
 
 // True when the spot lies inside [offset, offset + length) of `outer`: the
 // container's bytes are part of the outer one's, which is read instead.

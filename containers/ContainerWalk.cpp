@@ -24,11 +24,16 @@ public:
         m_clock.start();
     }
 
-    void bytes(ByteView view, const QString &path, const QByteArray &owner, const QStringList &inside, int depth,
-               const std::function<void(int64_t)> &swept = {})
+    void bytes(ByteView view, const QString &path, const QByteArray &owner, const QStringList &inside, int depth)
+    {
+        spots(FindContainers(view), path, owner, inside, depth);
+    }
+
+    void spots(const QList<ContainerSpot> &found, const QString &path, const QByteArray &owner,
+               const QStringList &inside, int depth)
     {
         QList<ContainerSpot> opened;
-        for (const ContainerSpot &spot : FindContainers(view, kMaxContainerSpots, swept)) {
+        for (const ContainerSpot &spot : found) {
             if (m_stopped)
                 return;
             if (std::any_of(opened.begin(), opened.end(),
@@ -63,6 +68,8 @@ public:
             }
             ++m_report.containersOpened;
             opened.push_back(spot);
+            if (depth == 0)
+                m_report.opened.push_back(spot);
             if (container->membersCut())
                 limit(QStringLiteral("%1: the %2 at offset %3 has more than %4 members: the rest are skipped")
                           .arg(Where(inside), ContainerFormatName(spot.format))
@@ -141,14 +148,22 @@ private:
 } // namespace
 
 ContainerWalkReport WalkContainers(ByteView bytes, const QString &path, ContainerVisitor &visitor,
-                                   const ContainerLimits &limits, const std::function<void(int64_t)> &swept)
+                                   const ContainerLimits &limits)
 {
     Walk walk(visitor, limits);
     // Without a file, the walk reads the caller's bytes in place.
     const QByteArray owner = path.isEmpty() ? QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
                                                                       static_cast<qsizetype>(bytes.size()))
                                             : QByteArray();
-    walk.bytes(bytes, path, owner, {}, 0, swept);
+    walk.bytes(bytes, path, owner, {}, 0);
+    return walk.report();
+}
+
+ContainerWalkReport WalkContainers(const QList<ContainerSpot> &spots, const QString &path,
+                                   ContainerVisitor &visitor, const ContainerLimits &limits)
+{
+    Walk walk(visitor, limits);
+    walk.spots(spots, path, QByteArray(), {}, 0);
     return walk.report();
 }
 

@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 
 namespace torvane {
 
@@ -55,15 +54,20 @@ struct ContainerWalkReport {
     // container at all (a signature by chance in a program), so these are
     // for the log rather than the user.
     QStringList unreadable;
+    // The containers opened in the walked bytes themselves (not in members).
+    QList<ContainerSpot> opened;
 };
 
 // Walks the containers in `bytes`. When `path` names the file whose whole
 // content `bytes` are, containers are read from the file in place (out of
 // process readers get the file itself); else from memory. `bytes` must
-// stay valid during the walk. `swept` hears how far the search of `bytes`
-// themselves has gone (see FindContainers).
+// stay valid during the walk.
 ContainerWalkReport WalkContainers(ByteView bytes, const QString &path, ContainerVisitor &visitor,
-                                   const ContainerLimits &limits = {},
-                                   const std::function<void(int64_t)> &swept = {});
+                                   const ContainerLimits &limits = {});
+
+// Walks the containers at `spots` of the file at `path` (found there by
+// ContainerSearch), read from the file in place.
+ContainerWalkReport WalkContainers(const QList<ContainerSpot> &spots, const QString &path,
+                                   ContainerVisitor &visitor, const ContainerLimits &limits = {});
 
 } // namespace torvane

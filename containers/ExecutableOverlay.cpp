@@ -12,7 +12,8 @@ constexpr int kMaxPeSections = 96;
 // ELF tables of more entries than this are no real program's.
 constexpr int kMaxElfEntries = 4096;
 
-std::optional<int64_t> PeImageEnd(ByteView bytes)
+template <class Bytes>
+std::optional<int64_t> PeImageEnd(const Bytes &bytes)
 {
     const auto peOffset = bytes.u32(0x3C);
     if (!peOffset || bytes.u32(*peOffset) != 0x00004550u)  // "PE\0\0"
@@ -36,7 +37,8 @@ std::optional<int64_t> PeImageEnd(ByteView bytes)
     return end;
 }
 
-std::optional<int64_t> ElfImageEnd(ByteView bytes)
+template <class Bytes>
+std::optional<int64_t> ElfImageEnd(const Bytes &bytes)
 {
     const auto elfClass = bytes.u8(4);
     const auto dataOrder = bytes.u8(5);
@@ -90,9 +92,8 @@ std::optional<int64_t> ElfImageEnd(ByteView bytes)
     return end;
 }
 
-} // namespace
-
-std::optional<int64_t> ExecutableOverlayOffset(ByteView bytes)
+template <class Bytes>
+std::optional<int64_t> OverlayOffset(const Bytes &bytes)
 {
     std::optional<int64_t> end;
     if (bytes.u16(0) == 0x5A4Du)  // "MZ"
@@ -102,6 +103,18 @@ std::optional<int64_t> ExecutableOverlayOffset(ByteView bytes)
     if (!end || *end >= bytes.size())
         return std::nullopt;
     return end;
+}
+
+} // namespace
+
+std::optional<int64_t> ExecutableOverlayOffset(ByteView bytes)
+{
+    return OverlayOffset(bytes);
+}
+
+std::optional<int64_t> ExecutableOverlayOffset(const WindowedReads &bytes)
+{
+    return OverlayOffset(bytes);
 }
 
 } // namespace torvane

@@ -4,6 +4,7 @@
 // program or after the last segment and section table of an ELF program.
 
 #include "common/ByteView.h"
+#include "common/WindowedReads.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,5 +15,7 @@ namespace torvane {
 // program that starts the bytes; nothing when they start with neither, the
 // headers do not hold together, or nothing follows the image.
 std::optional<int64_t> ExecutableOverlayOffset(ByteView bytes);
+// The same for a source read through a window: only the headers are read.
+std::optional<int64_t> ExecutableOverlayOffset(const WindowedReads &bytes);
 
 } // namespace torvane

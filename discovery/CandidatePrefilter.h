@@ -4,7 +4,7 @@
 // do not cost a read of that length.
 
 #include "discovery/ScanBudget.h"
-#include "discovery/ScanBytes.h"
+#include "common/ScanBytes.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "containers/ContainerWalk.h"
 #include "discovery/DiscoveryLog.h"
 #include "discovery/ExeScanner.h"
-#include "discovery/MappedSource.h"
+#include "discovery/FileScanBytes.h"
 #include "discovery/ProvenanceSink.h"
 
 namespace torvane {
@@ -39,6 +39,21 @@ private:
     bool m_limitTold = false;
 };
 
+// Adds what a second walk of the same source found to the first one's report.
+void AddWalk(ContainerWalkReport &report, const ContainerWalkReport &more)
+{
+    report.containersOpened += more.containersOpened;
+    report.membersUnpacked += more.membersUnpacked;
+    report.bytesDecoded += more.bytesDecoded;
+    report.limitHit = report.limitHit || more.limitHit;
+    for (const QString &problem : more.problems) {
+        if (!report.problems.contains(problem))
+            report.problems.push_back(problem);
+    }
+    report.unreadable += more.unreadable;
+    report.opened += more.opened;
+}
+
 void ReportWalk(const QString &path, const ContainerWalkReport &report)
 {
     for (const QString &spot : report.unreadable)
@@ -54,23 +69,40 @@ void ReportWalk(const QString &path, const ContainerWalkReport &report)
 
 void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
 {
-    // A source that cannot be mapped is still scanned: the scan reports
-    // why it cannot be read.
-    MappedSource source;
-    const bool mapped = source.map(path) == 0 && source.bytes().size() > 0;
-    FoundMovies found;
-    bool readWhole = false;
-    {
-        ProvenanceSink own(sink, found, {}, std::nullopt, mapped ? source.bytes() : ByteView(), false);
-        readWhole = FindMoviesInExe(path, own);
-    }
-    // A source that changed while it was read lists nothing of its
-    // containers either: the mapping may hold the old bytes or none.
-    if (!mapped || !readWhole || StopRequested())
+    FileScanBytes source;
+    bool nothingToScan = false;
+    if (!OpenSourceForScan(path, source, &nothingToScan))
         return;
+    const qsizetype before = sink.held();
+    FoundMovies found;
+    // The containers are searched on the stretches the movie scan reads.
+    ContainerSearch containers(source);
+    {
+        ProvenanceSink own(sink, found, source);
+        if (!FindMoviesInOpenedSource(path, source, own, &containers))
+            return;
+    }
+    if (StopRequested())
+        return;
+    const QList<ContainerSpot> spots = containers.take();
     MemberScan scan(sink, found);
-    ReportWalk(path, WalkContainers(source.bytes(), path, scan, {},
-                                    [&source](int64_t swept) { source.release(swept); }));
+    ContainerWalkReport report = WalkContainers(spots, path, scan);
+    const std::optional<ContainerSpot> covering = containers.coveringWholeSource();
+    if (covering && !report.opened.contains(*covering) && !StopRequested()) {
+        // The container that was to read all of the source did not open:
+        // what lies inside it is searched for and opened after all.
+        QList<ContainerSpot> rest = FindContainers(source);
+        rest.removeIf([&](const ContainerSpot &spot) { return spots.contains(spot); });
+        AddWalk(report, WalkContainers(rest, path, scan));
+    }
+    // The walk read the source again: one that changed meanwhile lists
+    // nothing, as one that changed during the scan.
+    if (source.failed() || !source.stillAsOpened()) {
+        sink.withdrawTo(before);
+        ReportUnreadSource(path, source);
+        return;
+    }
+    ReportWalk(path, report);
 }
 
 } // namespace torvane

@@ -3,6 +3,7 @@
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
+#include "containers/ContainerFinder.h"
 #include "discovery/CandidatePrefilter.h"
 #include "discovery/FileScanBytes.h"
 #include "discovery/MovieCandidate.h"
@@ -31,12 +32,20 @@ bool Stopping(const ScanSession &session)
 
 using SignatureFinder = const uint8_t *(*)(const uint8_t *, const uint8_t *);
 
+// Whether the container search still wants the stretches: not once it is
+// done, nor once a container that takes the whole source was found.
+bool Searching(const ContainerSearch *containers)
+{
+    return containers && !containers->done() && !containers->coveringWholeSource();
+}
+
 // Hands every hit of `find` from `from` on to `onHit(offset, hit)`, in
-// order, stretch by stretch. False when the source failed, the budget is
-// spent, a stop was requested or `onHit` said stop.
+// order, stretch by stretch, and each stretch to `containers` when given.
+// False when the source failed, the budget is spent, a stop was requested
+// or `onHit` said stop.
 template <typename OnHit>
 bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, const SearchedBytes &where,
-           const ScanSession &session, OnHit onHit)
+           const ScanSession &session, OnHit onHit, ContainerSearch *containers = nullptr)
 {
     // Only the source's own bytes count towards how far the scan has come.
     ScanProgress *progress = where.depth == 0 ? ThreadScanProgress() : nullptr;
@@ -49,6 +58,11 @@ bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, const SearchedB
         const ScanSpan stretch = bytes.stretch(offset, &step);
         if (step <= 0 || bytes.failed())
             return false;
+        if (Searching(containers)) {
+            containers->search(stretch, offset + step);
+            if (bytes.failed())
+                return false;
+        }
         // The stretch may begin after `offset`, where the source skipped bytes.
         const uint8_t *stepEnd = stretch.data + (offset + step - stretch.offset);
         for (const uint8_t *hit = find(stretch.data, stretch.end()); hit && hit < stepEnd;
@@ -93,8 +107,10 @@ bool JudgeCandidate(ScanBytes &bytes, int64_t offset, const SearchedBytes &where
 
 // One sweep finds every signature: plain candidates are handled as they
 // come, compressed ones (zlib or LZMA) afterwards, which gives the same
-// order as two full passes. False when the scan did not finish.
-bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &session)
+// order as two full passes; `containers`, when given, searches the same
+// stretches. False when the scan did not finish.
+bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &session,
+                ContainerSearch *containers = nullptr)
 {
     std::vector<int64_t> compressed;
     int64_t resumeCompressed = -1;
@@ -109,7 +125,7 @@ bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &sessi
                     resumeCompressed = offset;
             }
             return true;
-        });
+        }, containers);
     if (!swept)
         return false;
     for (const int64_t offset : compressed) {
@@ -122,6 +138,8 @@ bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &sessi
                  [&](int64_t offset, const uint8_t *) { return JudgeCandidate(bytes, offset, where, session); });
 }
 
+} // namespace
+
 void ReportUnreadSource(const QString &path, const FileScanBytes &source)
 {
     if (source.changed())
@@ -129,8 +147,6 @@ void ReportUnreadSource(const QString &path, const FileScanBytes &source)
     else if (source.readError() != 0)
         ReportSourceError(path, source.readError());
 }
-
-} // namespace
 
 QString SourceChangedText()
 {
@@ -157,46 +173,83 @@ ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t so
     return session.budget.limit();
 }
 
-bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit)
+namespace {
+
+// The scan of a source opened already; see ScanMoviesInFile. Once the
+// movies are found, the container search goes on to the end where the
+// scan stopped early on a spent budget.
+bool ScanOpenedSource(const QString &path, FileScanBytes &source, MovieSink &sink, ScanLimit *limit,
+                      ContainerSearch *containers)
 {
     if (limit)
         *limit = ScanLimit::None;
-    FileScanBytes source;
+    ScanSession session(sink, source.length());
+    SearchedBytes where;
+    where.source_length = source.length();
+    const bool finished = ScanMovies(source, where, session, containers);
+    if (limit)
+        *limit = session.budget.limit();
+    // A spent budget ends the scan early on purpose: what it found stands.
+    const bool whole = finished || (session.budget.spent() && !source.failed() && !StopRequested());
+    if (whole && Searching(containers))
+        containers->searchRest();
+    if (whole && !source.failed() && source.stillAsOpened())
+        return true;
+    ReportUnreadSource(path, source);
+    return false;
+}
+
+} // namespace
+
+bool OpenSourceForScan(const QString &path, FileScanBytes &source, bool *nothingToScan)
+{
+    *nothingToScan = false;
     switch (source.open(path)) {
     case FileScanBytes::Opened::NotASource:
-        return true;
+        *nothingToScan = true;
+        return false;
     case FileScanBytes::Opened::Failed:
         ReportUnreadSource(path, source);
         return false;
     case FileScanBytes::Opened::Yes:
         break;
     }
-    ScanSession session(sink, source.length());
-    SearchedBytes where;
-    where.source_length = source.length();
-    const bool finished = ScanMovies(source, where, session);
-    if (limit)
-        *limit = session.budget.limit();
-    // A spent budget ends the scan early on purpose: what it found stands.
-    const bool whole = finished || (session.budget.spent() && !source.failed() && !StopRequested());
-    if (whole && source.stillAsOpened())
-        return true;
-    ReportUnreadSource(path, source);
-    return false;
+    return true;
 }
 
-bool FindMoviesInExe(const QString &path, MovieSink &sink)
+bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit)
+{
+    if (limit)
+        *limit = ScanLimit::None;
+    FileScanBytes source;
+    bool nothingToScan = false;
+    if (!OpenSourceForScan(path, source, &nothingToScan))
+        return nothingToScan;
+    return ScanOpenedSource(path, source, sink, limit, nullptr);
+}
+
+bool FindMoviesInOpenedSource(const QString &path, FileScanBytes &source, MovieSink &sink,
+                              ContainerSearch *containers)
 {
     // Found movies stay listed only once the whole source was read as it
     // was: nothing half-read is listed.
     const qsizetype before = sink.held();
     ScanLimit limit = ScanLimit::None;
-    if (!ScanMoviesInFile(path, sink, &limit)) {
+    if (!ScanOpenedSource(path, source, sink, &limit, containers)) {
         sink.withdrawTo(before);
         return false;
     }
     ReportScanLimit(path, limit);
     return true;
+}
+
+bool FindMoviesInExe(const QString &path, MovieSink &sink)
+{
+    FileScanBytes source;
+    bool nothingToScan = false;
+    if (!OpenSourceForScan(path, source, &nothingToScan))
+        return nothingToScan;
+    return FindMoviesInOpenedSource(path, source, sink, nullptr);
 }
 
 void FindMoviesInExe(const QString &path, MovieList *list)

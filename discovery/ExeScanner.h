@@ -1,6 +1,8 @@
 #pragma once
 // Finds the SWF movies that lie anywhere inside a source file.
 
+#include "containers/ContainerFinder.h"
+#include "discovery/FileScanBytes.h"
 #include "discovery/MovieSink.h"
 #include "discovery/ScanBudget.h"
 #include "discovery/ScanSession.h"
@@ -41,6 +43,23 @@ bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit = n
 // back what it took from this scan (MovieSink::withdrawTo) and the answer is
 // false.
 bool FindMoviesInExe(const QString &path, MovieSink &sink);
+
+// Opens the file at `path` for a scan. False when there is nothing to scan
+// (`nothingToScan` set: it cannot be opened, is a folder or is empty; a
+// missing file was reported when its kind was probed) or it cannot be read
+// (reported).
+bool OpenSourceForScan(const QString &path, FileScanBytes &source, bool *nothingToScan);
+
+// FindMoviesInExe over `source`, opened from `path` by the caller, who may
+// read it again afterwards. `containers`, when given (made over `source`),
+// searches the stretches the scan reads, and searches on alone past where
+// a spent budget stopped the scan.
+bool FindMoviesInOpenedSource(const QString &path, FileScanBytes &source, MovieSink &sink,
+                              ContainerSearch *containers);
+
+// Tells the user why `source` could not be read: it changed while it was
+// read (SourceChangedText), or a read failed.
+void ReportUnreadSource(const QString &path, const FileScanBytes &source);
 
 // Scans the file at `path` and appends the movies found, each in a temporary
 // file; nothing when the scan did not finish. Given no list, does nothing.

@@ -14,9 +14,6 @@ namespace torvane {
 
 namespace {
 
-// pread() moves at most about 2 GiB per call; smaller pieces change nothing.
-constexpr int64_t kReadPiece = int64_t{1} << 30;
-
 bool SameTime(const timespec &a, const timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -63,23 +60,16 @@ int64_t FileScanBytes::clipped(int64_t offset, int64_t wanted) const
 
 bool FileScanBytes::readExactly(uint8_t *to, int64_t offset, int64_t n)
 {
-    while (n > 0) {
-        const ssize_t got = ::pread(m_fd.get(), to, static_cast<size_t>(std::min(n, kReadPiece)), offset);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = errno;
-            return false;
-        }
-        if (got == 0) {
-            m_changed = true;
-            return false;
-        }
-        to += got;
-        offset += got;
-        n -= got;
-    }
-    return true;
+    return noted(ReadFully(m_fd.get(), to, offset, n));
+}
+
+bool FileScanBytes::noted(const FullRead &read)
+{
+    if (read.error != 0)
+        m_error = read.error;
+    if (read.endedEarly)
+        m_changed = true;
+    return static_cast<bool>(read);
 }
 
 int64_t FileScanBytes::nextData(int64_t offset) const
@@ -105,20 +95,32 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     }
     const int64_t size = clipped(offset, kStep + kOverlap);
     m_stretch.reserve(kStep + kOverlap);
-    uint8_t *to = m_stretch.data.get();
-    // What the last stretch read beyond its step is kept, not read again.
-    int64_t kept = 0;
-    if (m_stretch.size > 0 && offset > m_stretch.offset && offset < m_stretch.offset + m_stretch.size) {
-        kept = std::min(m_stretch.offset + m_stretch.size - offset, size);
-        std::memmove(to, to + (offset - m_stretch.offset), static_cast<size_t>(kept));
-    }
+    const int64_t before = m_stretch.offset;
+    const int64_t beforeSize = m_stretch.size;
     m_stretch.size = 0;
-    if (!readExactly(to + kept, offset + kept, size - kept))
-        return {};
+    if (m_ahead.reading(offset, size)) {
+        if (!noted(m_ahead.take(m_stretch.data)))
+            return {};
+    } else {
+        m_ahead.cancel();
+        uint8_t *to = m_stretch.data.get();
+        // What the last stretch read beyond its step is kept, not read again.
+        int64_t kept = 0;
+        if (beforeSize > 0 && offset > before && offset < before + beforeSize) {
+            kept = std::min(before + beforeSize - offset, size);
+            std::memmove(to, to + (offset - before), static_cast<size_t>(kept));
+        }
+        if (!readExactly(to + kept, offset + kept, size - kept))
+            return {};
+    }
     m_stretch.offset = offset;
     m_stretch.size = size;
-    *step = (offset - from) + (offset + size == m_length ? size : size - kOverlap);
-    return {to, size, offset};
+    const bool last = offset + size == m_length;
+    // The next stretch most likely starts where this one's step ends.
+    if (!last)
+        m_ahead.start(m_fd.get(), offset + size - kOverlap, clipped(offset + size - kOverlap, kStep + kOverlap));
+    *step = (offset - from) + (last ? size : size - kOverlap);
+    return {m_stretch.data.get(), size, offset};
 }
 
 bool FileScanBytes::holds(int64_t offset, int64_t wanted) const
@@ -143,6 +145,19 @@ ScanSpan FileScanBytes::bytesAt(int64_t offset, int64_t wanted)
     m_candidate.offset = offset;
     m_candidate.size = n;
     return {m_candidate.data.get(), n, offset};
+}
+
+bool FileScanBytes::readInto(int64_t offset, int64_t n, uint8_t *to)
+{
+    if (failed() || offset < 0 || n < 0 || clipped(offset, n) < n)
+        return false;
+    for (const Buffer *held : {&m_stretch, &m_candidate}) {
+        if (held->covers(offset, n)) {
+            std::memcpy(to, held->data.get() + (offset - held->offset), static_cast<size_t>(n));
+            return true;
+        }
+    }
+    return readExactly(to, offset, n);
 }
 
 bool FileScanBytes::stillAsOpened()

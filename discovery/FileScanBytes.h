@@ -1,10 +1,12 @@
 #pragma once
 // A source file read for the scan through one reused buffer, with a second
-// one for the candidate being judged: memory stays at the two whatever the
-// file's size.
+// one for the candidate being judged and a third for the next stretch, read
+// while the scan searches the one before: memory stays at the three
+// whatever the file's size.
 
 #include "common/UniqueFd.h"
-#include "discovery/ScanBytes.h"
+#include "common/ScanBytes.h"
+#include "discovery/ReadAhead.h"
 
 #include <QString>
 
@@ -34,6 +36,7 @@ public:
     ScanSpan stretch(int64_t offset, int64_t *step) override;
     ScanSpan bytesAt(int64_t offset, int64_t wanted) override;
     bool holds(int64_t offset, int64_t wanted) const override;
+    bool readInto(int64_t offset, int64_t n, uint8_t *to) override;
     bool failed() const override { return m_changed || m_error != 0; }
 
     // Checks, once the scan is over, that the file still has the size and
@@ -61,6 +64,9 @@ private:
     // Reads [offset, offset + n) into `to`; a short read means the file
     // changed.
     bool readExactly(uint8_t *to, int64_t offset, int64_t n);
+    // Notes what a read came to (an error, or the file changed); true
+    // when it read everything.
+    bool noted(const FullRead &read);
     int64_t clipped(int64_t offset, int64_t wanted) const;
     // The first offset at or after `offset` that is not in a hole.
     int64_t nextData(int64_t offset) const;
@@ -70,6 +76,8 @@ private:
     int64_t m_length = 0;
     Buffer m_stretch;
     Buffer m_candidate;
+    // The stretch after the one handed out, read meanwhile.
+    ReadAhead m_ahead{kStep + kOverlap};
     bool m_changed = false;
     int m_error = 0;
 };

@@ -1,5 +1,7 @@
 #include "discovery/ProvenanceSink.h"
 
+#include "containers/ContainerWalk.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -65,15 +67,34 @@ ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList 
 {
 }
 
-ProjectorKind ProvenanceSink::projectorOf(const embed_headinf &record) const
+ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source)
+    : ProvenanceSink(sink, found, {}, std::nullopt, ByteView(), false)
+{
+    m_source = std::make_unique<WindowedReads>(source);
+}
+
+ProvenanceSink::~ProvenanceSink() = default;
+
+std::optional<ProjectorMovie> ProvenanceSink::projectorOf(const embed_headinf &record) const
 {
     // Layouts place movies in the run's own bytes, never in a decoded body.
     if (!record.inside.isEmpty())
-        return ProjectorKind::None;
+        return std::nullopt;
     if (m_macMovie && record.source_offset == 0)
-        return ProjectorKind::Mac;
-    const auto placed = ProjectorMovieAt(m_bytes, record.source_offset);
-    return placed ? placed->kind : ProjectorKind::None;
+        return ProjectorMovie{ProjectorKind::Mac, 0, record.extent};
+    return m_source ? ProjectorMovieAt(*m_source, record.source_offset)
+                    : ProjectorMovieAt(m_bytes, record.source_offset);
+}
+
+ByteView ProvenanceSink::statedBytes(const ProjectorMovie &placed) const
+{
+    if (!m_source)
+        return m_bytes.range(placed.offset, placed.length);
+    // Read from the source into memory: no more than the walk holds of one
+    // member, whatever a trailer says.
+    if (placed.length > ContainerLimits().maxMemberSize)
+        return {};
+    return m_source->range(placed.offset, placed.length);
 }
 
 bool ProvenanceSink::accept(embed_headinf &record)
@@ -82,7 +103,8 @@ bool ProvenanceSink::accept(embed_headinf &record)
     const bool lies = record.inside.isEmpty() && record.source_offset >= 0;
     const QByteArray digest = lies ? Digest(record) : QByteArray();
     record.members = m_members;
-    record.projector = projectorOf(record);
+    const std::optional<ProjectorMovie> placed = projectorOf(record);
+    record.projector = placed ? placed->kind : ProjectorKind::None;
     if (lies && m_container) {
         if (const auto listed = m_found.claim(digest, m_members.mid(0, m_members.size() - 1), *m_container)) {
             // Listed already from the bytes around this member; the
@@ -93,6 +115,19 @@ bool ProvenanceSink::accept(embed_headinf &record)
             return false;
         }
     }
+    // The projector plays the length its layout states, which may differ
+    // from the one the movie's header and stream give: those bytes are
+    // listed and copied, as they lie in the run's bytes.
+    const uint8_t *const signature = record.signature;
+    const int64_t extent = record.extent;
+    if (placed && placed->length < record.extent) {
+        record.extent = placed->length;  // in hand already
+    } else if (placed && placed->length > record.extent) {
+        if (const ByteView stated = statedBytes(*placed); stated.size() == placed->length) {
+            record.signature = stated.data();
+            record.extent = stated.size();
+        }
+    }
     // The scan numbers outer movies from the start of this run; the
     // caller's list numbers them from the start of the source.
     const QList<qsizetype> ordinals = record.inside;
@@ -101,6 +136,8 @@ bool ProvenanceSink::accept(embed_headinf &record)
     const qsizetype heldBefore = m_sink.held();
     const bool taken = m_sink.accept(record);
     record.inside = ordinals;
+    record.signature = signature;
+    record.extent = extent;
     if (!taken)
         return false;
     m_found.countTaken();

@@ -7,6 +7,8 @@
 // container already gave.
 
 #include "common/ByteView.h"
+#include "common/ScanBytes.h"
+#include "common/WindowedReads.h"
 #include "containers/ContainerFinder.h"
 #include "discovery/MovieSink.h"
 #include "movies/ProjectorLayout.h"
@@ -16,6 +18,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace torvane {
@@ -60,19 +63,27 @@ public:
     // Mac projector bundle's movie file.
     ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
                    std::optional<ContainerSpot> container, ByteView bytes, bool macMovie);
+    // For the source's own bytes, whose layouts are read through `source`
+    // (ScanBytes::readInto: what the scan holds stays as it is).
+    ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source);
+    ~ProvenanceSink() override;
     bool accept(embed_headinf &record) override;
     qsizetype held() const override { return m_sink.held(); }
     void withdrawTo(qsizetype count) override;
     void foundDeeper(qsizetype index, const embed_headinf &deeper) override;
 
 private:
-    ProjectorKind projectorOf(const embed_headinf &record) const;
+    // The layout that places the movie, if one does.
+    std::optional<ProjectorMovie> projectorOf(const embed_headinf &record) const;
+    // The bytes a layout places, or none when they cannot be read.
+    ByteView statedBytes(const ProjectorMovie &placed) const;
 
     MovieSink &m_sink;
     FoundMovies &m_found;
     QStringList m_members;
     std::optional<ContainerSpot> m_container;
     ByteView m_bytes;
+    std::unique_ptr<WindowedReads> m_source;
     bool m_macMovie = false;
     qsizetype m_firstOrdinal = 0;  // movies taken before this run began
 };

@@ -11,7 +11,8 @@ constexpr uint32_t kProjectorMagic = 0xFA123456u;  // 56 34 12 FA as stored
 constexpr int64_t kWindowsTrailerSize = 8;
 constexpr int64_t kMinMovieLength = 8;              // the SWF file header
 
-bool MovieSignatureAt(ByteView bytes, int64_t offset)
+template <class Bytes>
+bool MovieSignatureAt(const Bytes &bytes, int64_t offset)
 {
     const auto first = bytes.u8(offset);
     const auto second = bytes.u8(offset + 1);
@@ -22,7 +23,8 @@ bool MovieSignatureAt(ByteView bytes, int64_t offset)
     return (kind == 'f' || kind == 'c' || kind == 'z') && (*second | 0x20) == 'w' && (*third | 0x20) == 's';
 }
 
-std::optional<ProjectorMovie> Placed(ByteView bytes, ProjectorKind kind, int64_t offset, uint64_t length)
+template <class Bytes>
+std::optional<ProjectorMovie> Placed(const Bytes &bytes, ProjectorKind kind, int64_t offset, uint64_t length)
 {
     if (offset < 0 || length < kMinMovieLength || length > static_cast<uint64_t>(bytes.size())
         || !bytes.has(offset, static_cast<int64_t>(length)) || !MovieSignatureAt(bytes, offset))
@@ -32,7 +34,8 @@ std::optional<ProjectorMovie> Placed(ByteView bytes, ProjectorKind kind, int64_t
 
 // The Linux layout whose marker 56 34 12 FA starts at `at`: a 64-bit one
 // when FF FF FF FF follows it, else a 32-bit one.
-std::optional<ProjectorMovie> LinuxLayoutAt(ByteView bytes, int64_t at)
+template <class Bytes>
+std::optional<ProjectorMovie> LinuxLayoutAt(const Bytes &bytes, int64_t at)
 {
     if (bytes.u32(at) != kProjectorMagic)
         return std::nullopt;
@@ -46,11 +49,21 @@ std::optional<ProjectorMovie> LinuxLayoutAt(ByteView bytes, int64_t at)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<ProjectorMovie> ProjectorMovieAt(ByteView bytes, int64_t offset)
+template <class Bytes>
+std::optional<ProjectorMovie> WindowsMovie(const Bytes &bytes)
 {
-    if (const auto windows = WindowsProjectorMovie(bytes); windows && windows->offset == offset)
+    const int64_t trailer = bytes.size() - kWindowsTrailerSize;
+    const auto magic = bytes.u32(trailer);
+    const auto length = bytes.u32(trailer + 4);
+    if (trailer < 0 || magic != kProjectorMagic || !length)
+        return std::nullopt;
+    return Placed(bytes, ProjectorKind::Windows, trailer - int64_t{*length}, *length);
+}
+
+template <class Bytes>
+std::optional<ProjectorMovie> MovieAt(const Bytes &bytes, int64_t offset)
+{
+    if (const auto windows = WindowsMovie(bytes); windows && windows->offset == offset)
         return windows;
     for (const int64_t marker : {offset - 4, offset - 8}) {
         if (const auto layout = LinuxLayoutAt(bytes, marker); layout && layout->offset == offset)
@@ -59,14 +72,21 @@ std::optional<ProjectorMovie> ProjectorMovieAt(ByteView bytes, int64_t offset)
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<ProjectorMovie> ProjectorMovieAt(ByteView bytes, int64_t offset)
+{
+    return MovieAt(bytes, offset);
+}
+
+std::optional<ProjectorMovie> ProjectorMovieAt(const WindowedReads &bytes, int64_t offset)
+{
+    return MovieAt(bytes, offset);
+}
+
 std::optional<ProjectorMovie> WindowsProjectorMovie(ByteView bytes)
 {
-    const int64_t trailer = bytes.size() - kWindowsTrailerSize;
-    const auto magic = bytes.u32(trailer);
-    const auto length = bytes.u32(trailer + 4);
-    if (trailer < 0 || magic != kProjectorMagic || !length)
-        return std::nullopt;
-    return Placed(bytes, ProjectorKind::Windows, trailer - int64_t{*length}, *length);
+    return WindowsMovie(bytes);
 }
 
 QList<ProjectorMovie> FindProjectorMovies(ByteView bytes, int maxMovies)

@@ -6,6 +6,7 @@
 // projector is a bundle whose movie is Contents/Resources/movie.swf.
 
 #include "common/ByteView.h"
+#include "common/WindowedReads.h"
 
 #include <QList>
 #include <QString>
@@ -40,6 +41,7 @@ QList<ProjectorMovie> FindProjectorMovies(ByteView bytes, int maxMovies = kMaxPr
 // The movie a layout places at `offset` of `bytes`, if one does: reads only
 // the bytes just before it and the trailer at the end.
 std::optional<ProjectorMovie> ProjectorMovieAt(ByteView bytes, int64_t offset);
+std::optional<ProjectorMovie> ProjectorMovieAt(const WindowedReads &bytes, int64_t offset);
 
 // True when a member's name is the movie of a Mac projector bundle: its
 // last three parts are Contents/Resources/movie.swf (any case, either slash).

@@ -37,6 +37,11 @@ public:
     // True when bytesAt(offset, wanted) costs no read.
     virtual bool holds(int64_t offset, int64_t wanted) const = 0;
 
+    // Copies [offset, offset + n) into `to`, which must lie inside the
+    // source, without touching what stretch() and bytesAt() gave: a look
+    // at a few bytes elsewhere while a candidate is held. False on failure.
+    virtual bool readInto(int64_t offset, int64_t n, uint8_t *to) = 0;
+
     // True once a read failed or the source turned out to change; the scan
     // then stops and its findings do not count.
     virtual bool failed() const = 0;
@@ -51,6 +56,7 @@ public:
     ScanSpan stretch(int64_t offset, int64_t *step) override;
     ScanSpan bytesAt(int64_t offset, int64_t wanted) override;
     bool holds(int64_t, int64_t) const override { return true; }
+    bool readInto(int64_t offset, int64_t n, uint8_t *to) override;
     bool failed() const override { return false; }
 
 private:
