@@ -380,6 +380,37 @@ INSTANTIATE_TEST_SUITE_P(
                                {"C:/abs.swf", Payload(7000, 7)}}}),
     CaseName{});
 
+// A sparse file in a TAR comes out whole: its holes, at the start, between
+// its data and at its end, read as zeros.
+TEST(LibarchiveMembers, SparseTarMemberHolesReadAsZeros)
+{
+    SKIP_WITHOUT_TOOL("tar", "tar");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QByteArray expected(1500000, '\0');
+    expected.replace(300000, 5, "movie");
+    expected.replace(700000, 3, "xyz");
+    {
+        QFile file(folder.filePath("sparse.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const qint64 at : {300000, 700000}) {
+            file.seek(at);
+            file.write(expected.mid(at, 5).replace('\0', QByteArray()));
+        }
+        ASSERT_TRUE(file.resize(expected.size()));
+    }
+    ASSERT_TRUE(RunTool(folder.path(), "tar", {"-cSf", "a.tar", "sparse.bin"}));
+    const QString tar = folder.filePath("a.tar");
+    QString error;
+    const auto container =
+        OpenContainer(ContainerFormat::Tar, ContainerBytes::InFile(tar, 0, QFileInfo(tar).size()), 1 << 26, error);
+    ASSERT_TRUE(container) << error.toStdString();
+    ASSERT_EQ(container->members().size(), 1);
+    const auto content = container->unpack(container->members().first(), 1 << 26);
+    ASSERT_TRUE(content) << container->lastError().toStdString();
+    EXPECT_EQ(*content, expected);
+}
+
 TEST(SevenZipMemberPaths, OnlyPlainRelativePathsAreTakenFromTheFolder)
 {
     for (const char *plain : {"intro.swf", "data/sub/intro.swf", "$PLUGINSDIR/a b.swf", "..a", "a..b/c"})
