@@ -2,11 +2,13 @@
 // members, each figure next to its bound measured in the same run:
 //  - a solid 7z of many members: our listing and unpacking (libarchive)
 //    against `7zz x -so` (bound: 1x);
-//  - a solid NSIS installer: ours (7-Zip out of process) against
-//    `7zz x -so` (bound: 1x);
-//  - an ISO image of projectors: the whole walk against `bsdtar -xOf`
-//    (bound: 2x).
-// Usage: torvane-bench-containers [ISO MiB, default 256]. Data are built in
+//  - a solid NSIS installer: ours (7-Zip out of process) against 7-Zip's
+//    own listing and extraction, `7zz l` + `7zz x -so` (bound: 1x), and
+//    against the extraction alone;
+//  - an ISO image of projectors: the walk through its members, and the
+//    command line's whole `list --json` against `bsdtar -xOf` (bound: 2x);
+//    the search of the image itself for containers is timed on its own.
+// Usage: torvane-bench-containers [ISO MiB, default 128]. Data are built in
 // a temporary folder with Debian's tools (7zip, nsis, xorriso,
 // libarchive-tools) and removed afterwards.
 
@@ -113,7 +115,8 @@ public:
 
 int main(int argc, char **argv)
 {
-    const qsizetype isoMib = argc > 1 ? std::atoi(argv[1]) : 256;
+    const qsizetype isoMib = argc > 1 ? std::atoi(argv[1]) : 128;
+    const QString cli = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() + "/torvane-cli";
     QTemporaryDir dir;
     qputenv("TMPDIR", dir.path().toLocal8Bit());
     const QString f = dir.path();
@@ -145,7 +148,10 @@ int main(int argc, char **argv)
             nsis.write(exe.mid(spots.first().offset, spots.first().length));
             nsis.close();
             const qint64 ours = OursMs(f + "/setup.nsis", ContainerFormat::Nsis, bytes);
-            Report("solid NSIS, 50 members", ours, ToolMs(f, "7zz", {"x", "-so", "setup.exe"}), 1.0, bytes);
+            const qint64 list = ToolMs(f, "7zz", {"l", "-slt", "-ba", "setup.exe"});
+            const qint64 extract = ToolMs(f, "7zz", {"x", "-so", "setup.exe"});
+            Report("solid NSIS, 50 members", ours, list + extract, 1.0, bytes);
+            Report("  against the extraction alone", ours, extract, 1.0, bytes);
         }
     }
 
@@ -175,6 +181,17 @@ int main(int argc, char **argv)
         const qint64 ours = timer.elapsed();
         Report("ISO of projectors (walk)", ours, tool, 2.0, discard.total);
         std::printf("  peak RSS +%lld MiB\n", static_cast<long long>((PeakResidentSize() - before) >> 20));
+        timer.restart();
+        const qsizetype spots = FindContainers(ByteView(mapped, iso.size())).size();
+        std::printf("  of which the search of the image itself: %lld ms (%lld containers)\n",
+                    static_cast<long long>(timer.elapsed()), static_cast<long long>(spots));
+        if (QFileInfo(cli).isExecutable()) {
+            const qint64 listed = ToolMs(f, cli, {"list", "--json", "disc.iso"});
+            Report("ISO of projectors (list --json)", listed, ToolMs(f, "bsdtar", {"-xOf", "disc.iso"}), 2.0,
+                   iso.size());
+        } else {
+            std::printf("  %s is not built: no figure for the command line\n", qPrintable(cli));
+        }
     }
     return 0;
 }

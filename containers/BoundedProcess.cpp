@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -55,7 +57,7 @@ void reap(pid_t pid, ProcessResult &result)
     }
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
-        result.exitedNormally = !result.timedOut && !result.outputTooLarge;
+        result.exitedNormally = !result.timedOut && !result.outputTooLarge && !result.folderTooLarge;
         result.started = result.exitCode != kExecFailedCode;
     }
 }
@@ -104,12 +106,67 @@ QString EndingText(const ProcessResult &result)
         return QStringLiteral("ran out of time");
     if (result.outputTooLarge)
         return QStringLiteral("wrote more than expected");
+    if (result.folderTooLarge)
+        return QStringLiteral("wrote more files than allowed");
     if (result.exitedNormally)
         return QStringLiteral("exit code %1").arg(result.exitCode);
     return QStringLiteral("ended by a signal");
 }
 
+// Measures the watched folder at most every kFolderCheckMs.
+class FolderWatch {
+public:
+    explicit FolderWatch(const ProcessLimits &limits)
+        : m_folder(limits.maxFolderBytes > 0 ? limits.watchedFolder : QString())
+        , m_max(limits.maxFolderBytes)
+    {
+    }
+    bool watching() const { return !m_folder.isEmpty(); }
+    // True when the folder is over its cap; `now` skips the wait.
+    bool over(bool now = false)
+    {
+        if (!watching())
+            return false;
+        const auto time = std::chrono::steady_clock::now();
+        if (!now && time < m_next)
+            return false;
+        m_next = time + std::chrono::milliseconds(kFolderCheckMs);
+        return FolderBytes(m_folder) > m_max;
+    }
+
+private:
+    QString m_folder;
+    int64_t m_max;
+    std::chrono::steady_clock::time_point m_next = std::chrono::steady_clock::now();
+};
+
 } // namespace
+
+int64_t FolderBytes(const QString &folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    int64_t total = 0;
+    // The helper may be removing what it wrote while we look: entries that
+    // vanish are skipped, not fatal.
+    for (fs::recursive_directory_iterator it(PathToBytes(folder).toStdString(),
+                                             fs::directory_options::skip_permission_denied, error),
+         end;
+         !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error) {
+            error.clear();
+            continue;
+        }
+        if (fs::is_regular_file(status)) {
+            const auto size = it->file_size(error);
+            if (!error)
+                total += static_cast<int64_t>(size);
+            error.clear();
+        }
+    }
+    return total;
+}
 
 ProcessResult RunBoundedProcess(const QString &program, const QStringList &arguments,
                                 const ProcessLimits &limits)
@@ -148,6 +205,7 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+    FolderWatch folder(limits);
     // The cap is the size the caller expects: reserving it spares the
     // doubling copies of a growing buffer.
     result.output.reserve(static_cast<qsizetype>(limits.maxOutputBytes));
@@ -161,7 +219,13 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
         // Both pipes are watched, so a helper that fills its standard error
         // never stalls its output. A closed standard error (-1) is skipped.
         pollfd fds[2] = {{out.read.get(), POLLIN, 0}, {err.read.valid() ? err.read.get() : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        const int wait = folder.watching() ? std::min<int>(static_cast<int>(left.count()), kFolderCheckMs)
+                                           : static_cast<int>(left.count());
+        const int ready = ::poll(fds, 2, wait);
+        if (folder.over()) {
+            result.folderTooLarge = true;
+            break;
+        }
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -188,7 +252,7 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
         result.output.append(chunk, static_cast<qsizetype>(n));
     }
     out.read.reset();
-    if (result.timedOut || result.outputTooLarge)
+    if (result.timedOut || result.outputTooLarge || result.folderTooLarge)
         ::kill(pid, SIGKILL);
     else {
         // Output closed: give the helper the rest of its time to exit.
@@ -202,6 +266,11 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
                     result.started = result.exitCode != kExecFailedCode;
                     result.exitedNormally = true;
                 }
+                // Whatever it wrote since the last look counts too.
+                if (folder.over(true)) {
+                    result.folderTooLarge = true;
+                    result.exitedNormally = false;
+                }
                 // What it wrote to standard error before it ended is in the pipe.
                 drainErrorOutput(err.read, result.errorOutput);
                 return result;
@@ -210,6 +279,11 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
                 return result;
             if (Clock::now() >= deadline) {
                 result.timedOut = true;
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            if (folder.over()) {
+                result.folderTooLarge = true;
                 ::kill(pid, SIGKILL);
                 break;
             }

@@ -16,6 +16,11 @@ struct ProcessLimits {
     int64_t maxAddressSpace = 0;   // RLIMIT_AS of the helper, in bytes
     int timeoutMs = 0;             // wall-clock limit
     int64_t maxFileSize = 0;       // RLIMIT_FSIZE of the helper when positive: no file it writes grows past it
+    // A folder the helper writes into, and the most bytes its files may
+    // hold together: looked at every kFolderCheckMs while the helper runs
+    // and once after it ends; more kills the helper.
+    QString watchedFolder = {};
+    int64_t maxFolderBytes = 0;
 };
 
 struct ProcessResult {
@@ -24,6 +29,7 @@ struct ProcessResult {
     int exitCode = -1;
     bool outputTooLarge = false;
     bool timedOut = false;
+    bool folderTooLarge = false;   // the watched folder grew past its cap
     QByteArray output;             // standard output
     QByteArray errorOutput;        // the start of standard error (kMaxErrorOutput bytes at most)
 };
@@ -31,6 +37,12 @@ struct ProcessResult {
 // Standard error kept of one run, for diagnostics; the rest is read and
 // dropped, so a chatty helper never blocks on a full pipe.
 inline constexpr qsizetype kMaxErrorOutput = 8 * 1024;
+
+// How often a watched folder is measured while its helper runs.
+inline constexpr int kFolderCheckMs = 100;
+
+// Bytes in the regular files under `folder`, links not followed.
+int64_t FolderBytes(const QString &folder);
 
 // Runs `program` (an absolute path) with `arguments`; standard input is
 // /dev/null. Never leaves the helper running.

@@ -9,7 +9,9 @@
 namespace torvane {
 
 namespace {
-constexpr int64_t kReadBlockSize = 64 * 1024;
+// Large blocks: a stored member (ISO, TAR) passes through libarchive in as
+// few callbacks as possible.
+constexpr int64_t kReadBlockSize = 1024 * 1024;
 }
 
 void ArchiveReadDeleter::operator()(archive *a) const
@@ -62,7 +64,6 @@ LibarchiveStream::LibarchiveStream(const ArchivePart &part, int64_t length, Form
     , m_setup(setup)
     , m_format(format)
     , m_input(new char[kReadBlockSize])
-    , m_output(new char[kReadBlockSize])
 {
 }
 
@@ -148,20 +149,37 @@ std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t reserv
     // Callers cap what they reserve, so a header that claims gigabytes
     // never reserves them.
     content.reserve(static_cast<qsizetype>(std::clamp<int64_t>(reserve, 0, cap)));
+    // Blocks as libarchive holds them, copied once: for a stored member
+    // that is straight from the read buffer. A block past the end so far
+    // follows a hole (sparse files), which reads as zeros.
     for (;;) {
-        const la_ssize_t n = archive_read_data(m_reader.get(), m_output.get(), kReadBlockSize);
-        if (n < 0) {
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(m_reader.get(), &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            // A hole at the end: the end's offset says how long.
+            block = nullptr;
+            size = 0;
+            if (offset <= content.size())
+                break;
+        } else if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             fail("cannot read the entry's data");
             return std::nullopt;
         }
-        if (n == 0)
-            break;
-        if (content.size() + n > cap) {
+        if (offset < content.size() || offset > cap || static_cast<int64_t>(size) > cap - offset) {
+            if (offset < content.size()) {
+                fail("the entry's data go backwards");
+                return std::nullopt;
+            }
             m_lastError = tooLarge;
             m_reader.reset();
             return std::nullopt;
         }
-        content.append(m_output.get(), static_cast<qsizetype>(n));
+        content.resize(static_cast<qsizetype>(offset), '\0');
+        if (status == ARCHIVE_EOF)
+            break;
+        content.append(static_cast<const char *>(block), static_cast<qsizetype>(size));
     }
     return content;
 }

@@ -64,10 +64,7 @@ private:
     int m_nextIndex = 0;
     int64_t m_position = 0;
     bool m_failed = false;
-    // libarchive keeps decoding from the block the read callback handed
-    // it, so unpacked data go to a buffer of their own.
     std::unique_ptr<char[]> m_input;
-    std::unique_ptr<char[]> m_output;
     QString m_lastError;
 };
 

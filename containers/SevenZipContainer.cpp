@@ -1,7 +1,14 @@
 #include "containers/SevenZipContainer.h"
 
 #include "containers/BoundedProcess.h"
+#include "containers/ContainersLog.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace torvane {
@@ -11,9 +18,25 @@ QString FindSevenZip()
     return QStandardPaths::findExecutable(QStringLiteral("7zz"));
 }
 
-QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMembers, bool *cut)
+bool IsPlainMemberPath(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QStringView part : QStringView(name).split(u'/')) {
+        if (part.isEmpty() || part == u"." || part == u".." || part.endsWith(u'.') || part.endsWith(u' '))
+            return false;
+        for (const QChar c : part) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"\\:*?\"<>|").contains(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMembers, bool *cut, bool *solid)
 {
     QList<ContainerMember> members;
+    QSet<QByteArray> blocks;   // 7z says solid by members sharing a block
     ContainerMember current;
     bool open = false;
     auto finish = [&] {
@@ -54,6 +77,12 @@ QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMe
             // 7-Zip writes a Unix file type after the Windows letters.
             if (value.contains(" l") || value.contains("-> "))
                 current.isLink = true;
+        } else if (key == "Solid" || key == "Block") {
+            const bool shared = key == "Solid" ? value == "+" : !value.isEmpty() && blocks.contains(value);
+            if (solid && shared)
+                *solid = true;
+            if (key == "Block")
+                blocks.insert(value);
         } else if (key == "Encrypted") {
             current.isEncrypted = value == "+";
         } else if (key == "Symbolic Link" || key == "Hard Link") {
@@ -64,9 +93,10 @@ QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMe
     return members;
 }
 
-SevenZipContainer::SevenZipContainer(ContainerFormat format, ContainerBytes bytes)
+SevenZipContainer::SevenZipContainer(ContainerFormat format, ContainerBytes bytes, int64_t maxFolderBytes)
     : m_format(format)
     , m_bytes(std::move(bytes))
+    , m_maxFolderBytes(maxFolderBytes)
 {
 }
 
@@ -110,7 +140,7 @@ bool SevenZipContainer::open()
         return false;
     }
     bool cut = false;
-    for (ContainerMember &member : ParseSevenZipListing(run.output, kMaxContainerMembers + 1, &cut)) {
+    for (ContainerMember &member : ParseSevenZipListing(run.output, kMaxContainerMembers + 1, &cut, &m_solid)) {
         ++m_nameCounts[member.name];
         if (!addMember(std::move(member)))
             break;
@@ -187,6 +217,16 @@ std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &membe
     const auto cap = outputCap(member, maxSize);
     if (!cap || m_program.isEmpty())
         return std::nullopt;
+    if (!m_triedUnpackOnce) {
+        m_triedUnpackOnce = true;
+        if (wantsUnpackOnce())
+            unpackOnce(maxSize);
+    }
+    if (m_unpacked.contains(member.index)) {
+        bool tooLarge = false;
+        if (auto content = takeUnpacked(member, *cap, tooLarge); content || tooLarge)
+            return content;
+    }
     if (!m_batch.contains(member.index)) {
         m_batch.clear();
         if (member.size >= 0 && m_nameCounts.value(member.name) == 1)
@@ -199,6 +239,107 @@ std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &membe
         return std::nullopt;
     }
     return unpackAlone(member, *cap);
+}
+
+bool SevenZipContainer::wantsUnpackOnce() const
+{
+    // Every member must land where its name says, once: links, encrypted
+    // members, shared or rewritten names, and members past the listing's
+    // end would put other bytes in the folder.
+    if (membersCut())
+        return false;
+    int files = 0;
+    bool sizeUnknown = false;
+    for (const ContainerMember &member : m_members) {
+        if (member.isLink || member.isEncrypted || !IsPlainMemberPath(member.name)
+            || m_nameCounts.value(member.name) != 1)
+            return false;
+        if (member.isDirectory)
+            continue;
+        ++files;
+        sizeUnknown = sizeUnknown || member.size < 0;
+    }
+    return files > 1 && (m_solid || sizeUnknown);
+}
+
+void SevenZipContainer::unpackOnce(int64_t maxFileSize)
+{
+    const auto folder = m_bytes.privateFolder();
+    if (!folder)
+        return;
+    const QString out = *folder + QStringLiteral("/members");
+    if (!QDir().mkdir(out))
+        return;
+    QStringList arguments = baseArguments(QStringLiteral("x"));
+    arguments.insert(1, QStringLiteral("-o") + out);
+    arguments.insert(2, QStringLiteral("-bso0"));
+    arguments.insert(3, QStringLiteral("-bsp0"));
+    // Its standard output is silenced; what it still says is a warning.
+    ProcessLimits limits{int64_t{1} << 20, kSevenZipAddressSpace, kSevenZipTimeoutMs};
+    limits.maxFileSize = maxFileSize;
+    limits.watchedFolder = out;
+    limits.maxFolderBytes = m_maxFolderBytes;
+    const ProcessResult run = RunBoundedProcess(m_program, arguments, limits);
+    if (run.exitedNormally && run.exitCode == 0 && trustUnpacked(out))
+        return;
+    qCDebug(lcContainers).noquote() << "7-Zip's run into a folder failed, members go one by one:"
+                                    << (run.timedOut ? "out of time"
+                                        : run.folderTooLarge ? "over the total limit"
+                                        : run.exitedNormally ? "exit code or unexpected files"
+                                                             : "stopped (a file over the limit?)")
+                                    << QString::fromLocal8Bit(run.errorOutput).trimmed();
+    m_unpacked.clear();
+    QDir(out).removeRecursively();
+}
+
+bool SevenZipContainer::trustUnpacked(const QString &folder)
+{
+    // Anything but the members' own files and folders (a link, a file no
+    // member names) means 7-Zip put something where we did not expect:
+    // then no file there is taken for a member.
+    QHash<QString, int> expected;
+    for (const ContainerMember &member : m_members) {
+        if (member.hasBytes())
+            expected.insert(folder + u'/' + member.name, member.index);
+    }
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        const QFileInfo info = walk.fileInfo();
+        if (info.isSymLink())
+            return false;
+        if (info.isDir())
+            continue;
+        const auto index = expected.constFind(path);
+        if (!info.isFile() || index == expected.constEnd())
+            return false;
+        m_unpacked.insert(*index, path);
+    }
+    return true;
+}
+
+std::optional<QByteArray> SevenZipContainer::takeUnpacked(const ContainerMember &member, int64_t cap, bool &tooLarge)
+{
+    // Taken once: the file goes as soon as it is read, and a second
+    // request unpacks the member on its own.
+    const QString path = m_unpacked.take(member.index);
+    QFile file(path);
+    const auto remove = qScopeGuard([&] { QFile::remove(path); });
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const int64_t size = file.size();
+    if (member.size >= 0 && size != member.size)
+        return std::nullopt;
+    if (size > cap) {
+        tooLarge = true;
+        setError(QStringLiteral("the member is over the limit of %1 bytes").arg(cap));
+        return std::nullopt;
+    }
+    QByteArray content = file.read(size + 1);
+    if (content.size() != size)
+        return std::nullopt;
+    return content;
 }
 
 } // namespace torvane

@@ -3,7 +3,11 @@
 // libarchive does not read: NSIS installers, MSI and other compound files,
 // DMG and HFS images, and whatever libarchive fails on. 7-Zip runs under
 // the bounded runner, told the container's type, and writes members to its
-// standard output: member names are only ever arguments to it.
+// standard output. A solid archive, or one that does not list every size,
+// is unpacked by one run into the container's private folder instead, so
+// that no block is decoded once per member: only members whose names are
+// plain relative paths are read from there, and nothing else the run wrote
+// is trusted.
 
 #include "containers/Container.h"
 #include "containers/ContainerBytes.h"
@@ -21,13 +25,17 @@ inline constexpr int64_t kSevenZipListingBytes = int64_t{64} << 20;
 // many bytes or names, and split by their sizes.
 inline constexpr int64_t kSevenZipBatchBytes = int64_t{64} << 20;
 inline constexpr int kSevenZipBatchMembers = 256;
+// Bytes the one run into the private folder may write, together; each file
+// is capped at the member limit of the first request. A run over either
+// limit leaves nothing: every member is then unpacked on its own.
+inline constexpr int64_t kSevenZipFolderBytes = int64_t{1} << 30;
 
 // Path of the 7zz program on PATH; empty when it is not installed.
 QString FindSevenZip();
 
 class SevenZipContainer final : public Container {
 public:
-    SevenZipContainer(ContainerFormat format, ContainerBytes bytes);
+    SevenZipContainer(ContainerFormat format, ContainerBytes bytes, int64_t maxFolderBytes = kSevenZipFolderBytes);
 
     // Lists the members; false (lastError() says why) when 7-Zip is
     // missing, cannot open the bytes as the format, or lists nothing.
@@ -40,6 +48,10 @@ private:
     QStringList baseArguments(const QString &command) const;
     bool unpackBatchFrom(const ContainerMember &first);
     std::optional<QByteArray> unpackAlone(const ContainerMember &member, int64_t cap);
+    bool wantsUnpackOnce() const;
+    void unpackOnce(int64_t maxFileSize);
+    bool trustUnpacked(const QString &folder);
+    std::optional<QByteArray> takeUnpacked(const ContainerMember &member, int64_t cap, bool &tooLarge);
 
     ContainerFormat m_format;
     ContainerBytes m_bytes;
@@ -47,10 +59,22 @@ private:
     QString m_file;
     QHash<QString, int> m_nameCounts;
     QHash<int, QByteArray> m_batch;   // unpacked ahead, by member index
+    bool m_solid = false;
+    int64_t m_maxFolderBytes;
+    bool m_triedUnpackOnce = false;
+    QHash<int, QString> m_unpacked;   // files of the one run, by member index
 };
+
+// True for names that are a plain relative path: no empty, "." or ".."
+// part, nothing a Windows or archive tool would rewrite. 7-Zip writes such
+// a member exactly where its name says.
+bool IsPlainMemberPath(const QString &name);
 
 // The members of a `7zz l -slt -ba` listing, in order. Blocks of
 // "Key = Value" lines separated by empty lines.
-QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMembers, bool *cut = nullptr);
+// `solid` is set when a member says it lies in a solid block, or shares
+// its block with another.
+QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMembers, bool *cut = nullptr,
+                                            bool *solid = nullptr);
 
 } // namespace torvane

@@ -1,4 +1,5 @@
-// The helper runner: limits on time and output, and a missing program.
+// The helper runner: limits on time, output and the folder it writes in,
+// and a missing program.
 
 #include "containers/BoundedProcess.h"
 
@@ -6,6 +7,9 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,52 @@ TEST(BoundedProcess, OutputBeyondTheCapKillsTheHelper)
     EXPECT_FALSE(result.exitedNormally);
     EXPECT_LE(result.output.size(), 1 << 20);
 }
+
+struct FolderCase {
+    std::string name;
+    const char *script;   // run by sh in the watched folder ($1)
+    bool tooLarge;
+};
+
+void PrintTo(const FolderCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class WatchedFolder : public ::testing::TestWithParam<FolderCase> {};
+
+// The cap is on all files together, however many and however deep; what a
+// helper writes just before it ends counts as much as a slow stream.
+TEST_P(WatchedFolder, FilesTogetherOverTheCapEndTheRun)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ProcessLimits l = limits(100, 20000);
+    l.watchedFolder = folder.path();
+    l.maxFolderBytes = 1 << 20;
+    QElapsedTimer timer;
+    timer.start();
+    const ProcessResult result = RunBoundedProcess(QStandardPaths::findExecutable("sh"),
+                                                   {"-c", GetParam().script, "sh", folder.path()}, l);
+    EXPECT_EQ(result.folderTooLarge, GetParam().tooLarge);
+    EXPECT_EQ(result.exitedNormally, !GetParam().tooLarge);
+    EXPECT_LT(timer.elapsed(), 10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, WatchedFolder,
+    ::testing::Values(
+        FolderCase{.name = "ManySmallFilesInSubfolders",
+                   .script = "mkdir -p \"$1/a/b\"; i=0; while :; do head -c 65536 /dev/zero > \"$1/a/b/f$i\"; "
+                             "i=$((i+1)); done",
+                   .tooLarge = true},
+        FolderCase{.name = "ABurstJustBeforeTheEnd",
+                   .script = "head -c 2097152 /dev/zero > \"$1/f\"",
+                   .tooLarge = true},
+        FolderCase{.name = "UnderTheCap",
+                   .script = "head -c 1000000 /dev/zero > \"$1/f\"; mkdir \"$1/d\"; ln -s /dev/zero \"$1/d/l\"",
+                   .tooLarge = false}),
+    torvane::test::CaseName{});
 
 TEST(BoundedProcess, MissingProgramDoesNotStart)
 {

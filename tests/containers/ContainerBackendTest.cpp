@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace torvane;
 using namespace torvane::test;
@@ -204,6 +205,221 @@ TEST_F(OutOfProcessReaders, InnoExtractRefusesWhatIsNoInnoSetupInstaller)
     EXPECT_EQ(container.lastError(), QStringLiteral("innoextract cannot read it as an Inno Setup installer"));
 }
 
+// Members planted in a container: the name its listing shows, and the bytes.
+using Planted = QList<QPair<QString, QByteArray>>;
+
+// Bytes that compress but repeat nowhere, distinct per seed: NSIS stores
+// equal files once, which would hide a member served another's bytes.
+QByteArray Payload(qsizetype size, uint32_t seed)
+{
+    QByteArray bytes(size, '\0');
+    uint32_t state = seed * 2654435761u + 7;
+    for (qsizetype i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = static_cast<char>('a' + state % 16);
+    }
+    return bytes;
+}
+
+// An NSIS installer writing each planted member under its name: relative
+// names below the install folder, others (a drive, "..") as they are.
+QString NsisOf(const QString &folder, const QString &compressor, const Planted &members)
+{
+    QString script = QStringLiteral("Unicode true\nOutFile \"setup.exe\"\nSetCompressor %1\nRequestExecutionLevel user\n"
+                                    "InstallDir \"$TEMP\\t\"\nSection\nSetOutPath \"$INSTDIR\"\n")
+                         .arg(compressor);
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const QString source = QStringLiteral("src%1.bin").arg(i);
+        WriteFile(folder + u'/' + source, members[i].second);
+        QString target = members[i].first;
+        target.replace(u'/', u'\\');
+        if (!target.contains(u':'))
+            target.prepend(QStringLiteral("$INSTDIR\\"));
+        script += QStringLiteral("File \"/oname=%1\" \"%2\"\n").arg(target, source);
+    }
+    script += QStringLiteral("SectionEnd\n");
+    WriteFile(folder + "/setup.nsi", script.toUtf8());
+    return RunTool(folder, "makensis", {"-V1", "setup.nsi"}) ? folder + "/setup.exe" : QString();
+}
+
+QString SolidSevenZipOf(const QString &folder, const Planted &members)
+{
+    QStringList names;
+    for (const auto &[name, bytes] : members) {
+        WriteFile(folder + "/files/" + name, bytes);
+        names.push_back(name);
+    }
+    return RunTool(folder + "/files", "7zz", QStringList{"a", "-bso0", "-ms=on", "-spd", "../a.7z", "--"} + names)
+               ? folder + "/a.7z"
+               : QString();
+}
+
+enum class Packer { SolidNsis, ZlibNsis, SolidSevenZip };
+
+QString Build(Packer packer, const QString &folder, const Planted &members)
+{
+    switch (packer) {
+    case Packer::SolidNsis: return NsisOf(folder, "/SOLID lzma", members);
+    case Packer::ZlibNsis: return NsisOf(folder, "zlib", members);
+    case Packer::SolidSevenZip: return SolidSevenZipOf(folder, members);
+    }
+    return {};
+}
+
+// The container the finder sees in the built source, opened by 7-Zip.
+std::unique_ptr<SevenZipContainer> OpenWithSevenZip(const QString &source, int64_t folderBytes = kSevenZipFolderBytes)
+{
+    const QByteArray bytes = ReadFile(source);
+    const QList<ContainerSpot> spots = FindContainers(ByteView(QByteArrayView(bytes)));
+    if (spots.isEmpty())
+        return nullptr;
+    auto container = std::make_unique<SevenZipContainer>(
+        spots.first().format, ContainerBytes::InFile(source, spots.first().offset, spots.first().length), folderBytes);
+    if (!container->open())
+        return nullptr;
+    return container;
+}
+
+struct UnpackCase {
+    std::string name;
+    Packer packer;
+    Planted members;
+    int64_t maxMemberSize = 1 << 26;
+    int64_t maxFolderBytes = kSevenZipFolderBytes;
+    // Members that must fail, with the message they fail with; every other
+    // one comes out byte for byte.
+    QHash<QString, QString> refused = {};
+};
+
+void PrintTo(const UnpackCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SevenZipUnpack : public PrivateTempFolder, public ::testing::WithParamInterface<UnpackCase> {};
+
+// Solid archives and members of unlisted size come out of one 7-Zip run;
+// whichever way they come, each member gets its own bytes, the limits give
+// the messages they always gave, and the private folder goes with the
+// container.
+TEST_P(SevenZipUnpack, EveryMemberGetsItsOwnBytesWithinTheLimits)
+{
+    SKIP_WITHOUT_TOOL("7zz", "7zip");
+    SKIP_WITHOUT_TOOL("makensis", "nsis");
+    const UnpackCase &row = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString source = Build(row.packer, folder.path(), row.members);
+    ASSERT_FALSE(source.isEmpty());
+    {
+        const auto container = OpenWithSevenZip(source, row.maxFolderBytes);
+        ASSERT_TRUE(container);
+        QStringList seen;
+        for (const ContainerMember &member : container->members()) {
+            if (!member.hasBytes())
+                continue;
+            seen.push_back(member.name);
+            const auto content = container->unpack(member, row.maxMemberSize);
+            if (row.refused.contains(member.name)) {
+                EXPECT_FALSE(content) << member.name.toStdString();
+                EXPECT_EQ(container->lastError(), row.refused.value(member.name));
+                continue;
+            }
+            ASSERT_TRUE(content) << member.name.toStdString() << ": " << container->lastError().toStdString();
+            const auto planted = std::find_if(row.members.begin(), row.members.end(),
+                                              [&](const auto &p) { return p.first == member.name; });
+            ASSERT_NE(planted, row.members.end()) << member.name.toStdString();
+            EXPECT_EQ(*content, planted->second) << member.name.toStdString();
+        }
+        EXPECT_EQ(seen.size(), row.members.size()) << seen.join(", ").toStdString();
+    }
+    EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(", ").toStdString();
+    // Names that climb or start at a drive never became files anywhere.
+    for (const QString &outside : {tempFolder() + "/../escaped.swf", tempFolder() + "/escaped.swf",
+                                   QDir::currentPath() + "/escaped.swf", QDir::currentPath() + "/C:"})
+        EXPECT_FALSE(QFileInfo::exists(outside)) << outside.toStdString();
+}
+
+const Planted kThreeMembers = {{"data/intro.swf", Movie()},
+                               {"data/sub/big.bin", Payload(300000, 1)},
+                               {"$PLUGINSDIR/small.bin", Payload(100, 2)}};
+const Planted kSmallAndBig = {{"small.bin", Payload(100, 3)}, {"big.bin", Payload(200000, 4)}};
+
+INSTANTIATE_TEST_SUITE_P(
+    SevenZip, SevenZipUnpack,
+    ::testing::Values(
+        UnpackCase{.name = "SolidNsis", .packer = Packer::SolidNsis, .members = kThreeMembers},
+        UnpackCase{.name = "ZlibNsisWithoutSizes", .packer = Packer::ZlibNsis, .members = kThreeMembers},
+        UnpackCase{.name = "SolidSevenZip", .packer = Packer::SolidSevenZip, .members = kThreeMembers},
+        UnpackCase{.name = "SolidNsisMemberOverTheCap",
+                   .packer = Packer::SolidNsis,
+                   .members = kSmallAndBig,
+                   .maxMemberSize = 100000,
+                   .refused = {{"big.bin", "the member is over the limit of 100000 bytes"}}},
+        UnpackCase{.name = "ZlibNsisMemberOverTheCap",
+                   .packer = Packer::ZlibNsis,
+                   .members = kSmallAndBig,
+                   .maxMemberSize = 100000,
+                   .refused = {{"big.bin", "the member is over the limit of 100000 bytes"}}},
+        UnpackCase{.name = "SolidSevenZipMemberOverTheCap",
+                   .packer = Packer::SolidSevenZip,
+                   .members = kSmallAndBig,
+                   .maxMemberSize = 100000,
+                   .refused = {{"big.bin", "the member's 200000 bytes are over the limit of 100000"}}},
+        UnpackCase{.name = "SolidNsisOverTheFolderCap",
+                   .packer = Packer::SolidNsis,
+                   .members = kSmallAndBig,
+                   .maxFolderBytes = 1000},
+        UnpackCase{.name = "NsisNamesThatClimbOrNameADrive",
+                   .packer = Packer::SolidNsis,
+                   .members = {{"data/intro.swf", Movie()},
+                               {"../../../../escaped.swf", Payload(5000, 5)},
+                               {"escaped.swf", Payload(6000, 6)},
+                               {"C:/abs.swf", Payload(7000, 7)}}}),
+    CaseName{});
+
+// A sparse file in a TAR comes out whole: its holes, at the start, between
+// its data and at its end, read as zeros.
+TEST(LibarchiveMembers, SparseTarMemberHolesReadAsZeros)
+{
+    SKIP_WITHOUT_TOOL("tar", "tar");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QByteArray expected(1500000, '\0');
+    expected.replace(300000, 5, "movie");
+    expected.replace(700000, 3, "xyz");
+    {
+        QFile file(folder.filePath("sparse.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const qint64 at : {300000, 700000}) {
+            file.seek(at);
+            file.write(expected.mid(at, 5).replace('\0', QByteArray()));
+        }
+        ASSERT_TRUE(file.resize(expected.size()));
+    }
+    ASSERT_TRUE(RunTool(folder.path(), "tar", {"-cSf", "a.tar", "sparse.bin"}));
+    const QString tar = folder.filePath("a.tar");
+    QString error;
+    const auto container =
+        OpenContainer(ContainerFormat::Tar, ContainerBytes::InFile(tar, 0, QFileInfo(tar).size()), 1 << 26, error);
+    ASSERT_TRUE(container) << error.toStdString();
+    ASSERT_EQ(container->members().size(), 1);
+    const auto content = container->unpack(container->members().first(), 1 << 26);
+    ASSERT_TRUE(content) << container->lastError().toStdString();
+    EXPECT_EQ(*content, expected);
+}
+
+TEST(SevenZipMemberPaths, OnlyPlainRelativePathsAreTakenFromTheFolder)
+{
+    for (const char *plain : {"intro.swf", "data/sub/intro.swf", "$PLUGINSDIR/a b.swf", "..a", "a..b/c"})
+        EXPECT_TRUE(IsPlainMemberPath(QString::fromUtf8(plain))) << plain;
+    for (const char *rewritten : {"", "/abs.swf", "../up.swf", "a/../b", "a//b", "./a", "a/", "C:/abs.swf",
+                                  "back\\slash", "trailing.", "trailing ", "wild*", "new\nline"})
+        EXPECT_FALSE(IsPlainMemberPath(QString::fromUtf8(rewritten))) << rewritten;
+}
+
 TEST(SevenZipListing, BlocksBecomeMembersInOrder)
 {
     const QByteArray listing = "Path = sub/intro.swf\nSize = 24\nAttributes = A\n\n"
@@ -211,7 +427,8 @@ TEST(SevenZipListing, BlocksBecomeMembersInOrder)
                                "Path = folder\nFolder = +\n\n"
                                "Path = secret.swf\nSize = 5\nEncrypted = +\n";
     bool cut = false;
-    const QList<ContainerMember> members = ParseSevenZipListing(listing, 3, &cut);
+    bool solid = false;
+    const QList<ContainerMember> members = ParseSevenZipListing(listing, 3, &cut, &solid);
     ASSERT_EQ(members.size(), 3);
     EXPECT_EQ(members[0].name, QStringLiteral("sub/intro.swf"));
     EXPECT_EQ(members[0].size, 24);
@@ -219,6 +436,24 @@ TEST(SevenZipListing, BlocksBecomeMembersInOrder)
     EXPECT_TRUE(members[2].isDirectory);
     EXPECT_EQ(members[2].index, 2);
     EXPECT_TRUE(cut);
+}
+
+TEST(SevenZipListing, SolidWhenAMemberSaysSoOrTwoShareABlock)
+{
+    const struct {
+        const char *listing;
+        bool solid;
+    } rows[] = {
+        {"Path = a\nSolid = +\n", true},
+        {"Path = a\nSolid = -\n\nPath = b\nSolid = -\n", false},
+        {"Path = a\nBlock = 0\n\nPath = b\nBlock = 0\n", true},
+        {"Path = a\nBlock = 0\n\nPath = b\nBlock = 1\n\nPath = dir\nBlock = \n\nPath = dir2\nBlock = \n", false},
+    };
+    for (const auto &row : rows) {
+        bool solid = false;
+        ParseSevenZipListing(row.listing, 10, nullptr, &solid);
+        EXPECT_EQ(solid, row.solid) << row.listing;
+    }
 }
 
 } // namespace
