@@ -68,6 +68,14 @@ public:
             }
             ++m_report.containersOpened;
             opened.push_back(spot);
+            // A back end may open a container in part (a helper stopped
+            // half way): what it gave is read, and the user told why the
+            // rest is missing.
+            if (!container->lastError().isEmpty())
+                m_report.problems.push_back(QStringLiteral("%1: the %2 at offset %3 was read only in part (%4)")
+                                                .arg(Where(inside), ContainerFormatName(spot.format))
+                                                .arg(spot.offset)
+                                                .arg(container->lastError()));
             if (depth == 0)
                 m_report.opened.push_back(spot);
             if (container->membersCut())
@@ -146,6 +154,14 @@ private:
 };
 
 } // namespace
+
+ContainerLimits ContainerLimitsForSource(int64_t sourceLength)
+{
+    ContainerLimits limits;
+    const int64_t length = std::clamp<int64_t>(sourceLength, 0, kMaxDecodedBytesPerSource);
+    limits.maxDecodedBytes = std::min(kMaxDecodedBytesPerSource, 64 * length + (int64_t{256} << 20));
+    return limits;
+}
 
 ContainerWalkReport WalkContainers(ByteView bytes, const QString &path, ContainerVisitor &visitor,
                                    const ContainerLimits &limits)

@@ -17,8 +17,9 @@ namespace torvane {
 // Containers inside containers, at most: ISO › installer › ZIP › movie is
 // three; a container holding itself ends here.
 inline constexpr int kMaxContainerDepth = 5;
-// Bytes unpacked from all containers of one source, together: a ZIP bomb,
-// nested or overlapping, ends here.
+// Bytes unpacked from all containers of one source, together, at most: a
+// ZIP bomb, nested or overlapping, ends here. A source is allowed less
+// (see ContainerLimitsForSource).
 inline constexpr int64_t kMaxDecodedBytesPerSource = int64_t{4} << 30;
 // Time spent opening the containers of one source.
 inline constexpr int64_t kMaxContainerMillisecondsPerSource = int64_t{10} * 60 * 1000;
@@ -32,6 +33,13 @@ struct ContainerLimits {
     int64_t maxMilliseconds = kMaxContainerMillisecondsPerSource;
     int maxContainers = kMaxContainersPerSource;
 };
+
+// The limits for the containers of a source of `sourceLength` bytes: it
+// may unpack 64 times its length and 256 MiB more (real installers and
+// archives unpack to a few times their size), at most
+// kMaxDecodedBytesPerSource. A small bomb then ends after a few hundred
+// MiB instead of 4 GiB.
+ContainerLimits ContainerLimitsForSource(int64_t sourceLength);
 
 // Receives each member's bytes while the walk holds them.
 class ContainerVisitor {

@@ -43,7 +43,7 @@ bool InnoSetupContainer::open(int64_t maxMemberSize)
         setError(run.timedOut ? QStringLiteral("innoextract ran out of time")
                               : QStringLiteral("innoextract stopped (a file over the limit of %1 bytes?)").arg(maxMemberSize));
     } else if (run.exitCode != 0) {
-        setError(QStringLiteral("innoextract cannot read it as an Inno Setup installer"));
+        setError(QStringLiteral("innoextract stopped with exit status %1").arg(run.exitCode));
     }
     // What it wrote before failing still counts. Links are skipped: only
     // files inside the folder are read.
@@ -55,6 +55,10 @@ bool InnoSetupContainer::open(int64_t maxMemberSize)
         const QFileInfo info(path);
         if (!info.isFile() || info.isSymLink())
             continue;
+        // A run stopped by the size cap leaves the file it was writing
+        // cut at the cap: not a member's whole bytes.
+        if (!run.exitedNormally && info.size() >= maxMemberSize)
+            continue;
         ContainerMember member;
         member.index = static_cast<int>(m_files.size());
         member.name = base.relativeFilePath(path);
@@ -64,7 +68,9 @@ bool InnoSetupContainer::open(int64_t maxMemberSize)
         m_files.push_back(path);
     }
     if (m_members.isEmpty()) {
-        if (lastError().isEmpty())
+        if (run.exitedNormally && run.exitCode != 0)
+            setError(QStringLiteral("innoextract cannot read it as an Inno Setup installer"));
+        else if (lastError().isEmpty())
             setError(QStringLiteral("innoextract gives no files"));
         return false;
     }

@@ -86,14 +86,15 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
         return;
     const QList<ContainerSpot> spots = containers.take();
     MemberScan scan(sink, found);
-    ContainerWalkReport report = WalkContainers(spots, path, scan);
+    const ContainerLimits limits = ContainerLimitsForSource(source.length());
+    ContainerWalkReport report = WalkContainers(spots, path, scan, limits);
     const std::optional<ContainerSpot> covering = containers.coveringWholeSource();
     if (covering && !report.opened.contains(*covering) && !StopRequested()) {
         // The container that was to read all of the source did not open:
         // what lies inside it is searched for and opened after all.
         QList<ContainerSpot> rest = FindContainers(source);
         rest.removeIf([&](const ContainerSpot &spot) { return spots.contains(spot); });
-        AddWalk(report, WalkContainers(rest, path, scan));
+        AddWalk(report, WalkContainers(rest, path, scan, limits));
     }
     // The walk read the source again: one that changed meanwhile lists
     // nothing, as one that changed during the scan.

@@ -29,6 +29,7 @@ struct InnoCase {
     std::string name;
     const char *answer;
     QList<QStringList> inside;   // the movies listed, by the members leading to them, sorted
+    const char *message = "";    // why the installer was read only in part, if it was
 };
 
 void PrintTo(const InnoCase &row, std::ostream *os)
@@ -83,6 +84,10 @@ TEST_P(CliInnoSetup, ListsAndExtractsWhatInnoextractGives)
     ASSERT_EQ(listed.status, status) << qPrintable(listed.err);
     // A file the cap cut short stays within it: no member is refused.
     EXPECT_FALSE(listed.err.contains(QStringLiteral("cannot be unpacked"))) << qPrintable(listed.err);
+    if (*row.message)
+        EXPECT_TRUE(listed.err.contains(QLatin1String(row.message))) << qPrintable(listed.err);
+    else
+        EXPECT_FALSE(listed.err.contains(QStringLiteral("read only in part"))) << qPrintable(listed.err);
     const QJsonArray movies = QJsonDocument::fromJson(listed.out.toUtf8()).object()[u"movies"].toArray();
     QList<QStringList> inside;
     for (const QJsonValue &found : movies) {
@@ -114,12 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                  .inside = {{"app/intro.swf"}}},
         InnoCase{.name = "FailingHalfWayKeepsWhatWasWritten",
                  .answer = "mkdir -p \"$out/app\" && cp '@MOVIE@' \"$out/app/intro.swf\" && exit 2",
-                 .inside = {{"app/intro.swf"}}},
+                 .inside = {{"app/intro.swf"}},
+                 .message = "was read only in part (innoextract stopped with exit status 2)"},
         // The size cap stops the writer itself: innoextract ends on a signal.
         InnoCase{.name = "FilePastTheSizeCap",
                  .answer = "mkdir -p \"$out/app\" && cp '@MOVIE@' \"$out/app/intro.swf\""
                            " && exec head -c 400000000 /dev/zero > \"$out/app/huge.bin\"",
-                 .inside = {{"app/intro.swf"}}},
+                 .inside = {{"app/intro.swf"}},
+                 .message = "was read only in part (innoextract stopped"},
         InnoCase{.name = "NotAnInstallerAfterAll",
                  .answer = "echo 'Not a supported Inno Setup installer!' >&2; exit 1",
                  .inside = {}}),
