@@ -36,30 +36,41 @@ const uint8_t *FindFoldedScalar(const uint8_t *p, const uint8_t *end, const Fold
 }
 
 #if defined(__SSE2__)
+inline __m128i Load16Folded(const uint8_t *q)
+{
+    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)),
+                        _mm_set1_epi8(static_cast<char>(kCaseBit)));
+}
+
 // The match among whole blocks of 32 positions from `p`, else nullptr with
-// `p` moved to where the blocks end.
+// `p` moved to where the blocks end. The last two letters are tested
+// first: that pair is rare in any data, so nearly every block is passed
+// over without looking at its first bytes.
 const uint8_t *FindFoldedSse2Blocks(const uint8_t *&p, const uint8_t *end, const Folded &s)
 {
-    const __m128i fold = _mm_set1_epi8(static_cast<char>(kCaseBit));
     const __m128i va = _mm_set1_epi8(static_cast<char>(s.first_a));
     const __m128i vb = _mm_set1_epi8(static_cast<char>(s.first_b));
     const __m128i vc = _mm_set1_epi8(static_cast<char>(s.first_c));
     const __m128i v1 = _mm_set1_epi8(static_cast<char>(s.second));
     const __m128i v2 = _mm_set1_epi8(static_cast<char>(s.third));
-    auto matches16 = [&](const uint8_t *q) {
-        const __m128i x0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), fold);
-        const __m128i x1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 1)), fold);
-        const __m128i x2 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 2)), fold);
+    auto pair16 = [&](const uint8_t *q) {
+        return _mm_and_si128(_mm_cmpeq_epi8(Load16Folded(q + 1), v1), _mm_cmpeq_epi8(Load16Folded(q + 2), v2));
+    };
+    auto first16 = [&](const uint8_t *q, __m128i pair) {
+        const __m128i x0 = Load16Folded(q);
         const __m128i first = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x0, va), _mm_cmpeq_epi8(x0, vb)),
                                            _mm_cmpeq_epi8(x0, vc));
-        const __m128i rest = _mm_and_si128(_mm_cmpeq_epi8(x1, v1), _mm_cmpeq_epi8(x2, v2));
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(first, rest)));
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(first, pair)));
     };
     // 32 positions need 34 bytes: each position reads itself and two more.
     while (end - p >= 34) {
-        const uint32_t mask = matches16(p) | (matches16(p + 16) << 16);
-        if (mask)
-            return p + __builtin_ctz(mask);
+        const __m128i low = pair16(p);
+        const __m128i high = pair16(p + 16);
+        if (_mm_movemask_epi8(_mm_or_si128(low, high))) {
+            const uint32_t mask = first16(p, low) | (first16(p + 16, high) << 16);
+            if (mask)
+                return p + __builtin_ctz(mask);
+        }
         p += 32;
     }
     return nullptr;
@@ -99,10 +110,8 @@ TORVANE_AVX2 inline uint32_t FirstByteMask(const uint8_t *q, __m256i pair, __m25
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(first, pair)));
 }
 
-// As FindFoldedSse2Blocks, 64 positions a block. The last two letters are
-// tested first: that pair is rare in any data, so nearly every block is
-// passed over on two loads and compares per 32 positions, and the first
-// byte is looked at only in the blocks where the pair turned up.
+// As FindFoldedSse2Blocks, 64 positions a block: two loads and compares
+// per 32 positions pass over nearly every block.
 TORVANE_AVX2 const uint8_t *FindFoldedAvx2Blocks(const uint8_t *&p, const uint8_t *end, const Folded &s)
 {
     const __m256i va = _mm256_set1_epi8(static_cast<char>(s.first_a));
