@@ -6,12 +6,14 @@
 // planted movies are found: by the scan itself, and end to end by
 // `torvane-cli list --json` (time and peak memory of the whole process).
 // With --sparse GiB, a sparse file of that size instead, its movies near
-// the end.
+// the end. First, the signature search alone over 256 MiB in memory by
+// each of its ways, next to one plain pass that only reads the bytes.
 //
 // Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR]
 
 #include "discovery/ExeScanner.h"
 #include "discovery/LoadWholeFile.h"
+#include "movies/SignatureSearchPaths.h"
 
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
@@ -241,6 +243,69 @@ size_t SignaturePass(const uint8_t *p, size_t done)
             hits += static_cast<size_t>(__builtin_popcount(mask));
     }
     return hits;
+}
+
+// ---- The search alone, in memory -------------------------------------------
+
+// The least a pass over the bytes costs: one load and one OR per 16 bytes.
+uint64_t ReadPass(const uint8_t *p, size_t length)
+{
+    __m128i acc = _mm_setzero_si128();
+    for (size_t i = 0; i + 64 <= length; i += 64) {
+        const auto *q = reinterpret_cast<const __m128i *>(p + i);
+        acc = _mm_or_si128(acc, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3))));
+    }
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(acc));
+}
+
+size_t CountSignatures(signature_search::SearchPath path, const uint8_t *p, const uint8_t *end)
+{
+    size_t hits = 0;
+    for (const uint8_t *hit = signature_search::FindAnyMovieSignature(path, p, end); hit;
+         hit = signature_search::FindAnyMovieSignature(path, hit + 1, end))
+        ++hits;
+    return hits;
+}
+
+// Best of five of each, over the same executable-like bytes.
+void SearchAloneReport()
+{
+    using signature_search::SearchPath;
+    std::vector<uint8_t> bytes(size_t{256} << 20);
+    // The files written next are the same with or without this report.
+    const uint64_t state = g_state;
+    FillExecutableLike(bytes);
+    g_state = state;
+    const uint8_t *end = bytes.data() + bytes.size();
+    auto best = [](auto work) {
+        double seconds = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = Clock::now();
+            work();
+            seconds = std::min(seconds, std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+        return seconds;
+    };
+    volatile uint64_t sink = 0;
+    const double bound = best([&] { sink = sink + ReadPass(bytes.data(), bytes.size()); });
+    const double gb = double(bytes.size()) / 1e9;
+    std::printf("search alone, 256 MiB in memory, best of 5:\n  bound, one plain read pass: %.3f s  %.2f GB/s\n",
+                bound, gb / bound);
+    const struct {
+        const char *name;
+        SearchPath path;
+    } paths[] = {{"SSE2", SearchPath::Sse2}, {"AVX2", SearchPath::Avx2}, {"chosen", SearchPath::Fastest}};
+    for (const auto &p : paths) {
+        if (!signature_search::Available(p.path)) {
+            std::printf("  %-6s search: not available on this processor\n", p.name);
+            continue;
+        }
+        size_t hits = 0;
+        const double seconds = best([&] { hits = CountSignatures(p.path, bytes.data(), end); });
+        std::printf("  %-6s search: %.3f s  %.2f GB/s  ratio to bound %.2f  (%zu hits)\n", p.name, seconds,
+                    gb / seconds, seconds / bound, hits);
+    }
 }
 
 class RecordingSink final : public MovieSink {
@@ -504,6 +569,8 @@ int main(int argc, char **argv)
     const QString temp = dir.filePath("temp");
     QDir().mkpath(temp);
     const int64_t size = sparseGiB > 0 ? sparseGiB << 30 : sizeMiB << 20;
+    SearchAloneReport();
+    std::fflush(stdout);
     bool ok = true;
     struct Source {
         const char *label;
