@@ -246,6 +246,9 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
         if (n == 0)
             break; // the helper closed its output
         if (result.output.size() + n > limits.maxOutputBytes) {
+            // The output keeps its first maxOutputBytes: a caller cutting
+            // a stream into members still has every member before the cap.
+            result.output.append(chunk, static_cast<qsizetype>(limits.maxOutputBytes - result.output.size()));
             result.outputTooLarge = true;
             break;
         }
