@@ -247,7 +247,8 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
         if (fds[0].revents == 0)
             continue;
         const qsizetype had = result.output.size();
-        const qsizetype room = static_cast<qsizetype>(std::min<int64_t>(kLargePipeBytes, limits.maxOutputBytes - had + 1));
+        const auto room =
+            static_cast<qsizetype>(std::min<int64_t>(kLargePipeBytes, limits.maxOutputBytes - had + 1));
         result.output.resize(had + room);
         const ssize_t n = ::read(out.read.get(), result.output.data() + had, static_cast<size_t>(room));
         result.output.resize(had + std::max<ssize_t>(n, 0));

@@ -307,7 +307,8 @@ bool SevenZipContainer::unpackStream(int64_t maxFileSize)
     ProcessResult run = RunBoundedProcess(
         m_program, arguments, ProcessLimits{listed + lastCap, kSevenZipAddressSpace, kSevenZipTimeoutMs});
     const bool lastOverCap = lastUnknown && run.outputTooLarge;
-    const bool whole = run.exitedNormally && run.exitCode == 0 && (lastUnknown ? run.output.size() >= listed : run.output.size() == listed);
+    const bool whole = run.exitedNormally && run.exitCode == 0
+                       && (lastUnknown ? run.output.size() >= listed : run.output.size() == listed);
     if (!whole && !lastOverCap) {
         qCDebug(lcContainers).noquote() << "7-Zip's run to standard output failed, other ways are tried:"
                                         << (run.timedOut ? "out of time"
