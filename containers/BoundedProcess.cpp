@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ namespace torvane {
 namespace {
 
 constexpr int kExecFailedCode = 127;
+// The helper's output pipe, and the most read at once, for large outputs.
+constexpr int64_t kLargePipeBytes = int64_t{1} << 20;
 
 // Between fork and exec only async-signal-safe calls: everything the child
 // needs is prepared before the fork.
@@ -190,6 +193,11 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
         return result;
     // Only our end: the helper writes its standard error as usual.
     ::fcntl(err.read.get(), F_SETFL, ::fcntl(err.read.get(), F_GETFL) | O_NONBLOCK);
+    // A helper writing megabytes stalls on the default 64 KiB pipe every
+    // few of its writes, and waits for us each time; a larger pipe costs
+    // nothing when the system refuses it.
+    if (limits.maxOutputBytes > kLargePipeBytes)
+        ::fcntl(out.write.get(), F_SETPIPE_SZ, static_cast<int>(kLargePipeBytes));
 
     const pid_t pid = ::fork();
     if (pid == 0)
@@ -208,8 +216,9 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
     FolderWatch folder(limits);
     // The cap is the size the caller expects: reserving it spares the
     // doubling copies of a growing buffer.
-    result.output.reserve(static_cast<qsizetype>(limits.maxOutputBytes));
-    char chunk[64 * 1024];
+    // One byte more tells a helper over its cap from one that stops at it;
+    // the output is read straight into it.
+    result.output.reserve(static_cast<qsizetype>(limits.maxOutputBytes) + 1);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
@@ -237,7 +246,12 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
             drainErrorOutput(err.read, result.errorOutput);
         if (fds[0].revents == 0)
             continue;
-        const ssize_t n = ::read(out.read.get(), chunk, sizeof chunk);
+        const qsizetype had = result.output.size();
+        const auto room =
+            static_cast<qsizetype>(std::min<int64_t>(kLargePipeBytes, limits.maxOutputBytes - had + 1));
+        result.output.resize(had + room);
+        const ssize_t n = ::read(out.read.get(), result.output.data() + had, static_cast<size_t>(room));
+        result.output.resize(had + std::max<ssize_t>(n, 0));
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
@@ -245,11 +259,13 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
         }
         if (n == 0)
             break; // the helper closed its output
-        if (result.output.size() + n > limits.maxOutputBytes) {
+        if (result.output.size() > limits.maxOutputBytes) {
+            // The output keeps its first maxOutputBytes: a caller cutting
+            // a stream into members still has every member before the cap.
+            result.output.truncate(static_cast<qsizetype>(limits.maxOutputBytes));
             result.outputTooLarge = true;
             break;
         }
-        result.output.append(chunk, static_cast<qsizetype>(n));
     }
     out.read.reset();
     if (result.timedOut || result.outputTooLarge || result.folderTooLarge)
@@ -257,6 +273,9 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
     else {
         // Output closed: give the helper the rest of its time to exit.
         // A helper that keeps running without output is killed at the deadline.
+        // Its end is waited for on a process descriptor where the kernel
+        // gives one, else looked for every millisecond.
+        UniqueFd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
         for (;;) {
             int status = 0;
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -287,7 +306,13 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
                 ::kill(pid, SIGKILL);
                 break;
             }
-            ::usleep(10 * 1000);
+            if (ended) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                pollfd wait{ended.get(), POLLIN, 0};
+                ::poll(&wait, 1, static_cast<int>(std::clamp<int64_t>(left.count(), 1, kFolderCheckMs)));
+            } else {
+                ::usleep(1000);
+            }
         }
     }
     reap(pid, result);

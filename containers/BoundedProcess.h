@@ -12,7 +12,7 @@
 namespace torvane {
 
 struct ProcessLimits {
-    int64_t maxOutputBytes = 0;    // more output than this kills the helper; reserved up front
+    int64_t maxOutputBytes = 0;    // more output than this kills the helper, whose first bytes are kept; reserved up front
     int64_t maxAddressSpace = 0;   // RLIMIT_AS of the helper, in bytes
     int timeoutMs = 0;             // wall-clock limit
     int64_t maxFileSize = 0;       // RLIMIT_FSIZE of the helper when positive: no file it writes grows past it

@@ -11,7 +11,18 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace torvane {
+
+namespace {
+
+QString OverTheLimit(int64_t cap)
+{
+    return QStringLiteral("the member is over the limit of %1 bytes").arg(cap);
+}
+
+} // namespace
 
 QString FindSevenZip()
 {
@@ -93,10 +104,12 @@ QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMe
     return members;
 }
 
-SevenZipContainer::SevenZipContainer(ContainerFormat format, ContainerBytes bytes, int64_t maxFolderBytes)
+SevenZipContainer::SevenZipContainer(ContainerFormat format, ContainerBytes bytes, int64_t maxFolderBytes,
+                                     int64_t maxStreamBytes)
     : m_format(format)
     , m_bytes(std::move(bytes))
     , m_maxFolderBytes(maxFolderBytes)
+    , m_maxStreamBytes(maxStreamBytes)
 {
 }
 
@@ -161,7 +174,7 @@ std::optional<QByteArray> SevenZipContainer::unpackAlone(const ContainerMember &
                                           ProcessLimits{cap, kSevenZipAddressSpace, kSevenZipTimeoutMs});
     if (run.outputTooLarge) {
         setError(member.size >= 0 ? QStringLiteral("more data than the member's declared size")
-                                  : QStringLiteral("the member is over the limit of %1 bytes").arg(cap));
+                                  : OverTheLimit(cap));
         return std::nullopt;
     }
     if (!run.exitedNormally || run.exitCode != 0) {
@@ -219,8 +232,14 @@ std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &membe
         return std::nullopt;
     if (!m_triedUnpackOnce) {
         m_triedUnpackOnce = true;
-        if (wantsUnpackOnce())
+        if (!(wantsStream() && unpackStream(maxSize)) && wantsUnpackOnce())
             unpackOnce(maxSize);
+    }
+    if (m_streamParts.contains(member.index))
+        return takeStreamed(member, *cap);
+    if (m_streamRefused.contains(member.index)) {
+        setError(m_streamRefused.take(member.index));
+        return std::nullopt;
     }
     if (m_unpacked.contains(member.index)) {
         bool tooLarge = false;
@@ -239,6 +258,98 @@ std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &membe
         return std::nullopt;
     }
     return unpackAlone(member, *cap);
+}
+
+bool SevenZipContainer::wantsStream() const
+{
+    // 7-Zip writes the files' bytes one after another in listing order and
+    // nothing for directories or empty files, whatever their names; a link
+    // or an encrypted member would write other bytes or none. A file of
+    // unknown size can only be the last, which takes the rest; no total
+    // then checks the cut, so no directory may sit among the files either.
+    if (membersCut())
+        return false;
+    int files = 0;
+    bool unknownSize = false;
+    bool directories = false;
+    for (const ContainerMember &member : m_members) {
+        if (member.isLink || member.isEncrypted || (unknownSize && !member.isDirectory))
+            return false;
+        if (member.isDirectory) {
+            directories = true;
+            continue;
+        }
+        ++files;
+        unknownSize = member.size < 0;
+    }
+    return files > 1 && (m_solid || unknownSize) && !(unknownSize && directories);
+}
+
+bool SevenZipContainer::unpackStream(int64_t maxFileSize)
+{
+    QList<const ContainerMember *> files;
+    int64_t listed = 0;
+    for (const ContainerMember &member : m_members) {
+        if (member.hasBytes()) {
+            files.push_back(&member);
+            listed += std::max<int64_t>(member.size, 0);
+        }
+    }
+    const ContainerMember &last = *files.back();
+    const bool lastUnknown = last.size < 0;
+    // The last file of unknown size may take what the stream has left, up
+    // to its own limit: past it, the run is killed.
+    const int64_t lastCap = lastUnknown ? std::min(maxFileSize, m_maxStreamBytes - listed) : 0;
+    if (listed > m_maxStreamBytes || (lastUnknown && lastCap <= 0))
+        return false;
+    QStringList arguments = baseArguments(QStringLiteral("x"));
+    arguments.insert(1, QStringLiteral("-so"));
+    ProcessResult run = RunBoundedProcess(
+        m_program, arguments, ProcessLimits{listed + lastCap, kSevenZipAddressSpace, kSevenZipTimeoutMs});
+    const bool lastOverCap = lastUnknown && run.outputTooLarge;
+    const bool whole = run.exitedNormally && run.exitCode == 0
+                       && (lastUnknown ? run.output.size() >= listed : run.output.size() == listed);
+    if (!whole && !lastOverCap) {
+        qCDebug(lcContainers).noquote() << "7-Zip's run to standard output failed, other ways are tried:"
+                                        << (run.timedOut ? "out of time"
+                                            : run.exitedNormally ? "exit code or size"
+                                                                 : "stopped")
+                                        << QString::fromLocal8Bit(run.errorOutput).trimmed();
+        return false;
+    }
+    int64_t at = 0;
+    for (const ContainerMember *member : files) {
+        if (member == &last && lastOverCap) {
+            // Over the member's own limit it is refused; over what the
+            // stream may hold it is unpacked on its own.
+            if (lastCap == maxFileSize)
+                m_streamRefused.insert(member->index, OverTheLimit(maxFileSize));
+            break;
+        }
+        const int64_t size = member == &last && lastUnknown ? run.output.size() - at : member->size;
+        // A member over the limit is refused before it is asked for.
+        if (size <= maxFileSize)
+            m_streamParts.insert(member->index, {at, size});
+        at += size;
+    }
+    m_stream = std::move(run.output);
+    return true;
+}
+
+std::optional<QByteArray> SevenZipContainer::takeStreamed(const ContainerMember &member, int64_t cap)
+{
+    // Taken once, like the folder's files; a second request unpacks the
+    // member on its own.
+    const auto [at, size] = m_streamParts.take(member.index);
+    const auto release = qScopeGuard([&] {
+        if (m_streamParts.isEmpty())
+            m_stream = QByteArray();
+    });
+    if (size > cap) {
+        setError(OverTheLimit(cap));
+        return std::nullopt;
+    }
+    return m_stream.mid(at, size);
 }
 
 bool SevenZipContainer::wantsUnpackOnce() const
@@ -333,7 +444,7 @@ std::optional<QByteArray> SevenZipContainer::takeUnpacked(const ContainerMember 
         return std::nullopt;
     if (size > cap) {
         tooLarge = true;
-        setError(QStringLiteral("the member is over the limit of %1 bytes").arg(cap));
+        setError(OverTheLimit(cap));
         return std::nullopt;
     }
     QByteArray content = file.read(size + 1);

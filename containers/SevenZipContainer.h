@@ -3,17 +3,20 @@
 // libarchive does not read: NSIS installers, MSI and other compound files,
 // DMG and HFS images, and whatever libarchive fails on. 7-Zip runs under
 // the bounded runner, told the container's type, and writes members to its
-// standard output. A solid archive, or one that does not list every size,
-// is unpacked by one run into the container's private folder instead, so
-// that no block is decoded once per member: only members whose names are
-// plain relative paths are read from there, and nothing else the run wrote
-// is trusted.
+// standard output. A solid archive is unpacked by one run, so that no
+// block is decoded once per member: to standard output, cut by the listed
+// sizes, when the listing gives every file's size but perhaps the last;
+// else, and for what the stream cannot be trusted with, into the
+// container's private folder, where only members whose names are plain
+// relative paths are read and nothing else the run wrote is trusted.
 
 #include "containers/Container.h"
 #include "containers/ContainerBytes.h"
 #include "containers/ContainerFormat.h"
 
 #include <QHash>
+
+#include <utility>
 
 namespace torvane {
 
@@ -29,13 +32,17 @@ inline constexpr int kSevenZipBatchMembers = 256;
 // is capped at the member limit of the first request. A run over either
 // limit leaves nothing: every member is then unpacked on its own.
 inline constexpr int64_t kSevenZipFolderBytes = int64_t{1} << 30;
+// Bytes the one run to standard output may write, held in memory until
+// its members are taken; a larger solid archive goes to the folder.
+inline constexpr int64_t kSevenZipStreamBytes = int64_t{512} << 20;
 
 // Path of the 7zz program on PATH; empty when it is not installed.
 QString FindSevenZip();
 
 class SevenZipContainer final : public Container {
 public:
-    SevenZipContainer(ContainerFormat format, ContainerBytes bytes, int64_t maxFolderBytes = kSevenZipFolderBytes);
+    SevenZipContainer(ContainerFormat format, ContainerBytes bytes, int64_t maxFolderBytes = kSevenZipFolderBytes,
+                      int64_t maxStreamBytes = kSevenZipStreamBytes);
 
     // Lists the members; false (lastError() says why) when 7-Zip is
     // missing, cannot open the bytes as the format, or lists nothing.
@@ -48,6 +55,9 @@ private:
     QStringList baseArguments(const QString &command) const;
     bool unpackBatchFrom(const ContainerMember &first);
     std::optional<QByteArray> unpackAlone(const ContainerMember &member, int64_t cap);
+    bool wantsStream() const;
+    bool unpackStream(int64_t maxFileSize);
+    std::optional<QByteArray> takeStreamed(const ContainerMember &member, int64_t cap);
     bool wantsUnpackOnce() const;
     void unpackOnce(int64_t maxFileSize);
     bool trustUnpacked(const QString &folder);
@@ -61,6 +71,12 @@ private:
     QHash<int, QByteArray> m_batch;   // unpacked ahead, by member index
     bool m_solid = false;
     int64_t m_maxFolderBytes;
+    int64_t m_maxStreamBytes;
+    // The one run's standard output and each member's part of it, by
+    // member index; the output goes when its last part is taken.
+    QByteArray m_stream;
+    QHash<int, std::pair<int64_t, int64_t>> m_streamParts;
+    QHash<int, QString> m_streamRefused;   // members the run was cut at, and why
     bool m_triedUnpackOnce = false;
     QHash<int, QString> m_unpacked;   // files of the one run, by member index
 };

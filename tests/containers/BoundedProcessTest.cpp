@@ -60,7 +60,9 @@ TEST(BoundedProcess, OutputBeyondTheCapKillsTheHelper)
     const ProcessResult result = RunBoundedProcess(QStandardPaths::findExecutable("yes"), {}, limits(1 << 20, 10000));
     EXPECT_TRUE(result.outputTooLarge);
     EXPECT_FALSE(result.exitedNormally);
-    EXPECT_LE(result.output.size(), 1 << 20);
+    // Exactly the first bytes up to the cap: what came before it is whole.
+    EXPECT_EQ(result.output.size(), 1 << 20);
+    EXPECT_TRUE(result.output.startsWith("y\ny\n"));
 }
 
 struct FolderCase {

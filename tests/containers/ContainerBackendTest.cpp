@@ -269,14 +269,16 @@ QString Build(Packer packer, const QString &folder, const Planted &members)
 }
 
 // The container the finder sees in the built source, opened by 7-Zip.
-std::unique_ptr<SevenZipContainer> OpenWithSevenZip(const QString &source, int64_t folderBytes = kSevenZipFolderBytes)
+std::unique_ptr<SevenZipContainer> OpenWithSevenZip(const QString &source, int64_t folderBytes = kSevenZipFolderBytes,
+                                                    int64_t streamBytes = kSevenZipStreamBytes)
 {
     const QByteArray bytes = ReadFile(source);
     const QList<ContainerSpot> spots = FindContainers(ByteView(QByteArrayView(bytes)));
     if (spots.isEmpty())
         return nullptr;
     auto container = std::make_unique<SevenZipContainer>(
-        spots.first().format, ContainerBytes::InFile(source, spots.first().offset, spots.first().length), folderBytes);
+        spots.first().format, ContainerBytes::InFile(source, spots.first().offset, spots.first().length), folderBytes,
+        streamBytes);
     if (!container->open())
         return nullptr;
     return container;
@@ -288,6 +290,8 @@ struct UnpackCase {
     Planted members;
     int64_t maxMemberSize = 1 << 26;
     int64_t maxFolderBytes = kSevenZipFolderBytes;
+    // 0 keeps the run to standard output from serving the members.
+    int64_t maxStreamBytes = kSevenZipStreamBytes;
     // Members that must fail, with the message they fail with; every other
     // one comes out byte for byte.
     QHash<QString, QString> refused = {};
@@ -300,10 +304,11 @@ void PrintTo(const UnpackCase &row, std::ostream *os)
 
 class SevenZipUnpack : public PrivateTempFolder, public ::testing::WithParamInterface<UnpackCase> {};
 
-// Solid archives and members of unlisted size come out of one 7-Zip run;
-// whichever way they come, each member gets its own bytes, the limits give
-// the messages they always gave, and the private folder goes with the
-// container.
+// Solid archives and members of unlisted size come out of one 7-Zip run,
+// to standard output or into a folder, or member by member; whichever way
+// they come, each member gets its own bytes (members sharing a name in
+// listing order), the limits give the messages they always gave, and the
+// private folder goes with the container.
 TEST_P(SevenZipUnpack, EveryMemberGetsItsOwnBytesWithinTheLimits)
 {
     SKIP_WITHOUT_TOOL("7zz", "7zip");
@@ -314,12 +319,13 @@ TEST_P(SevenZipUnpack, EveryMemberGetsItsOwnBytesWithinTheLimits)
     const QString source = Build(row.packer, folder.path(), row.members);
     ASSERT_FALSE(source.isEmpty());
     {
-        const auto container = OpenWithSevenZip(source, row.maxFolderBytes);
+        const auto container = OpenWithSevenZip(source, row.maxFolderBytes, row.maxStreamBytes);
         ASSERT_TRUE(container);
         QStringList seen;
         for (const ContainerMember &member : container->members()) {
             if (!member.hasBytes())
                 continue;
+            const qsizetype occurrence = seen.count(member.name);
             seen.push_back(member.name);
             const auto content = container->unpack(member, row.maxMemberSize);
             if (row.refused.contains(member.name)) {
@@ -328,10 +334,13 @@ TEST_P(SevenZipUnpack, EveryMemberGetsItsOwnBytesWithinTheLimits)
                 continue;
             }
             ASSERT_TRUE(content) << member.name.toStdString() << ": " << container->lastError().toStdString();
-            const auto planted = std::find_if(row.members.begin(), row.members.end(),
-                                              [&](const auto &p) { return p.first == member.name; });
-            ASSERT_NE(planted, row.members.end()) << member.name.toStdString();
-            EXPECT_EQ(*content, planted->second) << member.name.toStdString();
+            QList<QByteArray> planted;
+            for (const auto &[name, bytes] : row.members) {
+                if (name == member.name)
+                    planted.push_back(bytes);
+            }
+            ASSERT_LT(occurrence, planted.size()) << member.name.toStdString();
+            EXPECT_EQ(*content, planted[occurrence]) << member.name.toStdString();
         }
         EXPECT_EQ(seen.size(), row.members.size()) << seen.join(", ").toStdString();
     }
@@ -346,6 +355,19 @@ const Planted kThreeMembers = {{"data/intro.swf", Movie()},
                                {"data/sub/big.bin", Payload(300000, 1)},
                                {"$PLUGINSDIR/small.bin", Payload(100, 2)}};
 const Planted kSmallAndBig = {{"small.bin", Payload(100, 3)}, {"big.bin", Payload(200000, 4)}};
+// Empty members and members of equal bytes, which NSIS stores once and
+// 7-Zip lists (and writes) at the place of their one copy.
+const Planted kEmptyAndEqual = {{"data/intro.swf", Movie()},
+                                {"empty1.bin", {}},
+                                {"data/sub/big.bin", Payload(300000, 8)},
+                                {"twin.bin", Payload(5000, 9)},
+                                {"empty2.bin", {}},
+                                {"data/twin.bin", Payload(5000, 9)},
+                                {"last.bin", Payload(70000, 10)}};
+const Planted kSharedName = {{"same.bin", Payload(3000, 11)}, {"other.bin", Payload(100, 12)},
+                             {"same.bin", Payload(4000, 13)}};
+const Planted kBigInTheMiddle = {{"first.bin", Payload(100, 14)}, {"big.bin", Payload(200000, 15)},
+                                 {"last.bin", Payload(300, 16)}};
 
 INSTANTIATE_TEST_SUITE_P(
     SevenZip, SevenZipUnpack,
@@ -371,7 +393,47 @@ INSTANTIATE_TEST_SUITE_P(
         UnpackCase{.name = "SolidNsisOverTheFolderCap",
                    .packer = Packer::SolidNsis,
                    .members = kSmallAndBig,
-                   .maxFolderBytes = 1000},
+                   .maxFolderBytes = 1000,
+                   .maxStreamBytes = 0},
+        UnpackCase{.name = "SolidNsisEmptyAndEqualStreamed", .packer = Packer::SolidNsis, .members = kEmptyAndEqual},
+        UnpackCase{.name = "SolidNsisEmptyAndEqualInAFolder",
+                   .packer = Packer::SolidNsis,
+                   .members = kEmptyAndEqual,
+                   .maxStreamBytes = 0},
+        UnpackCase{.name = "SolidNsisEmptyAndEqualOneByOne",
+                   .packer = Packer::SolidNsis,
+                   .members = kEmptyAndEqual,
+                   .maxFolderBytes = 1,
+                   .maxStreamBytes = 0},
+        UnpackCase{.name = "SolidSevenZipEmptyAndEqualStreamed",
+                   .packer = Packer::SolidSevenZip,
+                   .members = kEmptyAndEqual},
+        UnpackCase{.name = "SolidSevenZipEmptyAndEqualOneByOne",
+                   .packer = Packer::SolidSevenZip,
+                   .members = kEmptyAndEqual,
+                   .maxFolderBytes = 1,
+                   .maxStreamBytes = 0},
+        UnpackCase{.name = "SolidNsisSharedNameStreamed", .packer = Packer::SolidNsis, .members = kSharedName},
+        UnpackCase{.name = "SolidNsisSharedNameInAFolder",
+                   .packer = Packer::SolidNsis,
+                   .members = kSharedName,
+                   .maxStreamBytes = 0,
+                   .refused = {{"same.bin", "another member has the same name"}}},
+        UnpackCase{.name = "SolidNsisMemberOverTheCapInAFolder",
+                   .packer = Packer::SolidNsis,
+                   .members = kSmallAndBig,
+                   .maxMemberSize = 100000,
+                   .maxStreamBytes = 0,
+                   .refused = {{"big.bin", "the member is over the limit of 100000 bytes"}}},
+        UnpackCase{.name = "SolidNsisMiddleMemberOverTheCap",
+                   .packer = Packer::SolidNsis,
+                   .members = kBigInTheMiddle,
+                   .maxMemberSize = 100000,
+                   .refused = {{"big.bin", "the member's 200000 bytes are over the limit of 100000"}}},
+        UnpackCase{.name = "SolidNsisLastPastWhatTheStreamHolds",
+                   .packer = Packer::SolidNsis,
+                   .members = kSmallAndBig,
+                   .maxStreamBytes = 150000},
         UnpackCase{.name = "NsisNamesThatClimbOrNameADrive",
                    .packer = Packer::SolidNsis,
                    .members = {{"data/intro.swf", Movie()},
