@@ -7,7 +7,8 @@
 //    against the extraction alone;
 //  - an ISO image of projectors: the walk through its members, and the
 //    command line's whole `list --json` against `bsdtar -xOf` (bound: 2x);
-//    the search of the image itself for containers is timed on its own.
+//    the search of the image itself for containers is timed on its own,
+//    and two plain reads of the image are printed for scale.
 // Usage: torvane-bench-containers [ISO MiB, default 128]. Data are built in
 // a temporary folder with Debian's tools (7zip, nsis, xorriso,
 // libarchive-tools) and removed afterwards.
@@ -93,6 +94,19 @@ qint64 OursMs(const QString &path, ContainerFormat format, int64_t &bytes)
             bytes += content->size();
     }
     return timer.elapsed();
+}
+
+// Reads the file once in 1 MiB pieces; the bytes read.
+int64_t ReadWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    int64_t total = 0;
+    for (qint64 got; (got = file.read(piece.data(), piece.size())) > 0;)
+        total += got;
+    return total;
 }
 
 void Report(const char *label, qint64 ours, qint64 tool, double bound, int64_t bytes)
@@ -187,8 +201,16 @@ int main(int argc, char **argv)
                     static_cast<long long>(timer.elapsed()), static_cast<long long>(spots));
         if (QFileInfo(cli).isExecutable()) {
             const qint64 listed = ToolMs(f, cli, {"list", "--json", "disc.iso"});
-            Report("ISO of projectors (list --json)", listed, ToolMs(f, "bsdtar", {"-xOf", "disc.iso"}), 2.0,
-                   iso.size());
+            const qint64 tool = ToolMs(f, "bsdtar", {"-xOf", "disc.iso"});
+            Report("ISO of projectors (list --json)", listed, tool, 2.0, iso.size());
+            // The listing reads the image twice (the scan of the source's own
+            // bytes, then the back end through its members): that much
+            // reading alone, for scale.
+            timer.restart();
+            const int64_t read = ReadWhole(iso.fileName()) + ReadWhole(iso.fileName());
+            std::printf("  two plain reads of the image: %lld ms, ratio %.2f to the back end (%lld MiB)\n",
+                        static_cast<long long>(timer.elapsed()), tool > 0 ? double(timer.elapsed()) / double(tool) : 0.0,
+                        static_cast<long long>(read >> 20));
         } else {
             std::printf("  %s is not built: no figure for the command line\n", qPrintable(cli));
         }
