@@ -19,7 +19,8 @@ QString Where(const QStringList &inside)
 
 class Walk {
 public:
-    Walk(ContainerVisitor &visitor, const ContainerLimits &limits) : m_visitor(visitor), m_limits(limits)
+    Walk(ContainerVisitor &visitor, const ContainerLimits &limits, const ContainerWalkReport &earlier = {})
+        : m_visitor(visitor), m_limits(limits), m_report(earlier)
     {
         m_clock.start();
     }
@@ -88,7 +89,12 @@ public:
         }
     }
 
-    const ContainerWalkReport &report() const { return m_report; }
+    ContainerWalkReport report() const
+    {
+        ContainerWalkReport report = m_report;
+        report.milliseconds += m_clock.elapsed();
+        return report;
+    }
 
 private:
     void members(Container &container, const ContainerSpot &spot, const QStringList &inside, int depth)
@@ -128,7 +134,7 @@ private:
             m_stopped = true;
             return false;
         }
-        if (m_clock.elapsed() > m_limits.maxMilliseconds) {
+        if (m_report.milliseconds + m_clock.elapsed() > m_limits.maxMilliseconds) {
             limit(QStringLiteral("the source's containers took more than %1 s: the rest are skipped")
                       .arg(m_limits.maxMilliseconds / 1000));
             return false;
@@ -176,9 +182,10 @@ ContainerWalkReport WalkContainers(ByteView bytes, const QString &path, Containe
 }
 
 ContainerWalkReport WalkContainers(const QList<ContainerSpot> &spots, const QString &path,
-                                   ContainerVisitor &visitor, const ContainerLimits &limits)
+                                   ContainerVisitor &visitor, const ContainerLimits &limits,
+                                   const ContainerWalkReport &earlier)
 {
-    Walk walk(visitor, limits);
+    Walk walk(visitor, limits, earlier);
     walk.spots(spots, path, QByteArray(), {}, 0);
     return walk.report();
 }

@@ -64,6 +64,7 @@ struct ContainerWalkReport {
     QStringList unreadable;
     // The containers opened in the walked bytes themselves (not in members).
     QList<ContainerSpot> opened;
+    int64_t milliseconds = 0;  // spent walking
 };
 
 // Walks the containers in `bytes`. When `path` names the file whose whole
@@ -74,8 +75,11 @@ ContainerWalkReport WalkContainers(ByteView bytes, const QString &path, Containe
                                    const ContainerLimits &limits = {});
 
 // Walks the containers at `spots` of the file at `path` (found there by
-// ContainerSearch), read from the file in place.
+// ContainerSearch), read from the file in place. A second walk of the same
+// source goes on from the report of the first: the limits hold for both
+// together, and the report returned covers both.
 ContainerWalkReport WalkContainers(const QList<ContainerSpot> &spots, const QString &path,
-                                   ContainerVisitor &visitor, const ContainerLimits &limits = {});
+                                   ContainerVisitor &visitor, const ContainerLimits &limits = {},
+                                   const ContainerWalkReport &earlier = {});
 
 } // namespace torvane

@@ -39,21 +39,6 @@ private:
     bool m_limitTold = false;
 };
 
-// Adds what a second walk of the same source found to the first one's report.
-void AddWalk(ContainerWalkReport &report, const ContainerWalkReport &more)
-{
-    report.containersOpened += more.containersOpened;
-    report.membersUnpacked += more.membersUnpacked;
-    report.bytesDecoded += more.bytesDecoded;
-    report.limitHit = report.limitHit || more.limitHit;
-    for (const QString &problem : more.problems) {
-        if (!report.problems.contains(problem))
-            report.problems.push_back(problem);
-    }
-    report.unreadable += more.unreadable;
-    report.opened += more.opened;
-}
-
 void ReportWalk(const QString &path, const ContainerWalkReport &report)
 {
     for (const QString &spot : report.unreadable)
@@ -94,7 +79,7 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
         // what lies inside it is searched for and opened after all.
         QList<ContainerSpot> rest = FindContainers(source);
         rest.removeIf([&](const ContainerSpot &spot) { return spots.contains(spot); });
-        AddWalk(report, WalkContainers(rest, path, scan, limits));
+        report = WalkContainers(rest, path, scan, limits, report);
     }
     // The walk read the source again: one that changed meanwhile lists
     // nothing, as one that changed during the scan.

@@ -144,6 +144,31 @@ TEST_F(ContainerWalk, UnpackingEndsAtTheByteLimit)
     EXPECT_TRUE(report.problems.join('\n').contains("bytes unpacked from the source's containers"));
 }
 
+TEST_F(ContainerWalk, ASecondWalkOfTheSameSourceGoesOnFromTheFirst)
+{
+    // The walk after a container at the start failed to open shares the
+    // source's limits with the walk before it.
+    ContainerLimits limits;
+    limits.maxDecodedBytes = int64_t{16} << 20;
+    QList<ZipWriterMember> members;
+    for (int i = 0; i < 10; ++i)
+        members.push_back({"part" + QByteArray::number(i), QByteArray(1 << 20, char('a' + i))});
+    const QString path = writeSource(WriteStoredZip(members), QStringLiteral("parts.zip"));
+    const QList<ContainerSpot> spots = FindContainers(ByteView(QByteArrayView(ReadFile(path))));
+    ASSERT_EQ(spots.size(), 1);
+
+    Recorder recorder;
+    const ContainerWalkReport first = WalkContainers(spots, path, recorder, limits);
+    EXPECT_FALSE(first.limitHit);
+    const ContainerWalkReport both = WalkContainers(spots, path, recorder, limits, first);
+    EXPECT_TRUE(both.limitHit);
+    EXPECT_EQ(both.bytesDecoded, limits.maxDecodedBytes);
+    EXPECT_EQ(both.containersOpened, 2);
+    EXPECT_EQ(recorder.visits.size(), 16);
+    EXPECT_TRUE(both.problems.join('\n').contains(QStringLiteral("more than %1 bytes").arg(limits.maxDecodedBytes)))
+        << both.problems.join('\n').toStdString();
+}
+
 TEST_F(ContainerWalk, OverlappingZipBombStaysWithinTheByteLimit)
 {
     ContainerLimits limits;
