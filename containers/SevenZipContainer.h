@@ -13,6 +13,7 @@
 #include "containers/Container.h"
 #include "containers/ContainerBytes.h"
 #include "containers/ContainerFormat.h"
+#include "containers/SevenZipListing.h"
 
 #include <QHash>
 
@@ -80,17 +81,5 @@ private:
     bool m_triedUnpackOnce = false;
     QHash<int, QString> m_unpacked;   // files of the one run, by member index
 };
-
-// True for names that are a plain relative path: no empty, "." or ".."
-// part, nothing a Windows or archive tool would rewrite. 7-Zip writes such
-// a member exactly where its name says.
-bool IsPlainMemberPath(const QString &name);
-
-// The members of a `7zz l -slt -ba` listing, in order. Blocks of
-// "Key = Value" lines separated by empty lines.
-// `solid` is set when a member says it lies in a solid block, or shares
-// its block with another.
-QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMembers, bool *cut = nullptr,
-                                            bool *solid = nullptr);
 
 } // namespace torvane
