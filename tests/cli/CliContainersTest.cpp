@@ -70,15 +70,12 @@ class CliContainerFormats : public CliContainers, public ::testing::WithParamInt
 TEST_P(CliContainerFormats, ListsTheMovieWithItsMembersAndExtractsItByteForByte)
 {
     const ContainerSourceCase &row = GetParam();
-    if (!HaveTool(row.tool))
-        GTEST_SKIP() << row.tool << " is not installed (Debian package " << row.package << ")";
-    if (!HaveTool("7zz"))
-        GTEST_SKIP() << "7zz is not installed (Debian package 7zip)";
+    SKIP_WITHOUT_TOOL(row.tool, row.package);
+    SKIP_WITHOUT_TOOL("7zz", "7zip");
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QByteArray movie = Movie();
-    ASSERT_TRUE(WriteFile(folder.filePath("intro.swf"), movie));
-    const QString built = row.build(folder.path());
+    const QString built = BuildAroundMovie(folder.path(), row.build);
     ASSERT_FALSE(built.isEmpty());
     const QString source = writeFile(QStringLiteral("source.exe"), ReadFile(built));
 

@@ -49,15 +49,12 @@ class ContainerBackends : public ::testing::TestWithParam<BackendCase> {};
 TEST_P(ContainerBackends, OpensTheFormatAndUnpacksTheMovieByteForByte)
 {
     const BackendCase &row = GetParam();
-    if (!HaveTool(row.tool))
-        GTEST_SKIP() << row.tool << " is not installed (Debian package " << row.package << ")";
-    if (!HaveTool("7zz"))
-        GTEST_SKIP() << "7zz is not installed (Debian package 7zip)";
+    SKIP_WITHOUT_TOOL(row.tool, row.package);
+    SKIP_WITHOUT_TOOL("7zz", "7zip");
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QByteArray movie = Movie();
-    ASSERT_TRUE(WriteFile(folder.filePath("intro.swf"), movie));
-    const QString source = row.build(folder.path());
+    const QString source = BuildAroundMovie(folder.path(), row.build);
     ASSERT_FALSE(source.isEmpty());
     const QByteArray bytes = ReadFile(source);
 

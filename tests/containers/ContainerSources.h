@@ -44,6 +44,16 @@ inline QString Nsis(const QString &folder, const QString &compressor, const QStr
     return RunTool(folder, "makensis", {"-V1", "setup.nsi"}) ? folder + "/setup.exe" : QString();
 }
 
+// Writes Movie() as intro.swf into `folder` and builds a source around it
+// with `build`; the source's path, empty when the tool failed.
+template <typename Build>
+QString BuildAroundMovie(const QString &folder, Build build)
+{
+    if (!WriteFile(folder + QStringLiteral("/intro.swf"), Movie()))
+        return QString();
+    return build(folder);
+}
+
 // Each builder writes its source into `folder` (which holds intro.swf) and
 // returns its path, or an empty string when the tool failed.
 inline QString ZipOfMovie(const QString &folder)

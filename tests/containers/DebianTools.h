@@ -25,8 +25,8 @@ inline bool HaveTool(const QString &program)
 
 #define SKIP_WITHOUT_TOOL(program, package)                                                        \
     do {                                                                                           \
-        if (!::torvane::test::HaveTool(QStringLiteral(program)))                                   \
-            GTEST_SKIP() << program " is not installed (Debian package " package ")";             \
+        if (!::torvane::test::HaveTool(QString::fromUtf8(program)))                                \
+            GTEST_SKIP() << (program) << " is not installed (Debian package " << (package) << ")"; \
     } while (0)
 
 // Runs `program` with `arguments` in `folder`; true when it exits with 0.
