@@ -201,15 +201,15 @@ int main(int argc, char **argv)
                     static_cast<long long>(timer.elapsed()), static_cast<long long>(spots));
         if (QFileInfo(cli).isExecutable()) {
             const qint64 listed = ToolMs(f, cli, {"list", "--json", "disc.iso"});
-            const qint64 tool = ToolMs(f, "bsdtar", {"-xOf", "disc.iso"});
-            Report("ISO of projectors (list --json)", listed, tool, 2.0, iso.size());
+            const qint64 backEnd = ToolMs(f, "bsdtar", {"-xOf", "disc.iso"});
+            Report("ISO of projectors (list --json)", listed, backEnd, 2.0, iso.size());
             // The listing reads the image twice (the scan of the source's own
             // bytes, then the back end through its members): that much
             // reading alone, for scale.
             timer.restart();
             const int64_t read = ReadWhole(iso.fileName()) + ReadWhole(iso.fileName());
             std::printf("  two plain reads of the image: %lld ms, ratio %.2f to the back end (%lld MiB)\n",
-                        static_cast<long long>(timer.elapsed()), tool > 0 ? double(timer.elapsed()) / double(tool) : 0.0,
+                        static_cast<long long>(timer.elapsed()), backEnd > 0 ? double(timer.elapsed()) / double(backEnd) : 0.0,
                         static_cast<long long>(read >> 20));
         } else {
             std::printf("  %s is not built: no figure for the command line\n", qPrintable(cli));
