@@ -27,8 +27,8 @@ quint32 Crc(const QByteArray &data)
 }
 
 struct Stored {
-    quint32 crc;
-    quint32 size;
+    quint32 crc = 0;
+    quint32 size = 0;
     quint32 packed = size;   // bytes in the archive
     bool deflated = false;
 };
