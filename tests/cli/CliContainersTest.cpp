@@ -7,6 +7,7 @@
 #include "containers/ContainerSources.h"
 #include "containers/ContainerWalk.h"
 #include "support/CaseName.h"
+#include "support/DmgWriter.h"
 #include "support/PeakMemory.h"
 #include "support/ZipWriter.h"
 
@@ -152,6 +153,17 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                               : QString();
                             },
                             .inside = {"GAME/game.zip", "intro.swf"}},
+        // A compressed disk image of an HFS+ volume, as Mac games shipped.
+        ContainerSourceCase{.name = "CompressedDmgOfAnHfsPlusVolume",
+                            .tool = "xorriso",
+                            .package = "xorriso",
+                            .build = [](const QString &f) {
+                                const QString volume = HfsPlusOf(f, "intro.swf");
+                                return !volume.isEmpty() && WriteFile(f + "/game.dmg", WriteCompressedDmg(ReadFile(volume)))
+                                           ? f + "/game.dmg"
+                                           : QString();
+                            },
+                            .inside = {"0.hfs", "GAME/intro.swf"}},
         ContainerSourceCase{.name = "CompressedTar",
                             .tool = "tar",
                             .package = "tar",

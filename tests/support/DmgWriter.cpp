@@ -1,0 +1,119 @@
+#include "support/DmgWriter.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+namespace torvane::test {
+
+namespace {
+
+constexpr qsizetype kSector = 512;
+constexpr qsizetype kSectorsPerChunk = 2048;  // 1 MiB, as Disk Utility uses
+constexpr quint32 kChunkZlib = 0x80000005;
+constexpr quint32 kChunkEnd = 0xFFFFFFFF;
+
+// Every field of the format is big-endian.
+template <typename Field>
+void PutBigEndian(QByteArray &out, Field value)
+{
+    const Field be = qToBigEndian(value);
+    out.append(reinterpret_cast<const char *>(&be), sizeof be);
+}
+
+void Put32(QByteArray &out, quint32 value) { PutBigEndian(out, value); }
+void Put64(QByteArray &out, quint64 value) { PutBigEndian(out, value); }
+
+void PutChunk(QByteArray &out, quint32 type, quint64 firstSector, quint64 sectors, quint64 offset, quint64 length)
+{
+    Put32(out, type);
+    Put32(out, 0);  // comment
+    Put64(out, firstSector);
+    Put64(out, sectors);
+    Put64(out, offset);
+    Put64(out, length);
+}
+
+QByteArray Deflate(const QByteArray &bytes)
+{
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    QByteArray out(static_cast<qsizetype>(size), '\0');
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(bytes.constData()),
+              static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION);
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
+} // namespace
+
+QByteArray WriteCompressedDmg(const QByteArray &partition)
+{
+    QByteArray sectors = partition;
+    sectors.append(QByteArray((kSector - sectors.size() % kSector) % kSector, '\0'));
+    const quint64 sectorCount = quint64(sectors.size() / kSector);
+
+    // The data fork: each chunk compressed on its own.
+    QByteArray fork;
+    QByteArray chunks;
+    int chunkCount = 0;
+    for (qsizetype first = 0; first < sectors.size() / kSector; first += kSectorsPerChunk) {
+        const QByteArray plain = sectors.mid(first * kSector, kSectorsPerChunk * kSector);
+        const QByteArray packed = Deflate(plain);
+        PutChunk(chunks, kChunkZlib, quint64(first), quint64(plain.size() / kSector), quint64(fork.size()),
+                 quint64(packed.size()));
+        fork.append(packed);
+        ++chunkCount;
+    }
+    PutChunk(chunks, kChunkEnd, sectorCount, 0, quint64(fork.size()), 0);
+    ++chunkCount;
+
+    // The partition's block table ("mish").
+    QByteArray table("mish");
+    Put32(table, 1);            // version
+    Put64(table, 0);            // first sector
+    Put64(table, sectorCount);  // sectors
+    Put64(table, 0);            // data offset
+    Put32(table, 0);            // buffers needed
+    Put32(table, 0);            // block descriptors
+    table.append(QByteArray(24, '\0'));
+    Put32(table, 0);  // no checksum
+    Put32(table, 0);
+    table.append(QByteArray(128, '\0'));
+    Put32(table, quint32(chunkCount));
+    table.append(chunks);
+
+    const QByteArray name = "disk image (Apple_HFS : 0)";
+    const QByteArray plist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n<key>resource-fork</key>\n<dict>\n<key>blkx</key>\n<array>\n<dict>\n"
+        "<key>Attributes</key>\n<string>0x0050</string>\n<key>CFName</key>\n<string>"
+        + name + "</string>\n<key>Data</key>\n<data>\n" + table.toBase64()
+        + "\n</data>\n<key>ID</key>\n<string>0</string>\n<key>Name</key>\n<string>" + name
+        + "</string>\n</dict>\n</array>\n</dict>\n</dict>\n</plist>\n";
+
+    // The trailer, in the image's last 512 bytes.
+    QByteArray koly("koly");
+    Put32(koly, 4);    // version
+    Put32(koly, 512);  // its own size
+    Put32(koly, 1);    // flags: flattened
+    Put64(koly, 0);    // running data fork offset
+    Put64(koly, 0);    // data fork offset
+    Put64(koly, quint64(fork.size()));
+    Put64(koly, 0);  // resource fork offset
+    Put64(koly, 0);  // resource fork length
+    Put32(koly, 1);  // segment number
+    Put32(koly, 1);  // segment count
+    koly.append(QByteArray(16, '\0'));   // segment id
+    koly.append(QByteArray(136, '\0'));  // data checksum: none
+    Put64(koly, quint64(fork.size()));   // property list offset
+    Put64(koly, quint64(plist.size()));
+    koly.append(QByteArray(120, '\0'));
+    koly.append(QByteArray(136, '\0'));  // master checksum: none
+    Put32(koly, 1);                      // image variant
+    Put64(koly, sectorCount);
+    koly.append(QByteArray(kSector - koly.size(), '\0'));
+    return fork + plist + koly;
+}
+
+} // namespace torvane::test
