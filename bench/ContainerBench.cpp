@@ -2,9 +2,12 @@
 // members, each figure next to its bound measured in the same run:
 //  - a solid 7z of many members: our listing and unpacking (libarchive)
 //    against `7zz x -so` (bound: 1x);
-//  - a solid NSIS installer: ours (7-Zip out of process) against 7-Zip's
-//    own listing and extraction, `7zz l` + `7zz x -so` (bound: 1x), and
-//    against the extraction alone;
+//  - a solid NSIS installer, of a repetitive and of a denser payload:
+//    ours (7-Zip out of process) against 7-Zip's own listing and
+//    extraction, `7zz l` + `7zz x -so` (bound: 1x), against the
+//    extraction alone, and against the listing and the extraction read
+//    through a pipe (as we read it; 7-Zip writing to /dev/null copies
+//    nothing at all);
 //  - an ISO image of projectors: the walk through its members, and the
 //    command line's whole `list --json` against `bsdtar -xOf` (bound: 2x);
 //    the search of the image itself for containers is timed on its own,
@@ -52,6 +55,24 @@ qint64 ToolMs(const QString &folder, const QString &program, const QStringList &
     QElapsedTimer timer;
     timer.start();
     if (!Run(folder, program, arguments))
+        return -1;
+    return timer.elapsed();
+}
+
+// Milliseconds of the tool's run with its output read through a pipe, as
+// any caller that wants the bytes reads them.
+qint64 PipedToolMs(const QString &folder, const QString &program, const QStringList &arguments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStandardPaths::findExecutable(program), arguments);
+    while (process.waitForReadyRead(-1))
+        process.readAllStandardOutput();
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return -1;
     return timer.elapsed();
 }
@@ -125,6 +146,50 @@ public:
     int64_t total = 0;
 };
 
+// Letters of a well-mixed generator: about 3 bits of information per byte.
+QByteArray DenserPayload(qsizetype size, uint32_t seed)
+{
+    QByteArray bytes(size, '\0');
+    uint64_t state = 0x9e3779b97f4a7c15ull * (seed + 1);
+    for (qsizetype i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bytes[i] = static_cast<char>("abcdefgh"[state >> 61]);
+    }
+    return bytes;
+}
+
+// A solid LZMA installer of files/<prefix>0..49.bin: our listing and
+// unpacking of its NSIS data against 7-Zip's own listing and extraction.
+void BenchSolidNsis(const QString &f, const char *label, const char *prefix)
+{
+    QByteArray script = "OutFile \"setup.exe\"\nSetCompressor /SOLID lzma\nRequestExecutionLevel user\nSection\n"
+                        "SetOutPath \"$INSTDIR\"\n";
+    for (int i = 0; i < 50; ++i)
+        script += QString("File \"files\\%1%2.bin\"\n").arg(prefix).arg(i).toUtf8();
+    script += "SectionEnd\n";
+    Write(f + "/setup.nsi", script);
+    if (!Run(f, "makensis", {"-V1", "setup.nsi"}))
+        return;
+    int64_t bytes = 0;
+    const QByteArray exe = [&] { QFile file(f + "/setup.exe"); file.open(QIODevice::ReadOnly); return file.readAll(); }();
+    const QList<ContainerSpot> spots = FindContainers(ByteView(QByteArrayView(exe)));
+    if (spots.isEmpty())
+        return;
+    QFile nsis(f + "/setup.nsis");
+    nsis.open(QIODevice::WriteOnly);
+    nsis.write(exe.mid(spots.first().offset, spots.first().length));
+    nsis.close();
+    const qint64 ours = OursMs(f + "/setup.nsis", ContainerFormat::Nsis, bytes);
+    const qint64 list = ToolMs(f, "7zz", {"l", "-slt", "-ba", "setup.exe"});
+    const qint64 extract = ToolMs(f, "7zz", {"x", "-so", "setup.exe"});
+    Report(label, ours, list + extract, 1.0, bytes);
+    Report("  against the extraction alone", ours, extract, 1.0, bytes);
+    const qint64 piped = PipedToolMs(f, "7zz", {"x", "-so", "setup.exe"});
+    Report("  against list + extraction piped", ours, list + piped, 1.0, bytes);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,29 +210,14 @@ int main(int argc, char **argv)
         Report("solid 7z, 200 members", ours, ToolMs(f, "7zz", {"x", "-so", "solid.7z"}), 1.0, bytes);
     }
 
-    // Solid NSIS: 50 members of 256 KiB.
-    QByteArray script = "OutFile \"setup.exe\"\nSetCompressor /SOLID lzma\nRequestExecutionLevel user\nSection\n"
-                        "SetOutPath \"$INSTDIR\"\n";
+    // Solid NSIS: 50 members of 256 KiB, once of the repetitive payload
+    // (7-Zip decodes it so fast that starting the helpers weighs), once of
+    // bytes LZMA cannot shrink below 3 bits each (the decoding weighs, as
+    // in a real installer).
     for (int i = 0; i < 50; ++i)
-        script += QString("File \"files\\m%1.bin\"\n").arg(i).toUtf8();
-    script += "SectionEnd\n";
-    Write(f + "/setup.nsi", script);
-    if (Run(f, "makensis", {"-V1", "setup.nsi"})) {
-        int64_t bytes = 0;
-        const QByteArray exe = [&] { QFile file(f + "/setup.exe"); file.open(QIODevice::ReadOnly); return file.readAll(); }();
-        const QList<ContainerSpot> spots = FindContainers(ByteView(QByteArrayView(exe)));
-        if (!spots.isEmpty()) {
-            QFile nsis(f + "/setup.nsis");
-            nsis.open(QIODevice::WriteOnly);
-            nsis.write(exe.mid(spots.first().offset, spots.first().length));
-            nsis.close();
-            const qint64 ours = OursMs(f + "/setup.nsis", ContainerFormat::Nsis, bytes);
-            const qint64 list = ToolMs(f, "7zz", {"l", "-slt", "-ba", "setup.exe"});
-            const qint64 extract = ToolMs(f, "7zz", {"x", "-so", "setup.exe"});
-            Report("solid NSIS, 50 members", ours, list + extract, 1.0, bytes);
-            Report("  against the extraction alone", ours, extract, 1.0, bytes);
-        }
-    }
+        Write(f + QString("/files/t%1.bin").arg(i), DenserPayload(256 << 10, uint32_t(i)));
+    BenchSolidNsis(f, "solid NSIS, 50 members", "m");
+    BenchSolidNsis(f, "solid NSIS, 50 denser members", "t");
 
     // ISO of projectors: 8 MiB each.
     QDir(f).mkdir("cd");
