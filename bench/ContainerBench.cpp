@@ -139,9 +139,10 @@ void Report(const char *label, qint64 ours, qint64 tool, double bound, int64_t b
 
 class Discard : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &, const QByteArray &bytes, const ContainerSpot &) override
+    bool visitMember(const QStringList &, const QByteArray &bytes, const ContainerSpot &) override
     {
         total += bytes.size();
+        return true;
     }
     int64_t total = 0;
 };

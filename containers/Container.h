@@ -41,6 +41,12 @@ public:
     // when the back end fails, the member has no bytes or is larger.
     virtual std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) = 0;
 
+    // Where the bytes the last unpack() gave lie, as they are, in the
+    // container's bytes: known when the back end read them straight from
+    // there (a stored member), so a search of those bytes is a search of
+    // the member. Nothing when it does not know or they were decoded.
+    virtual std::optional<int64_t> lastUnpackedAt() const { return std::nullopt; }
+
     // The back end's words for the last failure, for messages and logs.
     const QString &lastError() const { return m_lastError; }
 

@@ -25,9 +25,13 @@ public:
         m_clock.start();
     }
 
-    void bytes(ByteView view, const QString &path, const QByteArray &owner, const QStringList &inside, int depth)
+    // False when the search for containers in `view` stopped at its bound
+    // of spots: some may be left unfound.
+    bool bytes(ByteView view, const QString &path, const QByteArray &owner, const QStringList &inside, int depth)
     {
-        spots(FindContainers(view), path, owner, inside, depth);
+        const QList<ContainerSpot> found = FindContainers(view);
+        spots(found, path, owner, inside, depth);
+        return found.size() < kMaxContainerSpots;
     }
 
     void spots(const QList<ContainerSpot> &found, const QString &path, const QByteArray &owner,
@@ -121,8 +125,13 @@ private:
             }
             ++m_report.membersUnpacked;
             m_report.bytesDecoded += content->size();
-            m_visitor.visitMember(chain, *content, spot);
-            bytes(ByteView(QByteArrayView(*content)), QString(), *content, chain, depth + 1);
+            const std::optional<int64_t> storedAt = container.lastUnpackedAt();
+            const bool searched = m_visitor.visitMember(chain, *content, spot);
+            const qsizetype spotsBefore = m_report.searchedInPlace.size();
+            if (depth == 0 && searched && storedAt && !content->isEmpty())
+                m_report.searchedInPlace.push_back({spot.offset + *storedAt, content->size()});
+            if (!bytes(ByteView(QByteArrayView(*content)), QString(), *content, chain, depth + 1))
+                m_report.searchedInPlace.resize(spotsBefore);
         }
     }
 

@@ -105,6 +105,7 @@ bool LibarchiveContainer::open()
 
 std::optional<QByteArray> LibarchiveContainer::unpack(const ContainerMember &member, int64_t maxSize)
 {
+    m_lastUnpackedAt.reset();
     const auto cap = outputCap(member, maxSize);
     if (!cap || !m_stream)
         return std::nullopt;
@@ -115,6 +116,8 @@ std::optional<QByteArray> LibarchiveContainer::unpack(const ContainerMember &mem
                                                       : QStringLiteral("the member is over the limit of %1 bytes").arg(*cap));
     if (!content)
         setError(m_stream->lastError());
+    else
+        m_lastUnpackedAt = m_stream->lastDataAt();
     return content;
 }
 

@@ -28,12 +28,14 @@ public:
     QString backendName() const override { return QStringLiteral("libarchive"); }
     // Fastest in archive order: a later member goes on from the last one.
     std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
+    std::optional<int64_t> lastUnpackedAt() const override { return m_lastUnpackedAt; }
 
 private:
     ContainerFormat m_format;
     ContainerBytes m_bytes;
     ArchivePart m_part;
     std::unique_ptr<LibarchiveStream> m_stream;
+    std::optional<int64_t> m_lastUnpackedAt;
 };
 
 } // namespace torvane

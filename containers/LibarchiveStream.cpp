@@ -29,6 +29,8 @@ struct LibarchiveCallbacks {
         const int64_t n = want > 0 ? self->m_part.readAt(self->m_position, self->m_input.get(), want) : 0;
         if (n < 0)
             return -1;
+        self->m_inputAt = self->m_position;
+        self->m_inputSize = n;
         self->m_position += n;
         *buffer = self->m_input.get();
         return static_cast<la_ssize_t>(n);
@@ -141,10 +143,29 @@ bool LibarchiveStream::skipTo(int index)
     return true;
 }
 
+std::optional<int64_t> LibarchiveStream::partOffsetOf(const void *block, size_t size) const
+{
+    // libarchive hands a block from our buffer as it is (no copy) or from
+    // a buffer of its own (decoded, or joined across two reads). Only
+    // the former lies in the part, where the buffer was read from.
+    const char *const input = m_input.get();
+    const char *const at = static_cast<const char *>(block);
+    if (!at || at < input || at >= input + m_inputSize || static_cast<int64_t>(size) > input + m_inputSize - at)
+        return std::nullopt;
+    return m_inputAt + (at - input);
+}
+
 std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t reserve, const QString &tooLarge)
 {
+    m_lastDataAt.reset();
     if (!m_reader)
         return std::nullopt;
+    // Where the data start in the part, while every block so far follows
+    // the one before there, with no hole between; `inPlace` is cleared by
+    // the first that does not.
+    std::optional<int64_t> start;
+    int64_t placedEnd = 0;
+    bool inPlace = true;
     QByteArray content;
     // Callers cap what they reserve, so a header that claims gigabytes
     // never reserves them.
@@ -179,8 +200,18 @@ std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t reserv
         content.resize(static_cast<qsizetype>(offset), '\0');
         if (status == ARCHIVE_EOF)
             break;
+        if (inPlace && size > 0) {
+            const std::optional<int64_t> at = partOffsetOf(block, size);
+            inPlace = at && offset == placedEnd && (!start || *start == *at - offset);
+            if (inPlace) {
+                start = *at - offset;
+                placedEnd = offset + static_cast<int64_t>(size);
+            }
+        }
         content.append(static_cast<const char *>(block), static_cast<qsizetype>(size));
     }
+    if (inPlace && start && placedEnd == content.size())
+        m_lastDataAt = start;
     return content;
 }
 

@@ -41,6 +41,11 @@ public:
     // The current entry's data, at most `cap` bytes; nothing when libarchive
     // fails or the entry holds more (`tooLarge` then says so).
     std::optional<QByteArray> readData(int64_t cap, int64_t reserve, const QString &tooLarge);
+    // Where the data readData() last gave lie, as they are, in the part:
+    // known when libarchive handed every block of them straight from the
+    // part's bytes, one after another (a stored member of an ISO image,
+    // TAR or ZIP); nothing for decoded or scattered data.
+    std::optional<int64_t> lastDataAt() const { return m_lastDataAt; }
     // Drops the reader: the next request starts from the first entry.
     void close();
 
@@ -54,6 +59,8 @@ public:
 private:
     bool reopen();
     void fail(const char *fallback);
+    // The part offset of a data block that lies in m_input, else nothing.
+    std::optional<int64_t> partOffsetOf(const void *block, size_t size) const;
 
     friend struct LibarchiveCallbacks;
     const ArchivePart &m_part;
@@ -65,6 +72,10 @@ private:
     int64_t m_position = 0;
     bool m_failed = false;
     std::unique_ptr<char[]> m_input;
+    // The part's bytes in m_input: where they start, and how many.
+    int64_t m_inputAt = 0;
+    int64_t m_inputSize = 0;
+    std::optional<int64_t> m_lastDataAt;
     QString m_lastError;
 };
 

@@ -17,13 +17,13 @@ class MemberScan final : public ContainerVisitor {
 public:
     MemberScan(MovieSink &sink, FoundMovies &found) : m_sink(sink), m_found(found) {}
 
-    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
+    bool visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
     {
         const ByteView view{QByteArrayView(bytes)};
         ProvenanceSink sink(m_sink, m_found, inside, container, view, IsMacProjectorMovieName(inside.last()));
         const ScanLimit limit = ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink);
         if (limit == ScanLimit::None)
-            return;
+            return true;
         // One message for the first member a bound stopped: a container of
         // thousands of bombs would otherwise say the same thousands of times.
         if (m_limitTold)
@@ -31,6 +31,7 @@ public:
         else
             ReportScanLimit(inside.join(QStringLiteral(" › ")), limit);
         m_limitTold = true;
+        return false;
     }
 
 private:
@@ -52,6 +53,35 @@ void ReportWalk(const QString &path, const ContainerWalkReport &report)
 
 } // namespace
 
+namespace {
+
+// A container at the start that takes the whole source, when the first
+// stretch shows one: an ISO image, whose back end reads all of the source
+// and hands its stored files over in place.
+std::optional<ContainerSpot> ImageTakingTheWholeSource(FileScanBytes &source, ContainerSearch &containers)
+{
+    int64_t step = 0;
+    const ScanSpan first = source.stretch(0, &step);
+    if (step <= 0 || source.failed())
+        return std::nullopt;
+    containers.search(first, step);
+    const std::optional<ContainerSpot> covering = containers.coveringWholeSource();
+    if (covering && covering->format == ContainerFormat::Iso9660)
+        return covering;
+    return std::nullopt;
+}
+
+QList<FileScanBytes::Range> RangesOf(const QList<WalkedRange> &walked)
+{
+    QList<FileScanBytes::Range> ranges;
+    ranges.reserve(walked.size());
+    for (const WalkedRange &range : walked)
+        ranges.push_back({range.offset, range.length});
+    return ranges;
+}
+
+} // namespace
+
 void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
 {
     FileScanBytes source;
@@ -60,25 +90,38 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
         return;
     const qsizetype before = sink.held();
     FoundMovies found;
+    MemberScan scan(sink, found);
+    const ContainerLimits limits = ContainerLimitsForSource(source.length());
+    ContainerWalkReport report;
     // The containers are searched on the stretches the movie scan reads.
     ContainerSearch containers(source);
+    // An image is read first: the files it stores as they are were searched
+    // as its members, and the scan of the source's own bytes passes over
+    // them, so the image is read once rather than twice.
+    const std::optional<ContainerSpot> image = ImageTakingTheWholeSource(source, containers);
+    if (image) {
+        report = WalkContainers({*image}, path, scan, limits);
+        source.passOver(RangesOf(report.searchedInPlace));
+    }
     {
         ProvenanceSink own(sink, found, source);
-        if (!FindMoviesInOpenedSource(path, source, own, &containers))
+        if (!FindMoviesInOpenedSource(path, source, own, &containers)) {
+            sink.withdrawTo(before);
             return;
+        }
     }
     if (StopRequested())
         return;
-    const QList<ContainerSpot> spots = containers.take();
-    MemberScan scan(sink, found);
-    const ContainerLimits limits = ContainerLimitsForSource(source.length());
-    ContainerWalkReport report = WalkContainers(spots, path, scan, limits);
+    QList<ContainerSpot> spots = containers.take();
+    if (image)
+        spots.removeIf([&](const ContainerSpot &spot) { return spot == *image || SpotInside(spot, *image); });
+    report = WalkContainers(spots, path, scan, limits, report);
     const std::optional<ContainerSpot> covering = containers.coveringWholeSource();
     if (covering && !report.opened.contains(*covering) && !StopRequested()) {
         // The container that was to read all of the source did not open:
         // what lies inside it is searched for and opened after all.
         QList<ContainerSpot> rest = FindContainers(source);
-        rest.removeIf([&](const ContainerSpot &spot) { return spots.contains(spot); });
+        rest.removeIf([&](const ContainerSpot &spot) { return spots.contains(spot) || spot == *covering; });
         report = WalkContainers(rest, path, scan, limits, report);
     }
     // The walk read the source again: one that changed meanwhile lists

@@ -72,15 +72,63 @@ bool FileScanBytes::noted(const FullRead &read)
     return static_cast<bool>(read);
 }
 
+void FileScanBytes::passOver(QList<Range> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.offset < b.offset; });
+    m_passedOver.clear();
+    for (const Range &range : ranges) {
+        const int64_t begin = std::clamp<int64_t>(range.offset, 0, m_length);
+        const int64_t end = std::clamp<int64_t>(range.offset + std::max<int64_t>(range.length, 0), begin, m_length);
+        if (begin == end)
+            continue;
+        if (!m_passedOver.isEmpty() && begin <= m_passedOver.last().offset + m_passedOver.last().length) {
+            Range &last = m_passedOver.last();
+            last.length = std::max(last.offset + last.length, end) - last.offset;
+        } else {
+            m_passedOver.push_back({begin, end - begin});
+        }
+    }
+}
+
+int64_t FileScanBytes::nextUnskipped(int64_t offset) const
+{
+    // The first range that ends after `offset`: ranges are apart, so past
+    // its end no range goes on.
+    const auto range = std::upper_bound(m_passedOver.begin(), m_passedOver.end(), offset,
+                                        [](int64_t at, const Range &r) { return at < r.offset + r.length; });
+    return range != m_passedOver.end() && range->offset <= offset ? range->offset + range->length : offset;
+}
+
+int64_t FileScanBytes::nextSkipped(int64_t offset) const
+{
+    const auto range = std::upper_bound(m_passedOver.begin(), m_passedOver.end(), offset,
+                                        [](int64_t at, const Range &r) { return at < r.offset; });
+    return range != m_passedOver.end() ? range->offset : m_length;
+}
+
+int64_t FileScanBytes::stretchSize(int64_t offset) const
+{
+    // Short before a range passed over: a few bytes past it, for what
+    // straddles its start, but not the range itself.
+    return clipped(offset, std::min(kStep + kOverlap, nextSkipped(offset) - offset + kOverlap));
+}
+
 int64_t FileScanBytes::nextData(int64_t offset) const
 {
     // A hole reads as zeros, which hold no signature: a disk image is
     // searched only where it has data. Where the file system cannot tell,
     // all of the file is data.
-    const off_t data = ::lseek(m_fd.get(), offset, SEEK_DATA);
-    if (data >= 0)
-        return std::min<int64_t>(data, m_length);
-    return errno == ENXIO ? m_length : offset;
+    for (;;) {
+        offset = nextUnskipped(offset);
+        if (offset >= m_length)
+            return m_length;
+        const off_t data = ::lseek(m_fd.get(), offset, SEEK_DATA);
+        if (data < 0)
+            return errno == ENXIO ? m_length : offset;
+        if (data == offset || nextUnskipped(data) == data)
+            return std::min<int64_t>(data, m_length);
+        offset = data;
+    }
 }
 
 ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
@@ -93,7 +141,7 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
         *step = m_length - from;
         return {m_stretch.data.get(), 0, m_length};
     }
-    const int64_t size = clipped(offset, kStep + kOverlap);
+    const int64_t size = stretchSize(offset);
     m_stretch.reserve(kStep + kOverlap);
     const int64_t before = m_stretch.offset;
     const int64_t beforeSize = m_stretch.size;
@@ -116,10 +164,14 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     m_stretch.offset = offset;
     m_stretch.size = size;
     const bool last = offset + size == m_length;
-    // The next stretch most likely starts where this one's step ends.
-    if (!last)
-        m_ahead.start(m_fd.get(), offset + size - kOverlap, clipped(offset + size - kOverlap, kStep + kOverlap));
-    *step = (offset - from) + (last ? size : size - kOverlap);
+    // The step ends where the overlap begins, or where bytes passed over do.
+    const int64_t stepEnd = std::min(last ? m_length : offset + size - kOverlap, nextSkipped(offset));
+    // The next stretch most likely starts where this one's step ends, or
+    // after the bytes passed over there.
+    const int64_t next = nextUnskipped(stepEnd);
+    if (next < m_length)
+        m_ahead.start(m_fd.get(), next, stretchSize(next));
+    *step = stepEnd - from;
     return {m_stretch.data.get(), size, offset};
 }
 

@@ -8,6 +8,7 @@
 #include "common/ScanBytes.h"
 #include "discovery/ReadAhead.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -39,6 +40,16 @@ public:
     bool readInto(int64_t offset, int64_t n, uint8_t *to) override;
     bool failed() const override { return m_changed || m_error != 0; }
 
+    // Bytes [offset, offset + length) of the file.
+    struct Range {
+        int64_t offset = 0;
+        int64_t length = 0;
+    };
+    // Ranges the stretches pass over, as they pass over holes: their bytes
+    // were searched already (a container's members stored as they are).
+    // Candidates and reads may still reach into them.
+    void passOver(QList<Range> ranges);
+
     // Checks, once the scan is over, that the file still has the size and
     // time it had when opened; false (and changed() true) when it does not.
     bool stillAsOpened();
@@ -68,8 +79,15 @@ private:
     // when it read everything.
     bool noted(const FullRead &read);
     int64_t clipped(int64_t offset, int64_t wanted) const;
-    // The first offset at or after `offset` that is not in a hole.
+    // The first offset at or after `offset` that is neither in a hole nor
+    // passed over.
     int64_t nextData(int64_t offset) const;
+    // The first offset at or after `offset` that is not passed over, and
+    // where the next range passed over after it begins (else the length).
+    int64_t nextUnskipped(int64_t offset) const;
+    int64_t nextSkipped(int64_t offset) const;
+    // The bytes a stretch at `offset` reads.
+    int64_t stretchSize(int64_t offset) const;
 
     UniqueFd m_fd;
     struct stat m_opened {};
@@ -78,6 +96,7 @@ private:
     Buffer m_candidate;
     // The stretch after the one handed out, read meanwhile.
     ReadAhead m_ahead{kStep + kOverlap};
+    QList<Range> m_passedOver;  // by offset, apart from each other
     bool m_changed = false;
     int m_error = 0;
 };

@@ -52,6 +52,15 @@ protected:
     }
 };
 
+// A Windows projector: a 3000-byte stub, the movie, and the trailer that
+// states the movie's length.
+QByteArray WindowsProjector(const QByteArray &movie)
+{
+    const quint32 length = quint32(movie.size());
+    return Stub(3000) + movie + QByteArray("\x56\x34\x12\xfa", 4)
+           + QByteArray(reinterpret_cast<const char *>(&length), 4);
+}
+
 struct ContainerSourceCase {
     std::string name;
     const char *tool;
@@ -236,9 +245,7 @@ TEST_F(CliContainers, ProjectorsInAContainerAreNamedByKind)
 {
     SKIP_WITHOUT_TOOL("7zz", "7zip");
     const QByteArray movie = Movie();
-    const quint32 length = quint32(movie.size());
-    const QByteArray windows = Stub(3000) + movie + QByteArray("\x56\x34\x12\xfa", 4)
-                               + QByteArray(reinterpret_cast<const char *>(&length), 4);
+    const QByteArray windows = WindowsProjector(movie);
     QTemporaryDir folder;
     WriteFile(folder.filePath("Game.app/Contents/Resources/movie.swf"), movie);
     WriteFile(folder.filePath("game.exe"), windows);
@@ -253,6 +260,46 @@ TEST_F(CliContainers, ProjectorsInAContainerAreNamedByKind)
     const QList<QJsonObject> macMovies = MoviesInside(movies, {"Game.app/Contents/Resources/movie.swf"});
     ASSERT_EQ(macMovies.size(), 1);
     EXPECT_EQ(macMovies[0][u"projector"].toString(), QStringLiteral("mac"));
+}
+
+// An image is read once: its stored files are searched as members, and the
+// scan of the image's own bytes passes over them. Each movie is still
+// listed once, with its members, and extracted byte for byte, the one in
+// the image's own system area too.
+TEST_F(CliContainers, ImageMoviesAreListedOnceWhereverTheyLie)
+{
+    SKIP_WITHOUT_TOOL("xorriso", "xorriso");
+    const QByteArray movie = Movie();
+    const QByteArray other = SwfWriter().frameCount(3).showFrame().end().bytes();
+    const QByteArray windows = WindowsProjector(movie);
+    QTemporaryDir folder;
+    WriteFile(folder.filePath("cd/game.exe"), windows);
+    WriteFile(folder.filePath("cd/intro.swf"), other);
+    ASSERT_TRUE(RunTool(folder.path(), "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "a.iso", "cd"}));
+    QByteArray image = ReadFile(folder.filePath("a.iso"));
+    // The first 32 KiB of an ISO 9660 image belong to no file.
+    const QByteArray boot = SwfWriter().frameCount(5).showFrame().end().bytes();
+    ASSERT_TRUE(image.left(0x8000).count('\0') == 0x8000);
+    image.replace(1000, boot.size(), boot);
+    const QString source = writeFile(QStringLiteral("disc.iso"), image);
+
+    const QJsonArray movies = listMovies(source);
+    ASSERT_EQ(movies.size(), 3) << qPrintable(QJsonDocument(movies).toJson());
+    const QList<QJsonObject> inProjector = MoviesInside(movies, {"game.exe"});
+    ASSERT_EQ(inProjector.size(), 1);
+    EXPECT_EQ(inProjector[0][u"projector"].toString(), QStringLiteral("windows"));
+    EXPECT_EQ(inProjector[0][u"offset"].toInteger(), 3000);
+    const QList<QJsonObject> alone = MoviesInside(movies, {"intro.swf"});
+    ASSERT_EQ(alone.size(), 1);
+    const QList<QJsonObject> own = MoviesInside(movies, {});
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own[0][u"offset"].toInteger(), 1000);
+
+    const CliRun extracted = run({QStringLiteral("extract"), source, QStringLiteral("-o"), QStringLiteral("out")});
+    ASSERT_EQ(extracted.status, 0) << qPrintable(extracted.err);
+    EXPECT_EQ(ReadFile(workPath(QStringLiteral("out/") + inProjector[0][u"name"].toString())), movie);
+    EXPECT_EQ(ReadFile(workPath(QStringLiteral("out/") + alone[0][u"name"].toString())), other);
+    EXPECT_EQ(ReadFile(workPath(QStringLiteral("out/") + own[0][u"name"].toString())), boot);
 }
 
 struct HostileCase {

@@ -8,7 +8,9 @@
 #include "containers/ContainerWalk.h"
 
 #include "DebianTools.h"
+#include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
+#include "support/ProjectorWriter.h"
 #include "support/RarWriter.h"
 #include "support/SwfWriter.h"
 #include "support/ZipWriter.h"
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace torvane;
 using namespace torvane::test;
@@ -30,9 +34,10 @@ struct Visit {
 
 class Recorder : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
+    bool visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
     {
         visits.push_back({inside, bytes});
+        return searchedWhole;
     }
     // The bytes that the chain `inside` led to; empty when none.
     QByteArray at(const QStringList &inside) const
@@ -44,6 +49,7 @@ public:
         return {};
     }
     QList<Visit> visits;
+    bool searchedWhole = true;  // what visitMember answers
 };
 
 QByteArray Movie()
@@ -202,6 +208,87 @@ TEST_F(ContainerWalk, UnreadableContainerIsReportedAndTheNextOneStillRead)
     EXPECT_EQ(recorder.at({"intro.swf"}), movie);
     EXPECT_TRUE(report.problems.join('\n').contains("broken.swf cannot be unpacked"));
 }
+
+// Members stored as they are report where they lie in the walked bytes,
+// so a search of those bytes can pass over them; decoded ones do not.
+struct InPlaceCase {
+    std::string name;
+    const char *tool;
+    // Writes a container of a.swf and b.swf (in the folder) and returns it.
+    std::function<QByteArray(const QString &folder)> build;
+    bool stored;
+};
+
+void PrintTo(const InPlaceCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class StoredMembers : public ContainerWalk, public testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(StoredMembers, AreReportedWhereTheyLie)
+{
+    const InPlaceCase &row = GetParam();
+    if (row.tool)
+        SKIP_WITHOUT_TOOL(row.tool, row.tool);
+    QTemporaryDir folder;
+    const QString f = folder.path();
+    QDir(f).mkdir("cd");
+    WriteFile(f + "/cd/a.swf", Movie());
+    WriteFile(f + "/cd/b.swf", FakeProgramBytes(3 << 20, 5));
+    const QByteArray bytes = row.build(f);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString path = f + "/source.bin";
+    WriteFile(path, bytes);
+
+    Recorder recorder;
+    ContainerWalkReport report = WalkFile(path, recorder);
+    ASSERT_EQ(recorder.visits.size(), 2);
+    if (!row.stored) {
+        EXPECT_TRUE(report.searchedInPlace.isEmpty());
+        return;
+    }
+    ASSERT_EQ(report.searchedInPlace.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        const WalkedRange range = report.searchedInPlace[i];
+        EXPECT_EQ(bytes.mid(range.offset, range.length), recorder.visits[i].bytes) << i;
+    }
+    // A member whose search was cut short is no member searched.
+    Recorder cutShort;
+    cutShort.searchedWhole = false;
+    report = WalkFile(path, cutShort);
+    EXPECT_EQ(cutShort.visits.size(), 2);
+    EXPECT_TRUE(report.searchedInPlace.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, StoredMembers,
+    testing::Values(
+        InPlaceCase{"Iso", "xorriso",
+                    [](const QString &f) {
+                        return RunTool(f, "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "a.iso", "cd"})
+                                   ? ReadFile(f + "/a.iso")
+                                   : QByteArray();
+                    },
+                    true},
+        InPlaceCase{"StoredZip", nullptr,
+                    [](const QString &f) {
+                        return WriteStoredZip({{"a.swf", ReadFile(f + "/cd/a.swf")}, {"b.swf", ReadFile(f + "/cd/b.swf")}});
+                    },
+                    true},
+        InPlaceCase{"Tar", "tar",
+                    [](const QString &f) {
+                        return RunTool(f + "/cd", "tar", {"-cf", "../a.tar", "a.swf", "b.swf"}) ? ReadFile(f + "/a.tar")
+                                                                                               : QByteArray();
+                    },
+                    true},
+        InPlaceCase{"DeflatedZip", "zip",
+                    [](const QString &f) {
+                        return RunTool(f + "/cd", "zip", {"-q", "-9", "../a.zip", "a.swf", "b.swf"}) ? ReadFile(f + "/a.zip")
+                                                                                                  : QByteArray();
+                    },
+                    false}),
+    CaseName{});
 
 // ---- Real WinRAR self-extractors (public CC0 test set) ----
 

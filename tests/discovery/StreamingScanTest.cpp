@@ -210,6 +210,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameListAsInMemory, testing::Values(
     }, -1}),
     CaseName());
 
+// Ranges passed over (searched already, as an image's stored files): a
+// movie that begins in one is not listed, one that begins outside is, even
+// when it runs on into a range or a range follows within a few bytes.
+struct PassOverCase {
+    const char *name;
+    QList<FileScanBytes::Range> ranges;
+    QList<int64_t> movieOffsets;
+    QList<int64_t> listedOffsets;
+};
+
+void PrintTo(const PassOverCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PassedOver : public FileScan, public testing::WithParamInterface<PassOverCase> {};
+
+TEST_P(PassedOver, OnlyMoviesBeginningOutsideTheRangesAreListed)
+{
+    const PassOverCase &row = GetParam();
+    QList<QPair<int64_t, QByteArray>> movies;
+    for (const int64_t at : row.movieOffsets)
+        movies.push_back({at, PlainMovie(5000)});
+    const QString path = writeSource(Source(6 * kStep, movies));
+    FileScanBytes source;
+    ASSERT_EQ(source.open(path), FileScanBytes::Opened::Yes);
+    source.passOver(row.ranges);
+    RecordingSink sink;
+    EXPECT_TRUE(FindMoviesInOpenedSource(path, source, sink, nullptr));
+    QList<int64_t> listed;
+    for (const Listed &movie : sink.listed)
+        listed.push_back(movie.offset);
+    EXPECT_EQ(listed, row.listedOffsets);
+    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassedOver, testing::Values(
+    PassOverCase{"NoRanges", {}, {100, 3 * kStep}, {100, 3 * kStep}},
+    PassOverCase{"MovieInsideARange", {{kStep, kStep}}, {100, kStep + 10, 3 * kStep}, {100, 3 * kStep}},
+    PassOverCase{"MovieRunningIntoARange", {{kStep, kStep}}, {kStep - 2000, 3 * kStep}, {kStep - 2000, 3 * kStep}},
+    PassOverCase{"MovieRightAfterARange", {{kStep, 8000}}, {kStep + 10, kStep + 8000}, {kStep + 8000}},
+    PassOverCase{"SignatureStraddlingARangeStart", {{kStep + 1, 10000}}, {kStep - 1}, {kStep - 1}},
+    PassOverCase{"SmallGapsBetweenRanges",
+                 {{0, kStep}, {kStep + 2048, kStep}, {2 * kStep + 4096, 3 * kStep}},
+                 {10, kStep + 100, kStep + 2048 + 7000, 2 * kStep + 2048 + 10, 3 * kStep, 5 * kStep + 4096 + 10},
+                 {kStep + 100, 2 * kStep + 2048 + 10, 5 * kStep + 4096 + 10}},
+    PassOverCase{"OverlappingAndUnsortedRanges", {{3 * kStep, kStep}, {kStep, kStep}, {kStep + 100, 2 * kStep}},
+                 {50, kStep + 50, 2 * kStep + 200, 4 * kStep + 1}, {50, 4 * kStep + 1}},
+    PassOverCase{"RangeToTheEnd", {{2 * kStep, 100 * kStep}}, {kStep, 2 * kStep + 5}, {kStep}},
+    PassOverCase{"EverythingPassedOver", {{0, 6 * kStep}}, {0, kStep, 5 * kStep}, {}}),
+    CaseName());
+
 // A sparse source past 4 GiB: movies on both sides of the 32-bit line are
 // listed at their true offsets.
 TEST_F(FileScan, SourcePastFourGiBListsMoviesAtTheirTrueOffsets)
