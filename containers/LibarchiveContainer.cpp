@@ -65,7 +65,11 @@ LibarchiveContainer::LibarchiveContainer(ContainerFormat format, ContainerBytes 
 {
 }
 
-LibarchiveContainer::~LibarchiveContainer() = default;
+LibarchiveContainer::~LibarchiveContainer()
+{
+    if (m_ahead.valid())
+        m_ahead.wait();
+}
 
 bool LibarchiveContainer::open()
 {
@@ -103,22 +107,69 @@ bool LibarchiveContainer::open()
     return true;
 }
 
+LibarchiveContainer::Unpacked LibarchiveContainer::unpackFromStream(const ContainerMember &member, int64_t cap)
+{
+    Unpacked unpacked;
+    if (m_stream->skipTo(member.index))
+        unpacked.content = m_stream->readData(
+            cap, member.size,
+            member.size >= 0 ? QStringLiteral("more data than the member's declared size")
+                             : QStringLiteral("the member is over the limit of %1 bytes").arg(cap));
+    if (unpacked.content)
+        unpacked.at = m_stream->lastDataAt();
+    else
+        unpacked.error = m_stream->lastError();
+    return unpacked;
+}
+
+std::optional<LibarchiveContainer::Unpacked> LibarchiveContainer::takeAhead(const ContainerMember &member,
+                                                                            int64_t cap)
+{
+    if (!m_ahead.valid())
+        return std::nullopt;
+    Unpacked ahead = m_ahead.get();
+    // Unpacked for a larger cap than the caller's, it would have been
+    // refused: unpacked again, it is, with the back end's own words.
+    if (m_aheadIndex != member.index || !ahead.content || ahead.content->size() > cap)
+        return std::nullopt;
+    return ahead;
+}
+
+void LibarchiveContainer::unpackNextAhead(const ContainerMember &member, int64_t maxSize)
+{
+    // Only members worth a thread: a small one is read sooner than a
+    // thread starts.
+    constexpr int64_t kWorthAhead = 256 * 1024;
+    for (qsizetype next = member.index + 1; next < m_members.size(); ++next) {
+        const ContainerMember &candidate = m_members.at(next);
+        if (!candidate.hasBytes())
+            continue;
+        if (candidate.size < kWorthAhead || candidate.size > maxSize)
+            return;
+        m_aheadIndex = candidate.index;
+        m_ahead = std::async(std::launch::async,
+                             [this, candidate] { return unpackFromStream(candidate, candidate.size); });
+        return;
+    }
+}
+
 std::optional<QByteArray> LibarchiveContainer::unpack(const ContainerMember &member, int64_t maxSize)
 {
     m_lastUnpackedAt.reset();
     const auto cap = outputCap(member, maxSize);
+    std::optional<Unpacked> unpacked = takeAhead(member, cap.value_or(-1));
     if (!cap || !m_stream)
         return std::nullopt;
-    std::optional<QByteArray> content;
-    if (m_stream->skipTo(member.index))
-        content = m_stream->readData(*cap, member.size,
-                                     member.size >= 0 ? QStringLiteral("more data than the member's declared size")
-                                                      : QStringLiteral("the member is over the limit of %1 bytes").arg(*cap));
-    if (!content)
-        setError(m_stream->lastError());
-    else
-        m_lastUnpackedAt = m_stream->lastDataAt();
-    return content;
+    if (!unpacked)
+        unpacked = unpackFromStream(member, *cap);
+    if (!unpacked->content) {
+        setError(unpacked->error);
+        return std::nullopt;
+    }
+    m_lastUnpackedAt = unpacked->at;
+    if (unpacked->at)
+        unpackNextAhead(member, maxSize);
+    return std::move(unpacked->content);
 }
 
 } // namespace torvane

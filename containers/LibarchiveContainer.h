@@ -9,6 +9,7 @@
 #include "containers/ContainerFormat.h"
 #include "containers/LibarchiveStream.h"
 
+#include <future>
 #include <memory>
 
 namespace torvane {
@@ -19,6 +20,7 @@ bool LibarchiveReads(ContainerFormat format);
 class LibarchiveContainer final : public Container {
 public:
     LibarchiveContainer(ContainerFormat format, ContainerBytes bytes);
+    // Waits for a member being unpacked ahead.
     ~LibarchiveContainer() override;
 
     // Lists the members; false (lastError() says why) when libarchive
@@ -31,11 +33,28 @@ public:
     std::optional<int64_t> lastUnpackedAt() const override { return m_lastUnpackedAt; }
 
 private:
+    // What unpacking one member came to.
+    struct Unpacked {
+        std::optional<QByteArray> content;
+        std::optional<int64_t> at;  // where it lies, when stored as it is
+        QString error;
+    };
+    Unpacked unpackFromStream(const ContainerMember &member, int64_t cap);
+    // Unpacks the member after `member` on a thread of its own, while the
+    // caller searches this one: for members stored as they are (an image's
+    // files), whose reading then takes a second core instead of waiting.
+    void unpackNextAhead(const ContainerMember &member, int64_t maxSize);
+    // The member unpacked ahead, when it is `member` and fits `cap`;
+    // else nothing, and what was unpacked ahead is dropped.
+    std::optional<Unpacked> takeAhead(const ContainerMember &member, int64_t cap);
+
     ContainerFormat m_format;
     ContainerBytes m_bytes;
     ArchivePart m_part;
     std::unique_ptr<LibarchiveStream> m_stream;
     std::optional<int64_t> m_lastUnpackedAt;
+    std::future<Unpacked> m_ahead;
+    int m_aheadIndex = -1;
 };
 
 } // namespace torvane

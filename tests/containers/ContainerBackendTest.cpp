@@ -12,6 +12,7 @@
 #include "support/CaseName.h"
 #include "support/PeWriter.h"
 #include "support/PrivateTempFolder.h"
+#include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
 #include "support/ZipWriter.h"
 
@@ -468,6 +469,41 @@ TEST(LibarchiveMembers, SparseTarMemberHolesReadAsZeros)
     const auto content = container->unpack(container->members().first(), 1 << 26);
     ASSERT_TRUE(content) << container->lastError().toStdString();
     EXPECT_EQ(*content, expected);
+    EXPECT_FALSE(container->lastUnpackedAt()) << "the holes lie nowhere in the archive";
+}
+
+// Stored members are unpacked one ahead while the caller works on the one
+// before: whatever the caller asks for next, in order or not, with the cap
+// it was unpacked for or a smaller one, gets what it would have got
+// without.
+TEST(LibarchiveMembers, MembersUnpackedAheadComeOutAsAskedFor)
+{
+    QList<ZipWriterMember> stored;
+    for (int i = 0; i < 4; ++i)
+        stored.push_back({QByteArray("m") + QByteArray::number(i), FakeProgramBytes(300000 + i, uint32_t(i + 1))});
+    const QByteArray zip = WriteStoredZip(stored);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("a.zip");
+    ASSERT_TRUE(WriteFile(path, zip));
+    QString error;
+    const auto container = OpenContainer(ContainerFormat::Zip, ContainerBytes::InFile(path, 0, zip.size()), 1 << 26, error);
+    ASSERT_TRUE(container) << error.toStdString();
+    const QList<ContainerMember> members = container->members();
+    ASSERT_EQ(members.size(), 4);
+    const auto unpacked = [&](int i, int64_t cap) { return container->unpack(members[i], cap); };
+
+    ASSERT_EQ(unpacked(0, 1 << 26), stored[0].data);
+    ASSERT_TRUE(container->lastUnpackedAt());
+    EXPECT_EQ(zip.mid(*container->lastUnpackedAt(), stored[0].data.size()), stored[0].data);
+    // Unpacked ahead for its own size; asked for with less room, refused.
+    EXPECT_FALSE(unpacked(1, stored[1].data.size() - 1));
+    EXPECT_TRUE(container->lastError().contains(QStringLiteral("over the limit"))) << container->lastError().toStdString();
+    EXPECT_EQ(unpacked(1, 1 << 26), stored[1].data);
+    // Past the one unpacked ahead, and back to the start.
+    EXPECT_EQ(unpacked(3, 1 << 26), stored[3].data);
+    EXPECT_EQ(unpacked(0, 1 << 26), stored[0].data);
+    EXPECT_EQ(unpacked(2, 1 << 26), stored[2].data);
+    EXPECT_EQ(unpacked(1, 1 << 26), stored[1].data);
 }
 
 TEST(SevenZipMemberPaths, OnlyPlainRelativePathsAreTakenFromTheFolder)
