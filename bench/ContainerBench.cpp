@@ -11,7 +11,7 @@
 //  - an ISO image of projectors: the walk through its members, and the
 //    command line's whole `list --json` against `bsdtar -xOf` (bound: 2x);
 //    the search of the image itself for containers is timed on its own,
-//    and two plain reads of the image are printed for scale.
+//    and a plain read of the image is printed for scale.
 // Usage: torvane-bench-containers [ISO MiB, default 128]. Data are built in
 // a temporary folder with Debian's tools (7zip, nsis, xorriso,
 // libarchive-tools) and removed afterwards.
@@ -254,12 +254,12 @@ int main(int argc, char **argv)
             const qint64 listed = ToolMs(f, cli, {"list", "--json", "disc.iso"});
             const qint64 backEnd = ToolMs(f, "bsdtar", {"-xOf", "disc.iso"});
             Report("ISO of projectors (list --json)", listed, backEnd, 2.0, iso.size());
-            // The listing reads the image twice (the scan of the source's own
-            // bytes, then the back end through its members): that much
+            // The listing reads the image once (its files through the back
+            // end, the rest of its own bytes around them): that much
             // reading alone, for scale.
             timer.restart();
-            const int64_t read = ReadWhole(iso.fileName()) + ReadWhole(iso.fileName());
-            std::printf("  two plain reads of the image: %lld ms, ratio %.2f to the back end (%lld MiB)\n",
+            const int64_t read = ReadWhole(iso.fileName());
+            std::printf("  one plain read of the image: %lld ms, ratio %.2f to the back end (%lld MiB)\n",
                         static_cast<long long>(timer.elapsed()), backEnd > 0 ? double(timer.elapsed()) / double(backEnd) : 0.0,
                         static_cast<long long>(read >> 20));
         } else {
