@@ -173,6 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
                                            : QString();
                             },
                             .inside = {"0.hfs", "GAME/intro.swf"}},
+        ContainerSourceCase{.name = "Xar",
+                            .tool = "bsdtar",
+                            .package = "libarchive-tools",
+                            .build = &XarOfMovie,
+                            .inside = {"intro.swf"}},
         ContainerSourceCase{.name = "CompressedTar",
                             .tool = "tar",
                             .package = "tar",

@@ -94,6 +94,13 @@ inline QString TarXzOfMovie(const QString &folder)
     return RunTool(folder, "tar", {"-cJf", "a.tar.xz", "intro.swf"}) ? folder + "/a.tar.xz" : QString();
 }
 
+// A XAR archive (the Mac installer packages' format), its files
+// zlib-compressed as libarchive writes them.
+inline QString XarOfMovie(const QString &folder)
+{
+    return RunTool(folder, "bsdtar", {"--format", "xar", "-cf", "a.xar", "intro.swf"}) ? folder + "/a.xar" : QString();
+}
+
 // An MSI package whose embedded cabinet "game.cab" holds the movie.
 inline QString MsiOfMovie(const QString &folder)
 {
