@@ -7,6 +7,7 @@
 #include "discovery/ExeScanner.h"
 #include "discovery/FileScanBytes.h"
 #include "discovery/ProvenanceSink.h"
+#include "discovery/ScanProgress.h"
 
 namespace torvane {
 
@@ -17,8 +18,20 @@ class MemberScan final : public ContainerVisitor {
 public:
     MemberScan(MovieSink &sink, FoundMovies &found) : m_sink(sink), m_found(found) {}
 
+    // The members of `image` count as that much of the source searched.
+    void countTowardsProgress(const ContainerSpot &image, int64_t sourceLength)
+    {
+        m_image = image;
+        m_sourceLength = sourceLength;
+    }
+
     bool visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
     {
+        if (m_image && inside.size() == 1 && container == *m_image) {
+            m_imageBytes += bytes.size();
+            if (ScanProgress *progress = ThreadScanProgress())
+                progress->advanced(std::min(m_imageBytes, m_sourceLength), m_sourceLength);
+        }
         const ByteView view{QByteArrayView(bytes)};
         ProvenanceSink sink(m_sink, m_found, inside, container, view, IsMacProjectorMovieName(inside.last()));
         const ScanLimit limit = ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink);
@@ -38,6 +51,9 @@ private:
     MovieSink &m_sink;
     FoundMovies &m_found;
     bool m_limitTold = false;
+    std::optional<ContainerSpot> m_image;
+    int64_t m_sourceLength = 0;
+    int64_t m_imageBytes = 0;
 };
 
 void ReportWalk(const QString &path, const ContainerWalkReport &report)
@@ -99,7 +115,10 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
     // as its members, and the scan of the source's own bytes passes over
     // them, so the image is read once rather than twice.
     const std::optional<ContainerSpot> image = ImageTakingTheWholeSource(source, containers);
+    // The image's files come first, the bytes around them after.
+    ForwardOnlyProgress progress;
     if (image) {
+        scan.countTowardsProgress(*image, source.length());
         report = WalkContainers({*image}, path, scan, limits);
         source.passOver(RangesOf(report.searchedInPlace));
     }

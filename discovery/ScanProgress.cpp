@@ -18,4 +18,20 @@ ScanProgress *ThreadScanProgress()
     return t_progress;
 }
 
+ForwardOnlyProgress::ForwardOnlyProgress() : m_inner(SetThreadScanProgress(this)) {}
+
+ForwardOnlyProgress::~ForwardOnlyProgress()
+{
+    SetThreadScanProgress(m_inner);
+}
+
+void ForwardOnlyProgress::advanced(int64_t done, int64_t total)
+{
+    if (done <= m_done)
+        return;
+    m_done = done;
+    if (m_inner)
+        m_inner->advanced(done, total);
+}
+
 } // namespace torvane

@@ -1,17 +1,22 @@
 // A movie stored as it lies in a container is found twice: in the source's
-// own bytes and in the member's. It is listed once, from the first find,
-// but with the member's provenance: the members that lead to it, its
-// offset in the innermost one and the projector layout that places it.
+// own bytes and in the member's (an image's files are searched as members
+// only, the scan of the image's own bytes passing over them). It is
+// listed once, with the member's provenance: the members that lead to it,
+// its offset in the innermost one and the projector layout that places it.
 
 #include "containers/ContainerSources.h"
 #include "discovery/ContainerMovies.h"
 #include "discovery/MovieSink.h"
+#include "discovery/ScanProgress.h"
 #include "support/ProjectorWriter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +84,47 @@ TEST_F(StoredMovieProvenance, ProjectorsOnADiscEachNameTheirOwnMember)
     }
     members.sort();
     EXPECT_EQ(members, (QStringList{"a.exe", "b.exe", "c.exe"}));
+}
+
+// An image's files are read before the bytes around them: the progress the
+// front end sees climbs with the files and never goes back.
+TEST_F(StoredMovieProvenance, ProgressThroughAnImageOnlyMovesForward)
+{
+    if (!HaveTool("xorriso"))
+        GTEST_SKIP() << "xorriso is not installed (Debian package xorriso)";
+    for (uint32_t i = 1; i <= 4; ++i)
+        put(QStringLiteral("game%1.exe").arg(i), Projector(Movie(), i) + FakeProgramBytes(3 << 20, i));
+    ASSERT_TRUE(RunTool(m_folder.path(), "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "disc.iso", "cd"}));
+    const QString image = m_folder.filePath("disc.iso");
+
+    MovieList movies;
+    HeaderFactsMovieSink sink(movies);
+    class Recorded final : public ScanProgress {
+    public:
+        explicit Recorded(const MovieList &listed) : m_listed(listed) {}
+        void advanced(int64_t done, int64_t total) override
+        {
+            values.push_back(done);
+            listedThen.push_back(m_listed.size());
+            length = total;
+        }
+        QList<int64_t> values;
+        QList<qsizetype> listedThen;  // movies listed at each report
+        int64_t length = 0;
+
+    private:
+        const MovieList &m_listed;
+    } recorded(movies);
+    ScanProgress *previous = SetThreadScanProgress(&recorded);
+    FindMoviesInSourceAndContainers(image, sink);
+    SetThreadScanProgress(previous);
+
+    EXPECT_EQ(movies.size(), 4);
+    ASSERT_GE(recorded.values.size(), 4);
+    EXPECT_TRUE(std::is_sorted(recorded.values.begin(), recorded.values.end()));
+    EXPECT_LT(recorded.listedThen.first(), 4) << "the files tell how far the image has come as they are read";
+    EXPECT_EQ(recorded.length, QFileInfo(image).size());
+    EXPECT_GT(recorded.values.last(), recorded.length * 3 / 4);
 }
 
 TEST_F(StoredMovieProvenance, AStoredZipInsideAStoredZipGivesTheInnermostMember)
