@@ -12,6 +12,7 @@
 //    command line's whole `list --json` against `bsdtar -xOf` (bound: 2x);
 //    the search of the image itself for containers is timed on its own,
 //    and a plain read of the image is printed for scale.
+// Each time is the fastest of three runs, ours and the back end's alike.
 // Usage: torvane-bench-containers [ISO MiB, default 128]. Data are built in
 // a temporary folder with Debian's tools (7zip, nsis, xorriso,
 // libarchive-tools) and removed afterwards.
@@ -31,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,19 +51,34 @@ bool Run(const QString &folder, const QString &program, const QStringList &argum
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// The fastest of three runs of `once` (milliseconds, or -1 when a run
+// failed): on a shared machine the fastest run is the one least disturbed.
+template <typename Once>
+qint64 BestOfThree(Once once)
+{
+    qint64 best = -1;
+    for (int run = 0; run < 3; ++run) {
+        const qint64 ms = once();
+        if (ms < 0)
+            return -1;
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 // Milliseconds of the tool's own run, its output going to /dev/null.
 qint64 ToolMs(const QString &folder, const QString &program, const QStringList &arguments)
 {
-    QElapsedTimer timer;
-    timer.start();
-    if (!Run(folder, program, arguments))
-        return -1;
-    return timer.elapsed();
+    return BestOfThree([&] {
+        QElapsedTimer timer;
+        timer.start();
+        return Run(folder, program, arguments) ? timer.elapsed() : qint64{-1};
+    });
 }
 
 // Milliseconds of the tool's run with its output read through a pipe, as
 // any caller that wants the bytes reads them.
-qint64 PipedToolMs(const QString &folder, const QString &program, const QStringList &arguments)
+qint64 PipedToolOnceMs(const QString &folder, const QString &program, const QStringList &arguments)
 {
     QElapsedTimer timer;
     timer.start();
@@ -75,6 +92,11 @@ qint64 PipedToolMs(const QString &folder, const QString &program, const QStringL
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return -1;
     return timer.elapsed();
+}
+
+qint64 PipedToolMs(const QString &folder, const QString &program, const QStringList &arguments)
+{
+    return BestOfThree([&] { return PipedToolOnceMs(folder, program, arguments); });
 }
 
 bool Write(const QString &path, const QByteArray &bytes)
@@ -98,7 +120,7 @@ QByteArray Payload(qsizetype size, uint32_t seed)
 
 // Milliseconds to open the container at the start of `path` and unpack
 // every member; the members' total in `bytes`.
-qint64 OursMs(const QString &path, ContainerFormat format, int64_t &bytes)
+qint64 OursOnceMs(const QString &path, ContainerFormat format, int64_t &bytes)
 {
     QElapsedTimer timer;
     timer.start();
@@ -115,6 +137,11 @@ qint64 OursMs(const QString &path, ContainerFormat format, int64_t &bytes)
             bytes += content->size();
     }
     return timer.elapsed();
+}
+
+qint64 OursMs(const QString &path, ContainerFormat format, int64_t &bytes)
+{
+    return BestOfThree([&] { return OursOnceMs(path, format, bytes); });
 }
 
 // Reads the file once in 1 MiB pieces; the bytes read.
