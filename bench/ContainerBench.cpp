@@ -166,10 +166,9 @@ void Report(const char *label, qint64 ours, qint64 tool, double bound, int64_t b
 
 class Discard : public ContainerVisitor {
 public:
-    bool visitMember(const QStringList &, const QByteArray &bytes, const ContainerSpot &) override
+    void visitMember(const QStringList &, const QByteArray &bytes, const ContainerSpot &) override
     {
         total += bytes.size();
-        return true;
     }
     int64_t total = 0;
 };

@@ -25,13 +25,9 @@ public:
         m_clock.start();
     }
 
-    // False when the search for containers in `view` stopped at its bound
-    // of spots: some may be left unfound.
-    bool bytes(ByteView view, const QString &path, const QByteArray &owner, const QStringList &inside, int depth)
+    void bytes(ByteView view, const QString &path, const QByteArray &owner, const QStringList &inside, int depth)
     {
-        const QList<ContainerSpot> found = FindContainers(view);
-        spots(found, path, owner, inside, depth);
-        return found.size() < kMaxContainerSpots;
+        spots(FindContainers(view), path, owner, inside, depth);
     }
 
     void spots(const QList<ContainerSpot> &found, const QString &path, const QByteArray &owner,
@@ -126,12 +122,10 @@ private:
             ++m_report.membersUnpacked;
             m_report.bytesDecoded += content->size();
             const std::optional<int64_t> storedAt = container.lastUnpackedAt();
-            const bool searched = m_visitor.visitMember(chain, *content, spot);
-            const qsizetype spotsBefore = m_report.searchedInPlace.size();
-            if (depth == 0 && searched && storedAt && !content->isEmpty())
+            if (depth == 0 && storedAt && !content->isEmpty())
                 m_report.searchedInPlace.push_back({spot.offset + *storedAt, content->size()});
-            if (!bytes(ByteView(QByteArrayView(*content)), QString(), *content, chain, depth + 1))
-                m_report.searchedInPlace.resize(spotsBefore);
+            m_visitor.visitMember(chain, *content, spot);
+            bytes(ByteView(QByteArrayView(*content)), QString(), *content, chain, depth + 1);
         }
     }
 

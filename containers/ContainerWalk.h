@@ -47,9 +47,8 @@ public:
     virtual ~ContainerVisitor() = default;
     // `inside` names the members that lead to these bytes, outermost first,
     // this member last; `container` is where the container holding it lies
-    // in the bytes around it. True when the bytes were searched to their
-    // end (no bound of the search cut it short).
-    virtual bool visitMember(const QStringList &inside, const QByteArray &bytes,
+    // in the bytes around it.
+    virtual void visitMember(const QStringList &inside, const QByteArray &bytes,
                              const ContainerSpot &container) = 0;
 };
 
@@ -73,8 +72,10 @@ struct ContainerWalkReport {
     // The containers opened in the walked bytes themselves (not in members).
     QList<ContainerSpot> opened;
     // Where the members of those containers that were stored as they are
-    // lie in the walked bytes, each searched whole by the visitor and for
+    // lie in the walked bytes, each handed to the visitor and searched for
     // containers: no search of the walked bytes needs to look there again.
+    // (Where a bound cut a member's search short, the walked bytes' search
+    // would only list again what the member's gave, under no member.)
     QList<WalkedRange> searchedInPlace;
     int64_t milliseconds = 0;  // spent walking
 };

@@ -25,7 +25,7 @@ public:
         m_sourceLength = sourceLength;
     }
 
-    bool visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
+    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
     {
         if (m_image && inside.size() == 1 && container == *m_image) {
             m_imageBytes += bytes.size();
@@ -36,7 +36,7 @@ public:
         ProvenanceSink sink(m_sink, m_found, inside, container, view, IsMacProjectorMovieName(inside.last()));
         const ScanLimit limit = ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink);
         if (limit == ScanLimit::None)
-            return true;
+            return;
         // One message for the first member a bound stopped: a container of
         // thousands of bombs would otherwise say the same thousands of times.
         if (m_limitTold)
@@ -44,7 +44,6 @@ public:
         else
             ReportScanLimit(inside.join(QStringLiteral(" › ")), limit);
         m_limitTold = true;
-        return false;
     }
 
 private:

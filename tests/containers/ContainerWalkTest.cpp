@@ -34,10 +34,9 @@ struct Visit {
 
 class Recorder : public ContainerVisitor {
 public:
-    bool visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
+    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
     {
         visits.push_back({inside, bytes});
-        return searchedWhole;
     }
     // The bytes that the chain `inside` led to; empty when none.
     QByteArray at(const QStringList &inside) const
@@ -49,7 +48,6 @@ public:
         return {};
     }
     QList<Visit> visits;
-    bool searchedWhole = true;  // what visitMember answers
 };
 
 QByteArray Movie()
@@ -242,7 +240,7 @@ TEST_P(StoredMembers, AreReportedWhereTheyLie)
     WriteFile(path, bytes);
 
     Recorder recorder;
-    ContainerWalkReport report = WalkFile(path, recorder);
+    const ContainerWalkReport report = WalkFile(path, recorder);
     ASSERT_EQ(recorder.visits.size(), 2);
     if (!row.stored) {
         EXPECT_TRUE(report.searchedInPlace.isEmpty());
@@ -253,12 +251,6 @@ TEST_P(StoredMembers, AreReportedWhereTheyLie)
         const WalkedRange range = report.searchedInPlace[i];
         EXPECT_EQ(bytes.mid(range.offset, range.length), recorder.visits[i].bytes) << i;
     }
-    // A member whose search was cut short is no member searched.
-    Recorder cutShort;
-    cutShort.searchedWhole = false;
-    report = WalkFile(path, cutShort);
-    EXPECT_EQ(cutShort.visits.size(), 2);
-    EXPECT_TRUE(report.searchedInPlace.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,7 +8,9 @@
 #include "discovery/ContainerMovies.h"
 #include "discovery/MovieSink.h"
 #include "discovery/ScanProgress.h"
+#include "support/HostileMovies.h"
 #include "support/ProjectorWriter.h"
+#include "support/TestDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,6 +127,26 @@ TEST_F(StoredMovieProvenance, ProgressThroughAnImageOnlyMovesForward)
     EXPECT_LT(recorded.listedThen.first(), 4) << "the files tell how far the image has come as they are read";
     EXPECT_EQ(recorded.length, QFileInfo(image).size());
     EXPECT_GT(recorded.values.last(), recorded.length * 3 / 4);
+}
+
+// A file of an image whose own search met the work bound is not searched
+// again as the image's bytes: what the file gave is listed once, under it,
+// and the bound is told.
+TEST_F(StoredMovieProvenance, AnImageFileWhoseSearchMetTheBoundIsListedOnce)
+{
+    if (!HaveTool("xorriso"))
+        GTEST_SKIP() << "xorriso is not installed (Debian package xorriso)";
+    TestDialogs dialogs;
+    put("nested.bin", NestedPlainMovies(20000));
+    ASSERT_TRUE(RunTool(m_folder.path(), "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "disc.iso", "cd"}));
+
+    const MovieList movies = list(m_folder.filePath("disc.iso"));
+    ASSERT_FALSE(movies.isEmpty());
+    EXPECT_LT(movies.size(), 20000);
+    for (const embed_headinf &record : movies)
+        ASSERT_EQ(record.members, QStringList{"nested.bin"}) << record.source_offset;
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("stopped early"))) << qPrintable(dialogs.messages[0].text);
 }
 
 TEST_F(StoredMovieProvenance, AStoredZipInsideAStoredZipGivesTheInnermostMember)
