@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace torvane {
 
@@ -140,15 +141,20 @@ void LibarchiveContainer::unpackNextAhead(const ContainerMember &member, int64_t
     // Only members worth a thread: a small one is read sooner than a
     // thread starts.
     constexpr int64_t kWorthAhead = 256 * 1024;
+    // Members are listed in archive order, each at its own index.
     for (qsizetype next = member.index + 1; next < m_members.size(); ++next) {
         const ContainerMember &candidate = m_members.at(next);
         if (!candidate.hasBytes())
             continue;
         if (candidate.size < kWorthAhead || candidate.size > maxSize)
             return;
-        m_aheadIndex = candidate.index;
-        m_ahead = std::async(std::launch::async,
-                             [this, candidate] { return unpackFromStream(candidate, candidate.size); });
+        try {
+            m_ahead = std::async(std::launch::async,
+                                 [this, candidate] { return unpackFromStream(candidate, candidate.size); });
+            m_aheadIndex = candidate.index;
+        } catch (const std::system_error &) {
+            // No thread to be had: the member is unpacked when asked for.
+        }
         return;
     }
 }

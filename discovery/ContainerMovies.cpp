@@ -66,10 +66,6 @@ void ReportWalk(const QString &path, const ContainerWalkReport &report)
                          MB_OK | MB_ICONWARNING);
 }
 
-} // namespace
-
-namespace {
-
 // A container at the start that takes the whole source, when the first
 // stretch shows one: an ISO image, whose back end reads all of the source
 // and hands its stored files over in place.
