@@ -18,6 +18,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <utility>
+
 // The page's files are compiled into this static library; their resource
 // registration is not pulled in by itself.
 static void initPreviewResources()
@@ -93,11 +95,14 @@ PreviewHost::PreviewHost(QObject *parent) : QObject(parent)
 
 PreviewHost::~PreviewHost()
 {
+    // A page going away may still start a request on the way out: its
+    // events must not reach a host whose pages are half deleted.
+    m_pHandler->disconnect(this);
     if (m_pView)
         m_pView->disconnect(this);
     delete m_pView;
-    delete m_spare.page;
-    delete m_current.page;
+    delete std::exchange(m_spare.page, nullptr);
+    delete std::exchange(m_current.page, nullptr);
     delete m_pProfile;
 }
 
