@@ -7,6 +7,13 @@
 
 namespace torvane {
 
+// Bytes [offset, offset + length) of a source, named but not held.
+struct ByteRange {
+    int64_t offset = 0;
+    int64_t length = 0;
+    bool operator==(const ByteRange &) const = default;
+};
+
 // Bytes [offset, offset + size) of the source.
 struct ScanSpan {
     const uint8_t *data = nullptr;

@@ -52,13 +52,6 @@ public:
                              const ContainerSpot &container) = 0;
 };
 
-// Bytes [offset, offset + length) of the walked bytes.
-struct WalkedRange {
-    int64_t offset = 0;
-    int64_t length = 0;
-    bool operator==(const WalkedRange &) const = default;
-};
-
 struct ContainerWalkReport {
     int containersOpened = 0;
     int membersUnpacked = 0;
@@ -76,7 +69,7 @@ struct ContainerWalkReport {
     // containers: no search of the walked bytes needs to look there again.
     // (Where a bound cut a member's search short, the walked bytes' search
     // would only list again what the member's gave, under no member.)
-    QList<WalkedRange> searchedInPlace;
+    QList<ByteRange> searchedInPlace;
     int64_t milliseconds = 0;  // spent walking
 };
 

@@ -82,15 +82,6 @@ std::optional<ContainerSpot> ImageTakingTheWholeSource(FileScanBytes &source, Co
     return std::nullopt;
 }
 
-QList<FileScanBytes::Range> RangesOf(const QList<WalkedRange> &walked)
-{
-    QList<FileScanBytes::Range> ranges;
-    ranges.reserve(walked.size());
-    for (const WalkedRange &range : walked)
-        ranges.push_back({range.offset, range.length});
-    return ranges;
-}
-
 } // namespace
 
 void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
@@ -115,7 +106,7 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
     if (image) {
         scan.countTowardsProgress(*image, source.length());
         report = WalkContainers({*image}, path, scan, limits);
-        source.passOver(RangesOf(report.searchedInPlace));
+        source.passOver(report.searchedInPlace);
     }
     {
         ProvenanceSink own(sink, found, source);

@@ -72,17 +72,17 @@ bool FileScanBytes::noted(const FullRead &read)
     return static_cast<bool>(read);
 }
 
-void FileScanBytes::passOver(QList<Range> ranges)
+void FileScanBytes::passOver(QList<ByteRange> ranges)
 {
-    std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.offset < b.offset; });
+    std::sort(ranges.begin(), ranges.end(), [](const ByteRange &a, const ByteRange &b) { return a.offset < b.offset; });
     m_passedOver.clear();
-    for (const Range &range : ranges) {
+    for (const ByteRange &range : ranges) {
         const int64_t begin = std::clamp<int64_t>(range.offset, 0, m_length);
         const int64_t end = std::clamp<int64_t>(range.offset + std::max<int64_t>(range.length, 0), begin, m_length);
         if (begin == end)
             continue;
         if (!m_passedOver.isEmpty() && begin <= m_passedOver.last().offset + m_passedOver.last().length) {
-            Range &last = m_passedOver.last();
+            ByteRange &last = m_passedOver.last();
             last.length = std::max(last.offset + last.length, end) - last.offset;
         } else {
             m_passedOver.push_back({begin, end - begin});
@@ -95,14 +95,14 @@ int64_t FileScanBytes::nextUnskipped(int64_t offset) const
     // The first range that ends after `offset`: ranges are apart, so past
     // its end no range goes on.
     const auto range = std::upper_bound(m_passedOver.begin(), m_passedOver.end(), offset,
-                                        [](int64_t at, const Range &r) { return at < r.offset + r.length; });
+                                        [](int64_t at, const ByteRange &r) { return at < r.offset + r.length; });
     return range != m_passedOver.end() && range->offset <= offset ? range->offset + range->length : offset;
 }
 
 int64_t FileScanBytes::nextSkipped(int64_t offset) const
 {
     const auto range = std::upper_bound(m_passedOver.begin(), m_passedOver.end(), offset,
-                                        [](int64_t at, const Range &r) { return at < r.offset; });
+                                        [](int64_t at, const ByteRange &r) { return at < r.offset; });
     return range != m_passedOver.end() ? range->offset : m_length;
 }
 
@@ -146,10 +146,13 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     const int64_t before = m_stretch.offset;
     const int64_t beforeSize = m_stretch.size;
     m_stretch.size = 0;
-    if (m_ahead.reading(offset, size)) {
+    // A stretch asked for again (a first look at the start before the
+    // scan) is held already.
+    const bool held = before == offset && beforeSize == size;
+    if (!held && m_ahead.reading(offset, size)) {
         if (!noted(m_ahead.take(m_stretch.data)))
             return {};
-    } else {
+    } else if (!held) {
         m_ahead.cancel();
         uint8_t *to = m_stretch.data.get();
         // What the last stretch read beyond its step is kept, not read again.
@@ -169,7 +172,7 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     // The next stretch most likely starts where this one's step ends, or
     // after the bytes passed over there.
     const int64_t next = nextUnskipped(stepEnd);
-    if (next < m_length)
+    if (next < m_length && !m_ahead.reading(next, stretchSize(next)))
         m_ahead.start(m_fd.get(), next, stretchSize(next));
     *step = stepEnd - from;
     return {m_stretch.data.get(), size, offset};

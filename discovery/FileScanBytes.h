@@ -40,15 +40,10 @@ public:
     bool readInto(int64_t offset, int64_t n, uint8_t *to) override;
     bool failed() const override { return m_changed || m_error != 0; }
 
-    // Bytes [offset, offset + length) of the file.
-    struct Range {
-        int64_t offset = 0;
-        int64_t length = 0;
-    };
     // Ranges the stretches pass over, as they pass over holes: their bytes
     // were searched already (a container's members stored as they are).
     // Candidates and reads may still reach into them.
-    void passOver(QList<Range> ranges);
+    void passOver(QList<ByteRange> ranges);
 
     // Checks, once the scan is over, that the file still has the size and
     // time it had when opened; false (and changed() true) when it does not.
@@ -96,7 +91,7 @@ private:
     Buffer m_candidate;
     // The stretch after the one handed out, read meanwhile.
     ReadAhead m_ahead{kStep + kOverlap};
-    QList<Range> m_passedOver;  // by offset, apart from each other
+    QList<ByteRange> m_passedOver;  // by offset, apart from each other
     bool m_changed = false;
     int m_error = 0;
 };

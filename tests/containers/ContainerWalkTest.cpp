@@ -248,7 +248,7 @@ TEST_P(StoredMembers, AreReportedWhereTheyLie)
     }
     ASSERT_EQ(report.searchedInPlace.size(), 2);
     for (qsizetype i = 0; i < 2; ++i) {
-        const WalkedRange range = report.searchedInPlace[i];
+        const ByteRange range = report.searchedInPlace[i];
         EXPECT_EQ(bytes.mid(range.offset, range.length), recorder.visits[i].bytes) << i;
     }
 }

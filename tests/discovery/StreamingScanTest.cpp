@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameListAsInMemory, testing::Values(
 // when it runs on into a range or a range follows within a few bytes.
 struct PassOverCase {
     const char *name;
-    QList<FileScanBytes::Range> ranges;
+    QList<ByteRange> ranges;
     QList<int64_t> movieOffsets;
     QList<int64_t> listedOffsets;
 };
