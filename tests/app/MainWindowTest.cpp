@@ -57,11 +57,7 @@ RarWriterMember Member(const QByteArray &name, const QByteArray &data)
 
 QByteArray Projector(const QList<QByteArray> &movies)
 {
-    ProjectorWriter writer;
-    writer.prefix(FakeProgramBytes(4096, 3));
-    for (const QByteArray &movie : movies)
-        writer.movie(movie);
-    return writer.bytes();
+    return ProjectorOf(movies, 4096, 3);
 }
 
 QByteArray ThreeMovies()

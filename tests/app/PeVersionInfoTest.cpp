@@ -1,6 +1,7 @@
 // The version-block reader on well-formed, truncated and hostile images.
 
 #include "app/core/PeVersionInfo.h"
+#include "support/ByteWriting.h"
 #include "support/CaseName.h"
 #include "support/PeWriter.h"
 
@@ -23,12 +24,6 @@ VersionSpec FullSpec()
     facts.stringTable = QStringLiteral("040904b0");
     facts.privateBuild = QStringLiteral("rc1");
     return facts;
-}
-
-void Put32(QByteArray &bytes, qint64 at, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
 }
 
 TEST(PeVersionInfo, FindsTheBlockInPe32AndPe32Plus)
@@ -97,33 +92,33 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{.name = "empty", .apply = [](QByteArray &b, const PeOffsets &) { b.clear(); }},
         Damage{.name = "no MZ", .apply = [](QByteArray &b, const PeOffsets &) { b[0] = 'X'; }},
         Damage{.name = "PE offset past the end",
-               .apply = [](QByteArray &b, const PeOffsets &) { Put32(b, 0x3C, 0xFFFFFFF0u); }},
+               .apply = [](QByteArray &b, const PeOffsets &) { PutLe32(b, 0x3C, 0xFFFFFFF0u); }},
         Damage{.name = "cut inside the headers",
                .apply = [](QByteArray &b, const PeOffsets &o) { b.truncate(o.peHeader + 30); }},
         Damage{.name = "unknown optional-header magic",
                .apply = [](QByteArray &b, const PeOffsets &o) { b[o.peHeader + 24] = 0x07; }},
         Damage{.name = "resource RVA in no section",
-               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceEntry, 0x90000); }},
+               .apply = [](QByteArray &b, const PeOffsets &o) { PutLe32(b, o.resourceEntry, 0x90000); }},
         Damage{.name = "section raw data past the end",
-               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.sectionHeader + 20, 0x7FFFFF00); }},
+               .apply = [](QByteArray &b, const PeOffsets &o) { PutLe32(b, o.sectionHeader + 20, 0x7FFFFF00); }},
         Damage{.name = "section table running past the end",
                .apply = [](QByteArray &b, const PeOffsets &o) {
                    b[o.peHeader + 6] = char(0xFF);
                    b[o.peHeader + 7] = char(0xFF);
-                   Put32(b, o.sectionHeader + 12, 0x100000);
+                   PutLe32(b, o.sectionHeader + 12, 0x100000);
                }},
         Damage{.name = "no RT_VERSION type",
-               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 16, 3); }},
+               .apply = [](QByteArray &b, const PeOffsets &o) { PutLe32(b, o.resourceRoot + 16, 3); }},
         Damage{.name = "directory pointing at itself",
-               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 20, 0x80000000u); }},
+               .apply = [](QByteArray &b, const PeOffsets &o) { PutLe32(b, o.resourceRoot + 20, 0x80000000u); }},
         Damage{.name = "subdirectory offset past the end",
-               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 20, 0x80FFFFF0u); }},
+               .apply = [](QByteArray &b, const PeOffsets &o) { PutLe32(b, o.resourceRoot + 20, 0x80FFFFF0u); }},
         Damage{.name = "huge entry counts",
-               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.resourceRoot + 12, 0xFFFFFFFFu); b.truncate(o.resourceRoot + 40); }},
+               .apply = [](QByteArray &b, const PeOffsets &o) { PutLe32(b, o.resourceRoot + 12, 0xFFFFFFFFu); b.truncate(o.resourceRoot + 40); }},
         Damage{.name = "data size past the end",
-               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.dataEntry + 4, 0x7FFFFFFF); }},
+               .apply = [](QByteArray &b, const PeOffsets &o) { PutLe32(b, o.dataEntry + 4, 0x7FFFFFFF); }},
         Damage{.name = "data RVA past the section",
-               .apply = [](QByteArray &b, const PeOffsets &o) { Put32(b, o.dataEntry, 0x2000 + 0x100000); }},
+               .apply = [](QByteArray &b, const PeOffsets &o) { PutLe32(b, o.dataEntry, 0x2000 + 0x100000); }},
         Damage{.name = "file cut inside the block",
                .apply = [](QByteArray &b, const PeOffsets &o) { b.truncate(o.versionBlock + 10); }}),
     CaseName());

@@ -2,6 +2,7 @@
 
 #include "app/core/ProfileName.h"
 #include "support/CaseName.h"
+#include "support/FileBytes.h"
 #include "support/PeWriter.h"
 #include "support/Utf16Text.h"
 
@@ -34,7 +35,7 @@ TEST_P(ProfileNameFromVersion, GivesTheKeyName)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("bin")));
-    ASSERT_TRUE(WriteBytes(root.filePath(QStringLiteral("ZIROdorerevor.exe")),
+    ASSERT_TRUE(WriteFile(root.filePath(QStringLiteral("ZIROdorerevor.exe")),
                            BuildPeImage(BuildVersionBlock(GetParam().facts))));
     EXPECT_EQ(BuildProfileName(root.filePath(QStringLiteral("bin"))),
               QString::fromUtf16(GetParam().expected));
@@ -101,7 +102,7 @@ TEST(ProfileName, CompanionWithoutVersionBlockGivesTheEmptyName)
 {
     QTemporaryDir root;
     ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("bin")));
-    ASSERT_TRUE(WriteBytes(root.filePath(QStringLiteral("ZIROdorerevor.exe")), BuildPeImage({})));
+    ASSERT_TRUE(WriteFile(root.filePath(QStringLiteral("ZIROdorerevor.exe")), BuildPeImage({})));
     EXPECT_EQ(BuildProfileName(root.filePath(QStringLiteral("bin"))), QString());
 }
 
@@ -109,7 +110,7 @@ TEST(ProfileName, CompanionThatIsNoExecutableGivesTheEmptyName)
 {
     QTemporaryDir root;
     ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("bin")));
-    ASSERT_TRUE(WriteBytes(root.filePath(QStringLiteral("ZIROdorerevor.exe")), "plain text"));
+    ASSERT_TRUE(WriteFile(root.filePath(QStringLiteral("ZIROdorerevor.exe")), "plain text"));
     EXPECT_EQ(BuildProfileName(root.filePath(QStringLiteral("bin"))), QString());
 }
 

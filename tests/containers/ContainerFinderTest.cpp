@@ -7,6 +7,7 @@
 
 #include "DebianTools.h"
 #include "support/CaseName.h"
+#include "support/ContainerHeaders.h"
 #include "support/LinuxProjectorWriter.h"
 #include "support/PeWriter.h"
 #include "support/ProjectorWriter.h"
@@ -70,18 +71,6 @@ QByteArray Damaged(QByteArray bytes, qsizetype at, char value)
 {
     bytes[at] = value;
     return bytes;
-}
-
-QByteArray CabHeader(quint32 reserved)
-{
-    QByteArray cab("MSCF", 4);
-    const quint32 fields[] = {reserved, 200, 0, 44, 0};
-    for (quint32 field : fields) {
-        const quint32 le = qToLittleEndian(field);
-        cab.append(reinterpret_cast<const char *>(&le), 4);
-    }
-    cab.append("\x03\x01\x01\x00\x01\x00", 6);
-    return cab + QByteArray(200 - cab.size(), '\0');
 }
 
 class FindContainersTable : public ::testing::TestWithParam<FinderCase> {};

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/FileBytes.h"
 #include "support/RarWriter.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +50,6 @@ inline bool RunTool(const QString &folder, const QString &program, const QString
     return true;
 }
 
-inline bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // A stored RAR member of our own writer; `crc` replaces the real one.
 inline RarWriterMember StoredRarMember(const QByteArray &name, const QByteArray &data,
                                        std::optional<uint32_t> crc = {})
@@ -65,12 +59,6 @@ inline RarWriterMember StoredRarMember(const QByteArray &name, const QByteArray 
     member.data = data;
     member.crc = crc;
     return member;
-}
-
-inline QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace torvane::test

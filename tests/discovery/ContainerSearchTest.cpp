@@ -10,7 +10,9 @@
 #include "discovery/FileScanBytes.h"
 
 #include "containers/ContainerSources.h"
+#include "support/ByteWriting.h"
 #include "support/CaseName.h"
+#include "support/ContainerHeaders.h"
 #include "support/LinuxProjectorWriter.h"
 #include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
@@ -50,45 +52,6 @@ public:
     QList<QPair<QStringList, int64_t>> kept;
     std::function<void(const embed_headinf &)> onAccept;
 };
-
-QByteArray Le32(uint32_t value)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>(value >> (8 * i));
-    return bytes;
-}
-
-QByteArray Le64(uint64_t value)
-{
-    return Le32(static_cast<uint32_t>(value)) + Le32(static_cast<uint32_t>(value >> 32));
-}
-
-uint32_t Crc32(const QByteArray &bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<uint8_t>(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A 7z start header whose CRC holds, naming a next header `nextOffset`
-// bytes after it: the archive then takes 32 + nextOffset + nextSize bytes.
-QByteArray SevenZipStartHeader(uint64_t nextOffset, uint64_t nextSize)
-{
-    const QByteArray fields = Le64(nextOffset) + Le64(nextSize) + Le32(0);
-    return QByteArray("7z\xBC\xAF\x27\x1C\x00\x04", 8) + Le32(Crc32(fields)) + fields;
-}
-
-QByteArray CabHeader()
-{
-    QByteArray cab = QByteArray("MSCF", 4) + Le32(0) + Le32(200) + Le32(0) + Le32(44) + Le32(0);
-    cab.append("\x03\x01\x01\x00\x01\x00", 6);
-    return cab + QByteArray(200 - cab.size(), '\0');
-}
 
 // "CD001" of a primary volume descriptor, with the volume's size, where an
 // image starting at `start` has it.

@@ -3,6 +3,7 @@
 
 #include "support/CaseName.h"
 #include "support/LanguageSandbox.h"
+#include "support/FileBytes.h"
 #include "support/Utf16Text.h"
 
 #include <QDir>
@@ -88,7 +89,7 @@ TEST_F(ProfileSettings, ProfilesAreKeptApart)
 
 TEST_F(ProfileSettings, HandWrittenFileWithUnquotedCommaReadsAsWritten)
 {
-    test::WriteBytes(sandbox.configDirectory() + "/ZeltoCorp.conf",
+    test::WriteFile(sandbox.configDirectory() + "/ZeltoCorp.conf",
                      "[General]\nLang.name=German,Swiss\n");
     EXPECT_EQ(GetProfileString("Lang.name", "x"), "German,Swiss");
 }
@@ -97,7 +98,7 @@ TEST_F(ProfileSettings, UnreadableStoreGivesTheDefault)
 {
     QDir().mkpath(sandbox.configDirectory() + "/ZeltoCorp.conf"); // a folder, not a file
     QDir().mkpath(sandbox.configDirectory() + "/ZeltoCorp");
-    test::WriteBytes(sandbox.configDirectory() + "/ZeltoCorp/P.conf", "\xff\xfe[[[\n=\n");
+    test::WriteFile(sandbox.configDirectory() + "/ZeltoCorp/P.conf", "\xff\xfe[[[\n=\n");
     EXPECT_EQ(GetProfileString("Lang.name", "x"), "x");
     SetProfileName("P");
     EXPECT_EQ(GetProfileString("Lang.name", "x"), "x");

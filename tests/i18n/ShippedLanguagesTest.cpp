@@ -6,6 +6,7 @@
 #include "i18n/ModuleDirectory.h"
 #include "i18n/StringTable.h"
 
+#include "support/FileBytes.h"
 #include "support/LanguageSandbox.h"
 #include "support/Utf16Text.h"
 
@@ -18,12 +19,6 @@ using namespace torvane;
 namespace {
 
 const QString kSourceDir = QStringLiteral(TORVANE_SOURCE_DIR);
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The texts of the two dialogs and the application title, as the windows
 // show them in English.
@@ -60,11 +55,11 @@ protected:
 
 TEST_F(ShippedGerman, DataFileIsTheUtf16FormOfItsSource)
 {
-    const QByteArray source = ReadAll(kSourceDir + "/res/translations/German.txt");
+    const QByteArray source = test::ReadFile(kSourceDir + "/res/translations/German.txt");
     ASSERT_FALSE(source.isEmpty());
     QStringList lines = QString::fromUtf8(source).split('\n');
     lines.removeLast(); // the source ends with a line break
-    EXPECT_EQ(ReadAll(kSourceDir + "/res/Languages/German.txt"), test::Utf16LeBytes(test::JoinCrLf(lines)))
+    EXPECT_EQ(test::ReadFile(kSourceDir + "/res/Languages/German.txt"), test::Utf16LeBytes(test::JoinCrLf(lines)))
         << "run res/translations/make-data-files";
 }
 

@@ -3,6 +3,7 @@
 #include "i18n/XmlWrappers.h"
 
 #include "support/CaseName.h"
+#include "support/FileBytes.h"
 #include "support/Utf16Text.h"
 
 #include <QTemporaryDir>
@@ -140,7 +141,7 @@ protected:
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir.filePath(name);
-        EXPECT_TRUE(test::WriteBytes(path, bytes));
+        EXPECT_TRUE(test::WriteFile(path, bytes));
         return path;
     }
     QTemporaryDir m_dir;

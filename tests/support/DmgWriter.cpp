@@ -1,6 +1,6 @@
 #include "support/DmgWriter.h"
 
-#include <QtEndian>
+#include "support/ByteWriting.h"
 
 #include <zlib.h>
 
@@ -13,25 +13,14 @@ constexpr qsizetype kSectorsPerChunk = 2048;  // 1 MiB, as Disk Utility uses
 constexpr quint32 kChunkZlib = 0x80000005;
 constexpr quint32 kChunkEnd = 0xFFFFFFFF;
 
-// Every field of the format is big-endian.
-template <typename Field>
-void PutBigEndian(QByteArray &out, Field value)
-{
-    const Field be = qToBigEndian(value);
-    out.append(reinterpret_cast<const char *>(&be), sizeof be);
-}
-
-void Put32(QByteArray &out, quint32 value) { PutBigEndian(out, value); }
-void Put64(QByteArray &out, quint64 value) { PutBigEndian(out, value); }
-
 void PutChunk(QByteArray &out, quint32 type, quint64 firstSector, quint64 sectors, quint64 offset, quint64 length)
 {
-    Put32(out, type);
-    Put32(out, 0);  // comment
-    Put64(out, firstSector);
-    Put64(out, sectors);
-    Put64(out, offset);
-    Put64(out, length);
+    AppendBe32(out, type);
+    AppendBe32(out, 0);  // comment
+    AppendBe64(out, firstSector);
+    AppendBe64(out, sectors);
+    AppendBe64(out, offset);
+    AppendBe64(out, length);
 }
 
 QByteArray Deflate(const QByteArray &bytes)
@@ -69,17 +58,17 @@ QByteArray WriteCompressedDmg(const QByteArray &partition)
 
     // The partition's block table ("mish").
     QByteArray table("mish");
-    Put32(table, 1);            // version
-    Put64(table, 0);            // first sector
-    Put64(table, sectorCount);  // sectors
-    Put64(table, 0);            // data offset
-    Put32(table, 0);            // buffers needed
-    Put32(table, 0);            // block descriptors
+    AppendBe32(table, 1);            // version
+    AppendBe64(table, 0);            // first sector
+    AppendBe64(table, sectorCount);  // sectors
+    AppendBe64(table, 0);            // data offset
+    AppendBe32(table, 0);            // buffers needed
+    AppendBe32(table, 0);            // block descriptors
     table.append(QByteArray(24, '\0'));
-    Put32(table, 0);  // no checksum
-    Put32(table, 0);
+    AppendBe32(table, 0);  // no checksum
+    AppendBe32(table, 0);
     table.append(QByteArray(128, '\0'));
-    Put32(table, quint32(chunkCount));
+    AppendBe32(table, quint32(chunkCount));
     table.append(chunks);
 
     const QByteArray name = "disk image (Apple_HFS : 0)";
@@ -94,24 +83,24 @@ QByteArray WriteCompressedDmg(const QByteArray &partition)
 
     // The trailer, in the image's last 512 bytes.
     QByteArray koly("koly");
-    Put32(koly, 4);    // version
-    Put32(koly, 512);  // its own size
-    Put32(koly, 1);    // flags: flattened
-    Put64(koly, 0);    // running data fork offset
-    Put64(koly, 0);    // data fork offset
-    Put64(koly, quint64(fork.size()));
-    Put64(koly, 0);  // resource fork offset
-    Put64(koly, 0);  // resource fork length
-    Put32(koly, 1);  // segment number
-    Put32(koly, 1);  // segment count
+    AppendBe32(koly, 4);    // version
+    AppendBe32(koly, 512);  // its own size
+    AppendBe32(koly, 1);    // flags: flattened
+    AppendBe64(koly, 0);    // running data fork offset
+    AppendBe64(koly, 0);    // data fork offset
+    AppendBe64(koly, quint64(fork.size()));
+    AppendBe64(koly, 0);  // resource fork offset
+    AppendBe64(koly, 0);  // resource fork length
+    AppendBe32(koly, 1);  // segment number
+    AppendBe32(koly, 1);  // segment count
     koly.append(QByteArray(16, '\0'));   // segment id
     koly.append(QByteArray(136, '\0'));  // data checksum: none
-    Put64(koly, quint64(fork.size()));   // property list offset
-    Put64(koly, quint64(plist.size()));
+    AppendBe64(koly, quint64(fork.size()));   // property list offset
+    AppendBe64(koly, quint64(plist.size()));
     koly.append(QByteArray(120, '\0'));
     koly.append(QByteArray(136, '\0'));  // master checksum: none
-    Put32(koly, 1);                      // image variant
-    Put64(koly, sectorCount);
+    AppendBe32(koly, 1);                      // image variant
+    AppendBe64(koly, sectorCount);
     koly.append(QByteArray(kSector - koly.size(), '\0'));
     return fork + plist + koly;
 }

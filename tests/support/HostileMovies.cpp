@@ -1,9 +1,9 @@
 #include "HostileMovies.h"
 
 #include "SwfWriter.h"
+#include "support/ByteWriting.h"
 
 #include <QList>
-#include <QtEndian>
 
 #include <zlib.h>
 
@@ -12,20 +12,6 @@
 namespace torvane::test {
 
 namespace {
-
-QByteArray Le16(uint16_t v)
-{
-    QByteArray out(2, '\0');
-    qToLittleEndian(v, out.data());
-    return out;
-}
-
-QByteArray Le32(uint32_t v)
-{
-    QByteArray out(4, '\0');
-    qToLittleEndian(v, out.data());
-    return out;
-}
 
 // One raw deflate stream (no zlib header) of `zeros` zero bytes, final.
 QByteArray RawDeflateOfZeros(int64_t zeros)

@@ -3,6 +3,7 @@
 #include "i18n/LangManager.h"
 #include "i18n/ModuleDirectory.h"
 #include "i18n/ProfileSettings.h"
+#include "support/FileBytes.h"
 #include "support/Utf16Text.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ QString LanguageSandbox::writeRawFile(const QString &relativePath, const QByteAr
 {
     const QString path = languagesDirectory() + relativePath;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    WriteBytes(path, bytes);
+    WriteFile(path, bytes);
     return path;
 }
 

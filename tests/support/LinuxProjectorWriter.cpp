@@ -1,6 +1,6 @@
 #include "support/LinuxProjectorWriter.h"
 
-#include <QtEndian>
+#include "support/ByteWriting.h"
 
 #include <algorithm>
 
@@ -37,12 +37,10 @@ QByteArray LinuxProjector(const QByteArray &movie, bool wide, qint64 declaredLen
     QByteArray out = ElfStub(wide, kStubSize);
     const quint64 length = declaredLength >= 0 ? static_cast<quint64>(declaredLength) : movie.size();
     if (wide) {
-        const quint64 le = qToLittleEndian(length);
-        out.append(reinterpret_cast<const char *>(&le), 8);
+        AppendLe64(out, length);
         out.append("\x56\x34\x12\xFA\xFF\xFF\xFF\xFF", 8);
     } else {
-        const quint32 le = qToLittleEndian(static_cast<quint32>(length));
-        out.append(reinterpret_cast<const char *>(&le), 4);
+        AppendLe32(out, static_cast<uint32_t>(length));
         out.append("\x56\x34\x12\xFA", 4);
     }
     out += movie;

@@ -1,32 +1,11 @@
 #include "support/PeWriter.h"
 
+#include "support/ByteWriting.h"
+#include "support/Utf16Text.h"
+
 namespace torvane::test {
 
 namespace {
-
-void Put16(QByteArray &out, qint64 at, quint32 value)
-{
-    out[at] = char(value & 0xFF);
-    out[at + 1] = char((value >> 8) & 0xFF);
-}
-
-void Put32(QByteArray &out, qint64 at, quint32 value)
-{
-    Put16(out, at, value & 0xFFFF);
-    Put16(out, at + 2, value >> 16);
-}
-
-void Append16(QByteArray &out, quint32 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-
-void Append32(QByteArray &out, quint32 value)
-{
-    Append16(out, value & 0xFFFF);
-    Append16(out, value >> 16);
-}
 
 void PadTo4(QByteArray &out)
 {
@@ -36,11 +15,7 @@ void PadTo4(QByteArray &out)
 
 QByteArray Utf16WithNul(const QString &text)
 {
-    QByteArray bytes;
-    for (const QChar c : text)
-        Append16(bytes, c.unicode());
-    Append16(bytes, 0);
-    return bytes;
+    return Utf16LeBytes(text, false) + Le16(0);
 }
 
 constexpr qint64 kPeHeader = 0x80;
@@ -63,9 +38,9 @@ VersionNode VersionNode::Binary(const QString &key, const QByteArray &value,
 QByteArray SerializeVersionNode(const VersionNode &node)
 {
     QByteArray out;
-    Append16(out, 0);  // wLength, filled in below
-    Append16(out, quint32(node.text ? node.value.size() / 2 : node.value.size()));
-    Append16(out, node.text ? 1 : 0);
+    AppendLe16(out, 0);  // wLength, filled in below
+    AppendLe16(out, quint32(node.text ? node.value.size() / 2 : node.value.size()));
+    AppendLe16(out, node.text ? 1 : 0);
     out.append(Utf16WithNul(node.key));
     PadTo4(out);
     out.append(node.value);
@@ -73,7 +48,7 @@ QByteArray SerializeVersionNode(const VersionNode &node)
         PadTo4(out);
         out.append(SerializeVersionNode(child));
     }
-    Put16(out, 0, quint32(out.size()));
+    PutLe16(out, 0, quint32(out.size()));
     return out;
 }
 
@@ -81,14 +56,14 @@ QByteArray BuildVersionBlock(const VersionSpec &facts)
 {
     QByteArray fixed;
     if (facts.fixedInfo) {
-        Append32(fixed, 0xFEEF04BD);
-        Append32(fixed, 0x00010000);
-        Append32(fixed, quint32(facts.product[0]) << 16 | facts.product[1]);  // file version
-        Append32(fixed, quint32(facts.product[2]) << 16 | facts.product[3]);
-        Append32(fixed, quint32(facts.product[0]) << 16 | facts.product[1]);  // product version
-        Append32(fixed, quint32(facts.product[2]) << 16 | facts.product[3]);
+        AppendLe32(fixed, 0xFEEF04BD);
+        AppendLe32(fixed, 0x00010000);
+        AppendLe32(fixed, quint32(facts.product[0]) << 16 | facts.product[1]);  // file version
+        AppendLe32(fixed, quint32(facts.product[2]) << 16 | facts.product[3]);
+        AppendLe32(fixed, quint32(facts.product[0]) << 16 | facts.product[1]);  // product version
+        AppendLe32(fixed, quint32(facts.product[2]) << 16 | facts.product[3]);
         for (int i = 0; i < 7; ++i)
-            Append32(fixed, 0);
+            AppendLe32(fixed, 0);
     }
     QList<VersionNode> children;
     if (!facts.stringTable.isEmpty()) {
@@ -101,7 +76,7 @@ QByteArray BuildVersionBlock(const VersionSpec &facts)
     }
     if (facts.translation) {
         QByteArray word;
-        Append32(word, *facts.translation);
+        AppendLe32(word, *facts.translation);
         children.append(VersionNode{QStringLiteral("VarFileInfo"), {}, true,
                                     {VersionNode::Binary(QStringLiteral("Translation"), word)}});
     }
@@ -132,41 +107,41 @@ QByteArray BuildPeImage(const QByteArray &versionBlock, const PeLayout &layout)
         for (int level = 0; level < 3; ++level) {
             const qsizetype at = rsrc.size();
             rsrc.append(QByteArray(24, '\0'));
-            Put16(rsrc, at + 14, 1);
-            Put32(rsrc, at + 16, ids[level]);
+            PutLe16(rsrc, at + 14, 1);
+            PutLe32(rsrc, at + 16, ids[level]);
             const quint32 next = quint32(24 * (level + 1));
-            Put32(rsrc, at + 20, level < 2 ? (next | 0x80000000u) : next);
+            PutLe32(rsrc, at + 20, level < 2 ? (next | 0x80000000u) : next);
         }
-        Append32(rsrc, layout.resourceRva + quint32(o.versionBlock - o.resourceRoot));
-        Append32(rsrc, quint32(versionBlock.size()));
-        Append32(rsrc, 0);
-        Append32(rsrc, 0);
+        AppendLe32(rsrc, layout.resourceRva + quint32(o.versionBlock - o.resourceRoot));
+        AppendLe32(rsrc, quint32(versionBlock.size()));
+        AppendLe32(rsrc, 0);
+        AppendLe32(rsrc, 0);
         rsrc.append(versionBlock);
     }
     while (rsrc.size() % 0x200 != 0)
         rsrc.append('\0');
 
     QByteArray image(layout.resourceOffset, '\0');
-    Put16(image, 0, 0x5A4D);
-    Put32(image, 0x3C, quint32(kPeHeader));
-    Put32(image, kPeHeader, 0x00004550);
+    PutLe16(image, 0, 0x5A4D);
+    PutLe32(image, 0x3C, quint32(kPeHeader));
+    PutLe32(image, kPeHeader, 0x00004550);
     const qint64 coff = kPeHeader + 4;
-    Put16(image, coff, layout.pe32Plus ? 0x8664 : 0x14C);
-    Put16(image, coff + 2, 1);
-    Put16(image, coff + 16, layout.pe32Plus ? kPe32PlusOptionalSize : kPe32OptionalSize);
+    PutLe16(image, coff, layout.pe32Plus ? 0x8664 : 0x14C);
+    PutLe16(image, coff + 2, 1);
+    PutLe16(image, coff + 16, layout.pe32Plus ? kPe32PlusOptionalSize : kPe32OptionalSize);
     const qint64 optional = coff + 20;
-    Put16(image, optional, layout.pe32Plus ? 0x20B : 0x10B);
-    Put32(image, optional + (layout.pe32Plus ? 108 : 92), 16);
+    PutLe16(image, optional, layout.pe32Plus ? 0x20B : 0x10B);
+    PutLe32(image, optional + (layout.pe32Plus ? 108 : 92), 16);
     if (!versionBlock.isEmpty()) {
-        Put32(image, o.resourceEntry, layout.resourceRva);
-        Put32(image, o.resourceEntry + 4, quint32(rsrc.size()));
+        PutLe32(image, o.resourceEntry, layout.resourceRva);
+        PutLe32(image, o.resourceEntry + 4, quint32(rsrc.size()));
     }
     const qint64 section = o.sectionHeader;
     image.replace(section, 6, ".rsrc\0", 6);
-    Put32(image, section + 8, quint32(rsrc.size()));
-    Put32(image, section + 12, layout.resourceRva);
-    Put32(image, section + 16, quint32(rsrc.size()));
-    Put32(image, section + 20, layout.resourceOffset);
+    PutLe32(image, section + 8, quint32(rsrc.size()));
+    PutLe32(image, section + 12, layout.resourceRva);
+    PutLe32(image, section + 16, quint32(rsrc.size()));
+    PutLe32(image, section + 20, layout.resourceOffset);
     image.append(rsrc);
     return image;
 }

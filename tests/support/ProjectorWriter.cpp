@@ -1,5 +1,7 @@
 #include "ProjectorWriter.h"
 
+#include "support/ByteWriting.h"
+
 #include <array>
 
 namespace torvane::test {
@@ -37,12 +39,18 @@ QByteArray ProjectorWriter::bytes() const
     return m_trailer ? m_bytes + ProjectorTrailer(m_lastMovieLength) : m_bytes;
 }
 
+QByteArray ProjectorOf(const QList<QByteArray> &movies, qsizetype prefixSize, uint32_t seed)
+{
+    ProjectorWriter writer;
+    writer.prefix(FakeProgramBytes(prefixSize, seed));
+    for (const QByteArray &movie : movies)
+        writer.movie(movie);
+    return writer.bytes();
+}
+
 QByteArray ProjectorTrailer(uint32_t movieLength)
 {
-    QByteArray out("\x56\x34\x12\xFA", 4);
-    for (int i = 0; i < 4; ++i)
-        out.append(static_cast<char>((movieLength >> (8 * i)) & 0xFF));
-    return out;
+    return QByteArray("\x56\x34\x12\xFA", 4) + Le32(movieLength);
 }
 
 QByteArray FakeProgramBytes(qsizetype size, uint32_t seed)

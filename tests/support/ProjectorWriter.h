@@ -31,6 +31,10 @@ private:
     bool m_trailer = true;
 };
 
+// A projector: `prefixSize` program-like bytes, the movies one after the
+// other, the trailer naming the last.
+QByteArray ProjectorOf(const QList<QByteArray> &movies, qsizetype prefixSize = 3000, uint32_t seed = 1);
+
 // The projector trailer: 56 34 12 FA, then the movie length, little-endian.
 QByteArray ProjectorTrailer(uint32_t movieLength);
 

@@ -1,6 +1,6 @@
 #include "support/Rar5Writer.h"
 
-#include <zlib.h>
+#include "support/ByteWriting.h"
 
 #include <cstdint>
 
@@ -17,18 +17,6 @@ void PutNumber(QByteArray &out, uint64_t value)
     out.append(static_cast<char>(value));
 }
 
-void Put32(QByteArray &out, uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(static_cast<char>((value >> shift) & 0xFF));
-}
-
-uint32_t Crc(const QByteArray &bytes)
-{
-    return static_cast<uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef *>(bytes.constData()), static_cast<uInt>(bytes.size())));
-}
-
 // `fields` from the header type on; the CRC covers the size field too.
 QByteArray Block(const QByteArray &fields)
 {
@@ -36,7 +24,7 @@ QByteArray Block(const QByteArray &fields)
     PutNumber(sized, static_cast<uint64_t>(fields.size()));
     sized += fields;
     QByteArray block;
-    Put32(block, Crc(sized));
+    AppendLe32(block, Crc32(sized));
     return block + sized;
 }
 
@@ -60,7 +48,7 @@ QByteArray WriteStoredRar5(const QList<Rar5WriterMember> &members)
         PutNumber(file, 0x0004);   // file flags: data CRC32 present
         PutNumber(file, static_cast<uint64_t>(member.data.size()));
         PutNumber(file, 0x20);     // attributes: archive
-        Put32(file, Crc(member.data));
+        AppendLe32(file, Crc32(member.data));
         PutNumber(file, 0);        // compression: version 0, stored
         PutNumber(file, 0);        // host: Windows
         PutNumber(file, static_cast<uint64_t>(member.name.size()));

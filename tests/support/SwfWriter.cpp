@@ -1,5 +1,7 @@
 #include "SwfWriter.h"
 
+#include "support/ByteWriting.h"
+
 #include <lzma.h>
 #include <zlib.h>
 
@@ -37,18 +39,6 @@ private:
     void bit(uint32_t b) { m_bits.push_back(b); }
     std::vector<uint32_t> m_bits;
 };
-
-void AppendLe16(QByteArray &out, uint32_t v)
-{
-    out.append(static_cast<char>(v & 0xFF));
-    out.append(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void AppendLe32(QByteArray &out, uint32_t v)
-{
-    AppendLe16(out, v & 0xFFFF);
-    AppendLe16(out, v >> 16);
-}
 
 QByteArray RectBytes(const TwipsRect &r)
 {
@@ -281,6 +271,11 @@ QByteArray SwfWriter::bytes() const
     }
     AppendLe32(out, m_lzmaDataLength.value_or(static_cast<uint32_t>(packed.size() - 5)));
     return out + packed;
+}
+
+QByteArray SmallMovie(uint16_t frameCount)
+{
+    return SwfWriter().frameCount(frameCount).showFrame().end().bytes();
 }
 
 QByteArray ZlibCompress(const QByteArray &data)

@@ -98,6 +98,9 @@ private:
 QByteArray ColouredRectangleMovie(const TwipsRect &frame, Rgb background, Rgb color,
                                   uint8_t rate, bool compressed, uint8_t version = 10);
 
+// The smallest playable movie: one frame shown, `frameCount` declared.
+QByteArray SmallMovie(uint16_t frameCount = 1);
+
 // One zlib stream of `data` at the default level.
 QByteArray ZlibCompress(const QByteArray &data);
 // Raw LZMA1 data of `data` at the default preset, behind its 5 property

@@ -1,6 +1,6 @@
 #include "Utf16Text.h"
 
-#include <QFile>
+#include "support/ByteWriting.h"
 
 namespace torvane::test {
 
@@ -10,10 +10,8 @@ QByteArray Utf16LeBytes(const QString &text, bool byteOrderMark)
     bytes.reserve(2 * (text.size() + 1));
     if (byteOrderMark)
         bytes.append("\xFF\xFE", 2);
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
+    for (const QChar c : text)
+        AppendLe16(bytes, c.unicode());
     return bytes;
 }
 
@@ -23,12 +21,6 @@ QString JoinCrLf(const QStringList &lines)
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
     return text;
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 } // namespace torvane::test

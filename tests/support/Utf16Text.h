@@ -14,7 +14,4 @@ QByteArray Utf16LeBytes(const QString &text, bool byteOrderMark = true);
 // Every line followed by CR LF.
 QString JoinCrLf(const QStringList &lines);
 
-// Writes `bytes` to `path` (replacing it); false when that fails.
-bool WriteBytes(const QString &path, const QByteArray &bytes);
-
 } // namespace torvane::test

@@ -1,30 +1,12 @@
 #include "support/ZipWriter.h"
 
-#include <QtEndian>
+#include "support/ByteWriting.h"
 
 #include <zlib.h>
 
 namespace torvane::test {
 
 namespace {
-
-void Put16(QByteArray &out, quint16 value)
-{
-    const quint16 le = qToLittleEndian(value);
-    out.append(reinterpret_cast<const char *>(&le), 2);
-}
-
-void Put32(QByteArray &out, quint32 value)
-{
-    const quint32 le = qToLittleEndian(value);
-    out.append(reinterpret_cast<const char *>(&le), 4);
-}
-
-quint32 Crc(const QByteArray &data)
-{
-    return static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef *>(data.constData()),
-                                      static_cast<uInt>(data.size())));
-}
 
 struct Stored {
     quint32 crc = 0;
@@ -35,22 +17,22 @@ struct Stored {
 
 Stored Facts(const QByteArray &data)
 {
-    return {Crc(data), static_cast<quint32>(data.size())};
+    return {Crc32(data), static_cast<quint32>(data.size())};
 }
 
 // The fields local and central headers share, from "version needed" on.
 void PutCommon(QByteArray &out, const QByteArray &name, Stored data)
 {
-    Put16(out, data.deflated ? 20 : 10); // version needed
-    Put16(out, 0);           // flags
-    Put16(out, data.deflated ? 8 : 0);
-    Put16(out, 0);           // time
-    Put16(out, 0x21);        // date: 1980-01-01
-    Put32(out, data.crc);
-    Put32(out, data.packed);
-    Put32(out, data.size);
-    Put16(out, static_cast<quint16>(name.size()));
-    Put16(out, 0);           // extra length
+    AppendLe16(out, data.deflated ? 20 : 10); // version needed
+    AppendLe16(out, 0);           // flags
+    AppendLe16(out, data.deflated ? 8 : 0);
+    AppendLe16(out, 0);           // time
+    AppendLe16(out, 0x21);        // date: 1980-01-01
+    AppendLe32(out, data.crc);
+    AppendLe32(out, data.packed);
+    AppendLe32(out, data.size);
+    AppendLe16(out, static_cast<quint16>(name.size()));
+    AppendLe16(out, 0);           // extra length
 }
 
 QByteArray LocalHeader(const QByteArray &name, Stored data)
@@ -64,13 +46,13 @@ QByteArray LocalHeader(const QByteArray &name, Stored data)
 QByteArray CentralHeader(const QByteArray &name, Stored data, quint32 localOffset)
 {
     QByteArray out("PK\x01\x02", 4);
-    Put16(out, 20);          // made by
+    AppendLe16(out, 20);          // made by
     PutCommon(out, name, data);
-    Put16(out, 0);           // comment length
-    Put16(out, 0);           // disk
-    Put16(out, 0);           // internal attributes
-    Put32(out, 0);           // external attributes
-    Put32(out, localOffset);
+    AppendLe16(out, 0);           // comment length
+    AppendLe16(out, 0);           // disk
+    AppendLe16(out, 0);           // internal attributes
+    AppendLe32(out, 0);           // external attributes
+    AppendLe32(out, localOffset);
     out += name;
     return out;
 }
@@ -78,13 +60,13 @@ QByteArray CentralHeader(const QByteArray &name, Stored data, quint32 localOffse
 QByteArray EndRecord(int count, qsizetype centralSize, qsizetype centralOffset)
 {
     QByteArray out("PK\x05\x06", 4);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<quint16>(count));
-    Put16(out, static_cast<quint16>(count));
-    Put32(out, static_cast<quint32>(centralSize));
-    Put32(out, static_cast<quint32>(centralOffset));
-    Put16(out, 0);
+    AppendLe16(out, 0);
+    AppendLe16(out, 0);
+    AppendLe16(out, static_cast<quint16>(count));
+    AppendLe16(out, static_cast<quint16>(count));
+    AppendLe32(out, static_cast<quint32>(centralSize));
+    AppendLe32(out, static_cast<quint32>(centralOffset));
+    AppendLe16(out, 0);
     return out;
 }
 
@@ -164,7 +146,7 @@ QByteArray WriteQuotedOverlapZip(const QByteArray &unit, int repeat, int count)
     for (int i = count - 1; i >= 0; --i) {
         names.prepend("bomb" + QByteArray::number(i) + ".bin");
         const quint32 crc = static_cast<quint32>(
-            crc32_combine(Crc(headersAfter), kernelCrc, static_cast<z_off_t>(kernelSize)));
+            crc32_combine(Crc32(headersAfter), kernelCrc, static_cast<z_off_t>(kernelSize)));
         facts[i] = Stored{crc, static_cast<quint32>(headersAfter.size() + kernelSize),
                           static_cast<quint32>(packedAfter + kernel.size()), true};
         locals[i] = LocalHeader(names.first(), facts[i]);
@@ -178,8 +160,8 @@ QByteArray WriteQuotedOverlapZip(const QByteArray &unit, int repeat, int count)
             // A stored, not final, deflate block holding this header.
             const auto length = static_cast<quint16>(locals[i].size());
             out.append('\0');
-            Put16(out, length);
-            Put16(out, static_cast<quint16>(~length));
+            AppendLe16(out, length);
+            AppendLe16(out, static_cast<quint16>(~length));
         }
         central += CentralHeader(names[i], facts[i], static_cast<quint32>(out.size()));
         out += locals[i];
