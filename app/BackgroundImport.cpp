@@ -83,7 +83,8 @@ void ShowProgress(QProgressDialog &dialog, const SharedProgress &progress)
 
 } // namespace
 
-bool RunImportInBackground(QWidget *parent, const QString &path, const std::function<void()> &discover)
+bool RunImportInBackground(QWidget *parent, const QString &path, const std::function<void()> &discover,
+                           int progressDelayMs)
 {
     ClearStopRequest();
     SharedProgress progress;
@@ -104,7 +105,7 @@ bool RunImportInBackground(QWidget *parent, const QString &path, const std::func
     worker->start();
 
     // A short import shows nothing, and no click reaches the window meanwhile.
-    QTimer::singleShot(kImportProgressDelayMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(progressDelayMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     // A termination signal ends every event loop (TerminationSignals): the

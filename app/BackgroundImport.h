@@ -14,13 +14,14 @@ namespace torvane {
 inline constexpr int kImportProgressDelayMs = 500;
 
 // Runs `discover` on a worker thread and returns when it is over. Until
-// kImportProgressDelayMs have passed the window takes no input; then a
+// `progressDelayMs` have passed the window takes no input; then a
 // modal progress dialog over `parent` names `path` and shows how far the
 // scan has come, with a Cancel button that asks the work to stop. The
 // core's questions and messages from the worker are shown on this thread,
 // in their order, while the worker waits. True when the work ran to its
 // end; false when it was cancelled (what it found is then the caller's to
 // throw away).
-bool RunImportInBackground(QWidget *parent, const QString &path, const std::function<void()> &discover);
+bool RunImportInBackground(QWidget *parent, const QString &path, const std::function<void()> &discover,
+                           int progressDelayMs = kImportProgressDelayMs);
 
 } // namespace torvane

@@ -4,6 +4,8 @@
 #include "app/BackgroundImport.h"
 #include "app/ExListBox.h"
 #include "app/TorvaneDlg.h"
+#include "common/StopRequest.h"
+#include "support/ByteWriting.h"
 #include "support/LanguageSandbox.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
@@ -11,12 +13,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -25,17 +27,6 @@ using namespace torvane;
 using namespace torvane::test;
 
 namespace {
-
-// Bytes from a 16-letter alphabet: they compress, but slowly.
-QByteArray NoiseBytes(qsizetype size, uint32_t seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = char('a' + (seed >> 28));
-    }
-    return bytes;
-}
 
 // LZMA movies that take a while to decode, so that the import runs well
 // past the progress dialog's delay. One movie made once and laid down many
@@ -49,6 +40,9 @@ QByteArray SlowProjector()
         writer.movie(movie);
     return writer.bytes();
 }
+
+// A delay no import of a test reaches.
+constexpr int kNeverDueMs = 10 * 60 * 1000;
 
 QByteArray SmallProjector()
 {
@@ -86,6 +80,20 @@ private:
         return found;
     }
 
+    // Clicks Cancel on the progress dialog as soon as `poll` finds it shown,
+    // once; the dialog names `fileName`.
+    void cancelOnceShown(QTimer &poll, bool &shown, const QString &fileName)
+    {
+        connect(&poll, &QTimer::timeout, this, [this, &shown, fileName] {
+            auto *dialog = m_window->findChild<QProgressDialog *>(QStringLiteral("importProgress"));
+            if (!dialog || !dialog->isVisible() || shown)
+                return;
+            shown = true;
+            QVERIFY(dialog->labelText().contains(fileName));
+            dialog->findChild<QPushButton *>()->click();
+        });
+    }
+
 private slots:
     void init()
     {
@@ -115,34 +123,25 @@ private slots:
         const QStringList before = tempEntries();
         QCOMPARE(before.size(), 2);
 
-        // Cancel as soon as the progress dialog shows.
-        QElapsedTimer clock;
-        qint64 shownAt = -1;
+        bool shown = false;
         QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *dialog = m_window->findChild<QProgressDialog *>(QStringLiteral("importProgress"));
-            if (!dialog || !dialog->isVisible() || shownAt >= 0)
-                return;
-            shownAt = clock.elapsed();
-            QVERIFY(dialog->labelText().contains(QStringLiteral("Slow.exe")));
-            dialog->findChild<QPushButton *>()->click();
-        });
+        cancelOnceShown(poll, shown, QStringLiteral("Slow.exe"));
         poll.start(10);
         const QString slow = writeSource(QStringLiteral("Slow.exe"), SlowProjector());
-        clock.start();
         const bool completed = m_window->OpenExeSource(slow);
         poll.stop();
-        if (shownAt < 0)
+        if (!shown)
             QSKIP("the import ended before its progress dialog was due");
         QVERIFY(!completed);
-        QVERIFY(shownAt >= kImportProgressDelayMs);
         QCOMPARE(tempEntries(), before);
         QCOMPARE(m_window->m_lstMovies->GetCount(), 2);
         QCOMPARE(m_window->m_lstMovies->GetText(0), QStringLiteral("Small[0].swf"));
         QVERIFY(!m_window->findChild<QProgressDialog *>(QStringLiteral("importProgress")));
     }
 
-    void shortImportShowsNoProgressDialog()
+    // The delay is set far beyond any machine's pace, so the work ends
+    // before it whatever the load: the dialog must never come.
+    void importEndingBeforeTheDelayShowsNoProgressDialog()
     {
         bool seen = false;
         QTimer poll;
@@ -150,9 +149,35 @@ private slots:
             seen = seen || m_window->findChild<QProgressDialog *>(QStringLiteral("importProgress"));
         });
         poll.start(5);
-        QVERIFY(m_window->OpenExeSource(writeSource(QStringLiteral("Small.exe"), SmallProjector())));
+        bool ran = false;
+        QVERIFY(RunImportInBackground(m_window.get(), QStringLiteral("Small.exe"), [&] { ran = true; },
+                                      kNeverDueMs));
+        QVERIFY(ran);
         QVERIFY(!seen);
+    }
+
+    // Work that runs until it is told to stop: with no delay the dialog
+    // comes at once, and its Cancel is what ends the work.
+    void progressDialogCancelStopsTheWork()
+    {
+        bool shown = false;
+        QTimer poll;
+        cancelOnceShown(poll, shown, QStringLiteral("Endless.exe"));
+        poll.start(5);
+        const bool completed = RunImportInBackground(m_window.get(), QStringLiteral("/any/Endless.exe"), [] {
+            while (!StopRequested())
+                QThread::msleep(5);
+        }, 0);
+        QVERIFY(shown);
+        QVERIFY(!completed);
+        QVERIFY(!m_window->findChild<QProgressDialog *>(QStringLiteral("importProgress")));
+    }
+
+    void shortImportListsItsMoviesWithoutADialogLeftBehind()
+    {
+        QVERIFY(m_window->OpenExeSource(writeSource(QStringLiteral("Small.exe"), SmallProjector())));
         QCOMPARE(m_window->m_lstMovies->GetCount(), 2);
+        QVERIFY(!m_window->findChild<QProgressDialog *>(QStringLiteral("importProgress")));
     }
 };
 

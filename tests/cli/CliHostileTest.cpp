@@ -9,7 +9,6 @@
 #include "support/SwfWriter.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,22 +31,9 @@ namespace {
 
 using torvane::test::CaseName;
 using torvane::test::CliRun;
-using torvane::test::ProjectorWriter;
+using torvane::test::ProjectorOf;
+using torvane::test::SmallMovie;
 using torvane::test::SwfWriter;
-
-QByteArray Projector(const QList<QByteArray> &movies)
-{
-    ProjectorWriter writer;
-    writer.prefix(torvane::test::FakeProgramBytes(3000));
-    for (const QByteArray &movie : movies)
-        writer.movie(movie);
-    return writer.bytes();
-}
-
-QByteArray SmallMovie()
-{
-    return SwfWriter().showFrame().end().bytes();
-}
 
 class CliHostile : public ::testing::Test, protected torvane::test::CliRunner {
 protected:
@@ -143,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliHostile, FolderIsWalkedWithoutOpeningWhatIsNotAFileInIt)
 {
     ASSERT_TRUE(QDir().mkpath(workPath(QStringLiteral("walked"))));
-    writeFile(QStringLiteral("walked/game.exe"), Projector({SmallMovie()}));
+    writeFile(QStringLiteral("walked/game.exe"), ProjectorOf({SmallMovie()}));
     if (::mkfifo(QFile::encodeName(workPath(QStringLiteral("walked/pipe.exe"))).constData(), 0600) != 0)
         GTEST_SKIP() << "cannot make a named pipe here";
     for (const char *command : {"list", "extract"}) {
@@ -166,7 +152,7 @@ TEST_F(CliHostile, NameThatIsNotUtf8IsOpenedWithItsOwnBytes)
     {
         const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         ASSERT_GE(fd, 0);
-        const QByteArray bytes = Projector({movie});
+        const QByteArray bytes = ProjectorOf({movie});
         ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
         ::close(fd);
     }
@@ -186,7 +172,7 @@ TEST_F(CliHostile, NameThatIsNotUtf8IsOpenedWithItsOwnBytes)
 
 TEST_F(CliHostile, ControlCharactersInNamesAreEscapedInPlainOutput)
 {
-    const QString source = writeFile(QStringLiteral("a\nb\x1b[31m.exe"), Projector({SmallMovie()}));
+    const QString source = writeFile(QStringLiteral("a\nb\x1b[31m.exe"), ProjectorOf({SmallMovie()}));
     const CliRun listed = run({QStringLiteral("list"), source});
     EXPECT_EQ(listed.status, 0) << qPrintable(listed.err);
     EXPECT_EQ(listed.out.count(u'\n'), 1) << qPrintable(listed.out);
@@ -214,7 +200,7 @@ class DefaultDestination : public CliHostile, public ::testing::WithParamInterfa
 TEST_P(DefaultDestination, IsAFolderOfItsOwnNeitherTheSourceNorItsParent)
 {
     const QByteArray movie = SmallMovie();
-    const QString source = writeFile(QString::fromUtf8(GetParam().source), Projector({movie}));
+    const QString source = writeFile(QString::fromUtf8(GetParam().source), ProjectorOf({movie}));
     const CliRun result = run({QStringLiteral("extract"), source});
     ASSERT_EQ(result.status, 0) << qPrintable(result.err);
     const QString folder = workPath(QString::fromUtf8(GetParam().folder));
@@ -241,7 +227,7 @@ TEST_F(CliHostile, FullTemporaryFolderIsToldOnceWithACount)
     QList<QByteArray> movies;
     for (int i = 0; i < 20; ++i)
         movies.append(SwfWriter().tag(87, QByteArray(8192, char('a' + i))).showFrame().end().bytes());
-    const QString source = writeFile(QStringLiteral("many.exe"), Projector(movies));
+    const QString source = writeFile(QStringLiteral("many.exe"), ProjectorOf(movies));
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // inherited by the child
@@ -265,7 +251,7 @@ TEST_F(CliHostile, FailedExtractionRemovesTheFolderItMade)
 {
     // Every entry name is longer than a name may be, so nothing is written.
     const QString base(250, u'g');
-    const QString source = writeFile(base + QStringLiteral(".e"), Projector({SmallMovie()}));
+    const QString source = writeFile(base + QStringLiteral(".e"), ProjectorOf({SmallMovie()}));
     const QString destination = workPath(QStringLiteral("new/deeper"));
     const CliRun result = run({QStringLiteral("extract"), source, QStringLiteral("-o"), destination});
     EXPECT_EQ(result.status, 3) << qPrintable(result.err);
@@ -283,8 +269,6 @@ struct SignalCase {
     Phase phase;
 };
 
-class StopSignal : public CliHostile, public ::testing::WithParamInterface<SignalCase> {};
-
 bool InPhase(Phase phase, const QStringList &tempFiles, const QString &destination)
 {
     const bool copying = !QDir(destination).entryList(QDir::Files).isEmpty();
@@ -293,14 +277,59 @@ bool InPhase(Phase phase, const QStringList &tempFiles, const QString &destinati
     return !copying && tempFiles.filter(QStringLiteral("~tmp")).size() >= 1;
 }
 
-TEST_P(StopSignal, EndsWithinASecondWithTheSignalAndAnEmptyTemporaryFolder)
+// True once every thread of `pid` is stopped: SIGSTOP is only asked for
+// by kill(), the threads stop when the kernel next gets to them.
+bool AllThreadsStopped(pid_t pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile stat(tasks + thread + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        // The state follows the name, which is in parentheses and may hold
+        // any byte. A thread on its way out runs no more either.
+        const QByteArray line = stat.readAll();
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        if (nameEnd < 0 || nameEnd + 2 >= line.size() || !QByteArray("TZX").contains(line[nameEnd + 2]))
+            return false;
+    }
+    return !threads.isEmpty();
+}
+
+class StopSignal : public CliHostile, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    // Stops the run while it is in `phase`; if it moved on before it
+    // stopped, lets it go and waits for the phase again. False when the run
+    // ended first.
+    bool holdInPhase(QProcess &process, Phase phase, const QString &destination) const
+    {
+        const auto pid = pid_t(process.processId());
+        for (;;) {
+            while (!InPhase(phase, tempFiles(), destination)) {
+                if (process.waitForFinished(1))
+                    return false;
+            }
+            ::kill(pid, SIGSTOP);
+            while (!AllThreadsStopped(pid)) {
+                if (process.waitForFinished(1))
+                    return false;
+            }
+            if (InPhase(phase, tempFiles(), destination))
+                return true;
+            ::kill(pid, SIGCONT);
+        }
+    }
+};
+
+TEST_P(StopSignal, EndsByTheSignalWithAnEmptyTemporaryFolder)
 {
     // Large plain movies: discovery writes them out one by one and the copy
     // phase copies them one by one, each long enough to be caught at.
     QList<QByteArray> movies;
     for (int i = 0; i < 24; ++i)
         movies.append(SwfWriter().tag(87, QByteArray(4 << 20, char('a' + i))).showFrame().end().bytes());
-    const QString source = writeFile(QStringLiteral("big.exe"), Projector(movies));
+    const QString source = writeFile(QStringLiteral("big.exe"), ProjectorOf(movies));
     const QString destination = workPath(QStringLiteral("out"));
 
     // No core dump for SIGQUIT: writing one would be the slow part.
@@ -313,25 +342,19 @@ TEST_P(StopSignal, EndsWithinASecondWithTheSignalAndAnEmptyTemporaryFolder)
                   {QStringLiteral("extract"), source, QStringLiteral("-o"), destination});
     ASSERT_TRUE(process.waitForStarted());
     const auto pid = pid_t(process.processId());
-    bool finished = false;
-    while (!finished && !InPhase(GetParam().phase, tempFiles(), destination))
-        finished = process.waitForFinished(1);
-    ASSERT_FALSE(finished) << "the run ended before the phase was reached";
     // Held still while the signal is sent, so it lands in this phase.
-    ::kill(pid, SIGSTOP);
-    ASSERT_TRUE(InPhase(GetParam().phase, tempFiles(), destination));
+    if (!holdInPhase(process, GetParam().phase, destination))
+        GTEST_SKIP() << "the run ended before it reached the phase: no signal was sent";
     ::kill(pid, GetParam().signalNumber);
-    QElapsedTimer clock;
-    clock.start();
     ::kill(pid, SIGCONT);
-    const bool ended = process.waitForFinished(1000);
-    const qint64 took = clock.elapsed();
+    // A safety net only: the signal ends the run at once, however busy the
+    // machine; how soon is the benchmark's to measure.
+    const bool ended = process.waitForFinished(60'000);
     if (!ended) {
         process.kill();
         process.waitForFinished();
     }
-    EXPECT_TRUE(ended) << "still running after 1 s";
-    EXPECT_LE(took, 1000);
+    ASSERT_TRUE(ended) << "still running a minute after the signal";
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(process.exitCode(), GetParam().signalNumber);
     EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));

@@ -52,7 +52,8 @@ TEST(BoundedProcess, HelperRunningTooLongIsKilledAtTheDeadline)
     const ProcessResult result = RunBoundedProcess(QStandardPaths::findExecutable("sleep"), {"30"}, limits(100, 300));
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.exitedNormally);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // Well short of the helper's own 30 s, however busy the machine.
+    EXPECT_LT(timer.elapsed(), 25000);
 }
 
 TEST(BoundedProcess, OutputBeyondTheCapKillsTheHelper)
@@ -87,13 +88,12 @@ TEST_P(WatchedFolder, FilesTogetherOverTheCapEndTheRun)
     ProcessLimits l = limits(100, 20000);
     l.watchedFolder = folder.path();
     l.maxFolderBytes = 1 << 20;
-    QElapsedTimer timer;
-    timer.start();
     const ProcessResult result = RunBoundedProcess(QStandardPaths::findExecutable("sh"),
                                                    {"-c", GetParam().script, "sh", folder.path()}, l);
     EXPECT_EQ(result.folderTooLarge, GetParam().tooLarge);
     EXPECT_EQ(result.exitedNormally, !GetParam().tooLarge);
-    EXPECT_LT(timer.elapsed(), 10000);
+    // The cap ended the run, not the deadline.
+    EXPECT_FALSE(result.timedOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(

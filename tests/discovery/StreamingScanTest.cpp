@@ -16,12 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
-
 #include <functional>
 #include <random>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace torvane;
@@ -330,11 +330,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChangedWhileRead, testing::Values(
         ASSERT_TRUE(QFile::resize(path, 9 * kStep));
     }},
     ChangeCase{"IsRewrittenInPlace", [](const QString &path) {
-        QThread::msleep(20);  // a time stamp the file system can tell apart
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(7 * kStep));
-        ASSERT_EQ(f.write("x", 1), 1);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat before {};
+        ASSERT_EQ(::fstat(fd, &before), 0);
+        EXPECT_EQ(::pwrite(fd, "x", 1, 7 * kStep), 1);
+        // Within the file system's time stamp granularity the write alone
+        // may leave the time as it was: move it on by a whole second.
+        const struct timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+        EXPECT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
     }}),
     CaseName());
 

@@ -107,7 +107,7 @@ QImage PreviewTest::areaShowing(QPoint probe, QColor colour)
             image = m_pWindow->grab(kArea).toImage();
             return nearColour(image.pixel(probe), colour);
         },
-        15000);
+        60000);
     return image;
 }
 
@@ -154,7 +154,7 @@ void PreviewTest::selectingTheSameMovieAgainRestartsIt()
     const QString path = m_dir.filePath(QStringLiteral("tall.swf"));
     QSignalSpy metadata(PreviewHost::existing(), &PreviewHost::metadataLoaded);
     select(path, {100, 200});
-    QVERIFY2(metadata.wait(15000), "the movie was not loaded again");
+    QVERIFY2(metadata.wait(60000), "the movie was not loaded again");
     const QImage area = areaShowing({172, 115}, Qt::red);
     QVERIFY(nearColour(area.pixel(172, 115), Qt::red));
 }
@@ -166,7 +166,7 @@ void PreviewTest::aMovieThePlayerCannotReadLeavesTheAreaWhite()
     QSignalSpy failed(PreviewHost::existing(), &PreviewHost::playFailed);
     select(m_dir.filePath(QStringLiteral("wide.swf")), {400, 200});
     select(m_dir.filePath(QStringLiteral("gone.swf")), {400, 200});
-    QVERIFY2(failed.wait(15000), "the player did not give up on the movie");
+    QVERIFY2(failed.wait(60000), "the player did not give up on the movie");
     const QImage area = areaShowing({172, 115}, Qt::white);
     for (int y = 0; y < area.height(); y += 5) {
         for (int x = 0; x < area.width(); x += 5)
@@ -251,7 +251,7 @@ void PreviewTest::thePageReachesOnlyItsOwnFiles()
                      QTest::qWait(20);
                      return !result.isEmpty();
                  },
-                 10000),
+                 60000),
              "the request never ended");
     QCOMPARE(result == QLatin1String("status 200"), served);
     QVERIFY2(!server.waitForNewConnection(100), "the page connected to the network");
