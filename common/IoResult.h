@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstring>
 #include <utility>
 
 namespace torvane {
@@ -14,6 +15,14 @@ struct IoResult {
 
     bool ok() const { return error == 0; }
     explicit operator bool() const { return ok(); }
+    // The failure in words: the library's text when it gave one, else the
+    // system's for the errno value.
+    QString describe() const
+    {
+        if (!message.isEmpty())
+            return message;
+        return error == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error));
+    }
 
     static IoResult success() { return {}; }
     static IoResult failure(int error, QString message = {}) { return {error, std::move(message)}; }

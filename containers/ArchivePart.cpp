@@ -48,23 +48,19 @@ void ArchivePart::openBytes(const uint8_t *data, int64_t length)
     m_length = data ? std::max<int64_t>(length, 0) : 0;
 }
 
-int64_t ArchivePart::readAt(int64_t position, void *buffer, int64_t count) const
+PartRead ArchivePart::readAt(int64_t position, void *buffer, int64_t count) const
 {
-    if (!m_fd && !m_inMemory) {
-        errno = EBADF;
-        return -1;
-    }
-    if (position < 0 || count < 0) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (!m_fd && !m_inMemory)
+        return {0, IoResult::failure(EBADF)};
+    if (position < 0 || count < 0)
+        return {0, IoResult::failure(EINVAL)};
     if (position >= m_length)
-        return 0;
+        return {};
     if (count > m_length - position)
         count = m_length - position;
     if (m_inMemory) {
         std::memcpy(buffer, m_bytes + position, static_cast<size_t>(count));
-        return count;
+        return {count, IoResult::success()};
     }
     auto *out = static_cast<char *>(buffer);
     int64_t done = 0;
@@ -74,13 +70,15 @@ int64_t ArchivePart::readAt(int64_t position, void *buffer, int64_t count) const
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return done > 0 ? done : -1;
+            if (done > 0)
+                break;
+            return {0, IoResult::failure(errno)};
         }
         if (n == 0)
             break;
         done += n;
     }
-    return done;
+    return {done, IoResult::success()};
 }
 
 } // namespace torvane

@@ -11,6 +11,15 @@
 
 namespace torvane {
 
+// What a read gave: the bytes read (0 at the part's end), or why none could
+// be read.
+struct PartRead {
+    int64_t count = 0;
+    IoResult result;
+
+    bool ok() const { return result.ok(); }
+};
+
 class ArchivePart {
 public:
     ArchivePart() = default;
@@ -31,8 +40,9 @@ public:
     int64_t length() const { return m_length; }
 
     // Reads up to `count` bytes at `position` (relative to the part) into
-    // `buffer`; returns the bytes read, 0 at the end, -1 with errno on error.
-    int64_t readAt(int64_t position, void *buffer, int64_t count) const;
+    // `buffer`; fewer only at the part's end. A failure after some bytes
+    // were read gives those bytes: the next read meets it again.
+    PartRead readAt(int64_t position, void *buffer, int64_t count) const;
 
 private:
     UniqueFd m_fd;

@@ -82,22 +82,20 @@ IoResult ContainerBytes::openPart(ArchivePart &part) const
     return part.open(m_path, m_offset);
 }
 
-std::optional<QString> ContainerBytes::privateFolder()
+PreparedPath ContainerBytes::privateFolder()
 {
     if (!m_folder) {
         // Inside the run's own folder, so that a signal still removes it;
         // QTemporaryDir makes it readable by its owner only.
         const QString runFolder = RunTempFolder();
         if (runFolder.isEmpty())
-            return std::nullopt;
+            return {{}, IoResult::failure(errno != 0 ? errno : EACCES)};
         auto folder = std::make_unique<QTemporaryDir>(runFolder + QStringLiteral("container-XXXXXX"));
-        if (!folder->isValid()) {
-            errno = EACCES;
-            return std::nullopt;
-        }
+        if (!folder->isValid())
+            return {{}, IoResult::failure(EACCES, folder->errorString())};
         m_folder = std::move(folder);
     }
-    return m_folder->path();
+    return {m_folder->path(), IoResult::success()};
 }
 
 std::optional<std::pair<QString, int64_t>> ContainerBytes::fileTail() const
@@ -107,52 +105,46 @@ std::optional<std::pair<QString, int64_t>> ContainerBytes::fileTail() const
     return std::make_pair(AbsolutePath(m_path), m_offset);
 }
 
-std::optional<QString> ContainerBytes::asFile()
+PreparedPath ContainerBytes::asFile()
 {
     if (!m_path.isEmpty() && m_offset == 0 && FileSize(m_path) == m_length)
-        return AbsolutePath(m_path);
+        return {AbsolutePath(m_path), IoResult::success()};
     if (!m_copy.isEmpty())
-        return m_copy;
-    const auto folder = privateFolder();
+        return {m_copy, IoResult::success()};
+    PreparedPath folder = privateFolder();
     if (!folder)
-        return std::nullopt;
+        return folder;
     const QString target = *folder + QStringLiteral("/container");
-    if (!writeCopy(target))
-        return std::nullopt;
+    if (IoResult written = writeCopy(target); !written)
+        return {{}, std::move(written)};
     m_copy = target;
-    return m_copy;
+    return {m_copy, IoResult::success()};
 }
 
-bool ContainerBytes::writeCopy(const QString &target) const
+IoResult ContainerBytes::writeCopy(const QString &target) const
 {
     UniqueFd out(::open(PathToBytes(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out)
-        return false;
+        return IoResult::failure(errno);
     if (m_path.isEmpty()) {
         const int error = WriteAll(out.get(), m_bytes.constData() + m_offset, static_cast<size_t>(m_length));
-        errno = error;
-        return error == 0;
+        return error == 0 ? IoResult::success() : IoResult::failure(error);
     }
     ArchivePart part;
-    if (const IoResult opened = part.open(m_path, m_offset); !opened) {
-        errno = opened.error;
-        return false;
-    }
+    if (IoResult opened = part.open(m_path, m_offset); !opened)
+        return opened;
     std::unique_ptr<char[]> buffer(new char[1 << 20]);
     for (int64_t done = 0; done < m_length;) {
-        const int64_t n = part.readAt(done, buffer.get(), std::min<int64_t>(1 << 20, m_length - done));
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;  // the file shrank under us
-            return false;
-        }
-        if (const int error = WriteAll(out.get(), buffer.get(), static_cast<size_t>(n))) {
-            errno = error;
-            return false;
-        }
-        done += n;
+        const PartRead read = part.readAt(done, buffer.get(), std::min<int64_t>(1 << 20, m_length - done));
+        if (!read.ok())
+            return read.result;
+        if (read.count == 0)
+            return IoResult::failure(EIO);  // the file shrank under us
+        if (const int error = WriteAll(out.get(), buffer.get(), static_cast<size_t>(read.count)))
+            return IoResult::failure(error);
+        done += read.count;
     }
-    return true;
+    return IoResult::success();
 }
 
 } // namespace torvane

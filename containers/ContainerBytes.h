@@ -20,6 +20,15 @@ class QTemporaryDir;
 
 namespace torvane {
 
+// A path made for a program, or why it could not be made.
+struct PreparedPath {
+    QString path;  // empty on failure
+    IoResult result;
+
+    explicit operator bool() const { return result.ok(); }
+    const QString &operator*() const { return path; }
+};
+
 class ContainerBytes {
 public:
     // [offset, offset + length) of the file at `path`.
@@ -47,17 +56,17 @@ public:
     // offset read it in place.
     std::optional<std::pair<QString, int64_t>> fileTail() const;
 
-    // A file holding exactly the range, for programs that take a path;
-    // nothing (errno set) when the copy cannot be written.
-    std::optional<QString> asFile();
+    // A file holding exactly the range, for programs that take a path; the
+    // reason when the copy cannot be written.
+    PreparedPath asFile();
 
     // A private folder, made on first use and removed with this object,
-    // for programs that unpack into a folder.
-    std::optional<QString> privateFolder();
+    // for programs that unpack into a folder; the reason when it cannot be.
+    PreparedPath privateFolder();
 
 private:
     ContainerBytes() = default;
-    bool writeCopy(const QString &target) const;
+    IoResult writeCopy(const QString &target) const;
 
     QString m_path;
     QByteArray m_bytes;

@@ -26,9 +26,13 @@ bool InnoSetupContainer::open(int64_t maxMemberSize)
         setError(QStringLiteral("innoextract is not installed"));
         return false;
     }
-    const auto file = m_bytes.asFile();
-    const auto folder = m_bytes.privateFolder();
-    if (!file || !folder || !QDir(*folder).mkdir(QStringLiteral("out"))) {
+    const PreparedPath file = m_bytes.asFile();
+    const PreparedPath folder = file ? m_bytes.privateFolder() : file;
+    if (!folder) {
+        setError(QStringLiteral("cannot prepare a folder for innoextract: ") + folder.result.describe());
+        return false;
+    }
+    if (!QDir(*folder).mkdir(QStringLiteral("out"))) {
         setError(QStringLiteral("cannot prepare a folder for innoextract"));
         return false;
     }

@@ -22,13 +22,17 @@ void ArchiveReadDeleter::operator()(archive *a) const
 // libarchive pulls the archive part through these, so the source is read in
 // place, at its offset, without a copy and never past the given length.
 struct LibarchiveCallbacks {
-    static la_ssize_t read(archive *, void *data, const void **buffer)
+    static la_ssize_t read(archive *a, void *data, const void **buffer)
     {
         auto *self = static_cast<LibarchiveStream *>(data);
         const int64_t want = std::min(kReadBlockSize, self->m_length - self->m_position);
-        const int64_t n = want > 0 ? self->m_part.readAt(self->m_position, self->m_input.get(), want) : 0;
-        if (n < 0)
+        const PartRead read = want > 0 ? self->m_part.readAt(self->m_position, self->m_input.get(), want) : PartRead{};
+        if (!read.ok()) {
+            // libarchive's own error then names why, not just that, the read failed.
+            archive_set_error(a, read.result.error, "%s", qUtf8Printable(read.result.describe()));
             return -1;
+        }
+        const int64_t n = read.count;
         self->m_inputAt = self->m_position;
         self->m_inputSize = n;
         self->m_position += n;

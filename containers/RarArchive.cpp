@@ -146,16 +146,16 @@ const QString &RarArchive::standaloneArchivePath()
     bool copied = true;
     QByteArray piece(kCopyPieceSize, Qt::Uninitialized);
     for (int64_t position = 0; copied && position < m_part.length();) {
-        const int64_t n = m_part.readAt(position, piece.data(), piece.size());
-        if (n <= 0) {
-            // Nothing read before the part's end: the file shrank.
-            ReportFileError(m_part.path(), n < 0 ? errno : EIO);
+        const PartRead read = m_part.readAt(position, piece.data(), piece.size());
+        if (read.count == 0) {
+            // Nothing read before the part's end without a reason: the file shrank.
+            ReportFileError(m_part.path(), read.ok() ? EIO : read.result.error);
             copied = false;
-        } else if (const int error = WriteAll(file.handle(), piece.constData(), size_t(n))) {
+        } else if (const int error = WriteAll(file.handle(), piece.constData(), size_t(read.count))) {
             ReportFileError(m_copy->path, error);
             copied = false;
         }
-        position += n;
+        position += read.count;
     }
     file.close();
     if (!copied) {

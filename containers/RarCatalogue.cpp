@@ -152,10 +152,10 @@ std::optional<int64_t> blockDataSize(const ByteView &h, uint8_t type, uint16_t f
 // part, so a short read means the file shrank under us.
 IoResult readExactly(const ArchivePart &part, int64_t position, void *buffer, int64_t count)
 {
-    const int64_t got = part.readAt(position, buffer, count);
-    if (got < 0)
-        return IoResult::failure(errno);
-    return got == count ? IoResult::success() : IoResult::failure(EIO);
+    const PartRead read = part.readAt(position, buffer, count);
+    if (!read.ok())
+        return read.result;
+    return read.count == count ? IoResult::success() : IoResult::failure(EIO);
 }
 
 } // namespace
@@ -225,10 +225,10 @@ IoResult ReadRarCatalogue(const ArchivePart &part, RarCatalogue &catalogue)
 {
     catalogue = {};
     std::array<uint8_t, kRar4Marker.size()> marker{};
-    const int64_t got = part.readAt(0, marker.data(), marker.size());
-    if (got < 0)
-        return IoResult::failure(errno);
-    if (got != static_cast<int64_t>(marker.size()) || marker != kRar4Marker)
+    const PartRead start = part.readAt(0, marker.data(), marker.size());
+    if (!start.ok())
+        return start.result;
+    if (start.count != static_cast<int64_t>(marker.size()) || marker != kRar4Marker)
         return IoResult::success();
 
     int64_t position = kRar4Marker.size();

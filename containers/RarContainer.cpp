@@ -1,8 +1,5 @@
 #include "containers/RarContainer.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace torvane {
 
 RarContainer::RarContainer(ContainerBytes bytes) : m_bytes(std::move(bytes)) {}
@@ -13,11 +10,15 @@ bool RarContainer::open()
     // The RAR reader and its helpers take a file and the archive's offset.
     auto tail = m_bytes.fileTail();
     if (!tail) {
-        if (const auto copy = m_bytes.asFile())
-            tail = std::make_pair(*copy, int64_t{0});
+        const PreparedPath copy = m_bytes.asFile();
+        if (!copy) {
+            setError(copy.result.describe());
+            return false;
+        }
+        tail = std::make_pair(copy.path, int64_t{0});
     }
-    if (!tail || !m_archive.open(tail->first, tail->second)) {
-        setError(QString::fromLocal8Bit(std::strerror(errno)));
+    if (const IoResult opened = m_archive.open(tail->first, tail->second); !opened) {
+        setError(opened.describe());
         return false;
     }
     for (const RarMember &rar : m_archive.members()) {

@@ -58,12 +58,12 @@ bool SevenZipContainer::open()
         setError(QStringLiteral("7-Zip does not read %1").arg(ContainerFormatName(m_format)));
         return false;
     }
-    const auto file = m_bytes.asFile();
+    const PreparedPath file = m_bytes.asFile();
     if (!file) {
-        setError(QStringLiteral("cannot write the container for 7-Zip"));
+        setError(QStringLiteral("cannot write the container for 7-Zip: ") + file.result.describe());
         return false;
     }
-    m_file = *file;
+    m_file = file.path;
     QStringList arguments = baseArguments(QStringLiteral("l"));
     arguments.insert(1, QStringLiteral("-slt"));
     arguments.insert(2, QStringLiteral("-ba"));
@@ -299,12 +299,17 @@ bool SevenZipContainer::wantsUnpackOnce() const
 
 void SevenZipContainer::unpackOnce(int64_t maxFileSize)
 {
-    const auto folder = m_bytes.privateFolder();
-    if (!folder)
+    const PreparedPath folder = m_bytes.privateFolder();
+    if (!folder) {
+        qCDebug(lcContainers).noquote() << "no folder for 7-Zip's run, members go one by one:"
+                                        << folder.result.describe();
         return;
+    }
     const QString out = *folder + QStringLiteral("/members");
-    if (!QDir().mkdir(out))
+    if (!QDir().mkdir(out)) {
+        qCDebug(lcContainers).noquote() << "cannot make" << out << "for 7-Zip's run, members go one by one";
         return;
+    }
     QStringList arguments = baseArguments(QStringLiteral("x"));
     arguments.insert(1, QStringLiteral("-o") + out);
     arguments.insert(2, QStringLiteral("-bso0"));
@@ -361,19 +366,28 @@ std::optional<QByteArray> SevenZipContainer::takeUnpacked(const ContainerMember 
     const QString path = m_unpacked.take(member.index);
     QFile file(path);
     const auto remove = qScopeGuard([&] { QFile::remove(path); });
-    if (!file.open(QIODevice::ReadOnly))
+    // Each miss is logged: the member is then unpacked on its own.
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcContainers).noquote() << "7-Zip's file of" << member.name << "cannot be read:" << file.errorString();
         return std::nullopt;
+    }
     const int64_t size = file.size();
-    if (member.size >= 0 && size != member.size)
+    if (member.size >= 0 && size != member.size) {
+        qCDebug(lcContainers).noquote() << "7-Zip's file of" << member.name << "holds" << size << "bytes, not"
+                                        << member.size;
         return std::nullopt;
+    }
     if (size > cap) {
         tooLarge = true;
         setError(OverTheLimit(cap));
         return std::nullopt;
     }
     QByteArray content = file.read(size + 1);
-    if (content.size() != size)
+    if (content.size() != size) {
+        qCDebug(lcContainers).noquote() << "7-Zip's file of" << member.name << "cannot be read whole:"
+                                        << file.errorString();
         return std::nullopt;
+    }
     return content;
 }
 

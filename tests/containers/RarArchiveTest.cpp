@@ -516,7 +516,9 @@ TEST(ArchiveBytes, ListAndUnpackLikeTheFileAndEmptyBytesAreNoReadError)
     EXPECT_EQ(reader.unpack(1, 5), QByteArray("beta!"));
     EXPECT_EQ(reader.unpack(0, 5), QByteArray("alpha"));  // earlier: starts again
     char byte = 0;
-    EXPECT_EQ(part.readAt(archive.size(), &byte, 1), 0);
+    const PartRead atTheEnd = part.readAt(archive.size(), &byte, 1);
+    EXPECT_TRUE(atTheEnd.ok());
+    EXPECT_EQ(atTheEnd.count, 0);
 
     ArchivePart empty;
     empty.openBytes(nullptr, 0);
