@@ -87,10 +87,12 @@ std::optional<QString> ContainerBytes::privateFolder()
     if (!m_folder) {
         // Inside the run's own folder, so that a signal still removes it;
         // QTemporaryDir makes it readable by its owner only.
-        const QString runFolder = RunTempFolder();
-        if (runFolder.isEmpty())
+        const TempPathResult runFolder = RunTempFolder();
+        if (!runFolder) {
+            errno = runFolder.error;
             return std::nullopt;
-        auto folder = std::make_unique<QTemporaryDir>(runFolder + QStringLiteral("container-XXXXXX"));
+        }
+        auto folder = std::make_unique<QTemporaryDir>(runFolder.path + QStringLiteral("container-XXXXXX"));
         if (!folder->isValid()) {
             errno = EACCES;
             return std::nullopt;
