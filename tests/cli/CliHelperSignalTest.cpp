@@ -8,6 +8,7 @@
 #include "containers/ContainerSources.h"
 #include "support/CaseName.h"
 #include "support/HelperStandIn.h"
+#include "support/RarWriter.h"
 
 #include <QProcess>
 
@@ -31,6 +32,22 @@ QByteArray NsisInstaller()
 {
     return Stub(8192) + QByteArray("\0\0\0\0\xEF\xBE\xAD\xDENullsoftInst\x40\0\0\0\0\x10\0\0", 28)
            + QByteArray(4096, 'n');
+}
+
+// A self-extracting solid RAR 4 archive of movies: The Unarchiver's work,
+// on a copy of the archive in the run's folder.
+QByteArray SolidRarSelfExtractor()
+{
+    RarWriterMember first;
+    first.name = "one.swf";
+    first.data = Movie();
+    first.unpackVersion = 29;
+    RarWriterMember second = first;
+    second.name = "two.swf";
+    second.solid = true;
+    RarWriterOptions options;
+    options.solid = true;
+    return MakeSelfExtractingSource(WriteStoredRar({first, second}, options));
 }
 
 struct HelperSignalCase {
@@ -87,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         HelperSignalCase{.name = "SevenZipOnSIGTERM", .helper = "7zz", .source = NsisInstaller,
                          .signalNumber = SIGTERM},
         HelperSignalCase{.name = "SevenZipOnCtrlC", .helper = "7zz", .source = NsisInstaller,
-                         .signalNumber = SIGINT}),
+                         .signalNumber = SIGINT},
+        HelperSignalCase{.name = "UnarOnSIGTERM", .helper = "unar", .source = SolidRarSelfExtractor,
+                         .signalNumber = SIGTERM},
+        HelperSignalCase{.name = "UnarOnHangup", .helper = "unar", .source = SolidRarSelfExtractor,
+                         .signalNumber = SIGHUP}),
     CaseName{});
 
 } // namespace
