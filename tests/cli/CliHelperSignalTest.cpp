@@ -63,6 +63,7 @@ void PrintTo(const HelperSignalCase &row, std::ostream *os)
 }
 
 class CliHelperSignal : public ::testing::TestWithParam<HelperSignalCase>, protected CliRunner {};
+class CliHelperSignalKill : public ::testing::Test, protected CliRunner {};
 
 TEST_P(CliHelperSignal, LeavesNoProcessAndNoTemporaryFolder)
 {
@@ -110,5 +111,34 @@ INSTANTIATE_TEST_SUITE_P(
         HelperSignalCase{.name = "UnarOnHangup", .helper = "unar", .source = SolidRarSelfExtractor,
                          .signalNumber = SIGHUP}),
     CaseName{});
+
+// SIGKILL leaves the run no chance to clean up; the helper is tied to it
+// all the same, and ends with it instead of running on unseen.
+TEST_F(CliHelperSignalKill, HelperEndsWithTheRunKilledOutright)
+{
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    const QString marker = tools.filePath(QStringLiteral("marker"));
+    ASSERT_TRUE(QDir().mkpath(marker));
+    ASSERT_TRUE(WriteHelperStandIn(tools.filePath(QStringLiteral("innoextract")), marker));
+    const QString source = writeFile(QStringLiteral("setup.exe"), InnoInstaller());
+
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
+    QProcess cli;
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(TORVANE_CLI_PATH), {QStringLiteral("list"), source});
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return StandInPid(marker, QStringLiteral("leader")) > 0 || cli.state() != QProcess::Running; }));
+    const pid_t leader = StandInPid(marker, QStringLiteral("leader"));
+    ASSERT_GT(leader, 0) << "the helper never ran: " << cli.readAllStandardError().constData();
+
+    ASSERT_EQ(::kill(pid_t(cli.processId()), SIGKILL), 0);
+    ASSERT_TRUE(cli.waitForFinished(60'000));
+    EXPECT_TRUE(WaitFor([&] { return !ProcessRuns(leader); })) << "the helper outlived the run";
+    // Its own children are beyond the reach of a killed run: ours to end.
+    if (const pid_t child = StandInPid(marker, QStringLiteral("child")); ProcessRuns(child))
+        ::kill(child, SIGKILL);
+}
 
 } // namespace
