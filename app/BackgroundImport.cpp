@@ -142,7 +142,9 @@ bool RunImportInBackground(QWidget *parent, const QString &path, const std::func
     // The worker may be waiting for an answer from this thread.
     while (!worker->wait(QDeadlineTimer(kProgressRefreshMs)))
         QCoreApplication::processEvents();
-    ClearStopRequest();
+    // After a termination signal the stop stands: nothing new starts.
+    if (CaughtTerminationSignal() == 0)
+        ClearStopRequest();
     return !cancelled;
 }
 

@@ -1,6 +1,7 @@
 #include "app/GuiDialogs.h"
 
 #include "app/StatusText.h"
+#include "app/TerminationSignals.h"
 #include "i18n/LangManager.h"
 
 #include <QApplication>
@@ -29,10 +30,27 @@ QMessageBox::Icon IconOf(unsigned style)
     }
 }
 
+// The answer that does nothing: a termination signal closes a question
+// with it, as the user's No or Cancel would. Ending the event loops ends a
+// box without a button, which must never read as a Yes.
+int Refusal(unsigned style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_YESNO:
+        return IDNO;
+    case MB_OKCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
+}
+
 } // namespace
 
 int GuiDialogs::messageBox(const QString &text, unsigned style)
 {
+    if (CaughtTerminationSignal() != 0)
+        return Refusal(style);
     QMessageBox box(IconOf(style), ApplicationName(), text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
@@ -48,7 +66,10 @@ int GuiDialogs::messageBox(const QString &text, unsigned style)
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
-    switch (box.exec()) {
+    const int pressed = box.exec();
+    if (CaughtTerminationSignal() != 0)
+        return Refusal(style);
+    switch (pressed) {
     case QMessageBox::Yes:
         return IDYES;
     case QMessageBox::No:
@@ -62,6 +83,8 @@ int GuiDialogs::messageBox(const QString &text, unsigned style)
 
 void GuiDialogs::reportFileError(const QString &path, const QString &cause)
 {
+    if (CaughtTerminationSignal() != 0)
+        return;
     QMessageBox box(QMessageBox::Warning, ApplicationName(),
                     QStringLiteral("%1\n%2").arg(path, TranslateString(cause)), QMessageBox::Ok,
                     QApplication::activeWindow());
@@ -98,7 +121,8 @@ QString GuiDialogs::getOpenFileName(const QString &initialName, const QString &f
     dialog.setNameFilters(QtNameFilters(filter));
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(initialName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (CaughtTerminationSignal() != 0 || dialog.exec() != QDialog::Accepted || CaughtTerminationSignal() != 0
+        || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
 }
@@ -117,7 +141,8 @@ QString GuiDialogs::getExistingDirectory(const QString &title)
         grid->addWidget(status, grid->rowCount(), 0, 1, grid->columnCount());
     QObject::connect(&dialog, &QFileDialog::currentChanged, status,
                      [status](const QString &path) { status->setText(MakeStatusText(path)); });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (CaughtTerminationSignal() != 0 || dialog.exec() != QDialog::Accepted || CaughtTerminationSignal() != 0
+        || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
 }

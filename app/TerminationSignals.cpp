@@ -1,5 +1,9 @@
 #include "app/TerminationSignals.h"
 
+#include "common/HelperGroups.h"
+#include "common/StopRequest.h"
+#include "common/TempFiles.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -34,6 +38,8 @@ void OnSignalByte(QSocketNotifier *notifier)
     if (g_caught == 0)
         g_caught = byte;
     notifier->setEnabled(false);
+    // Work in progress stops too: a copy loop, a helper, an import.
+    RequestStop();
     QCoreApplication::exit(128 + g_caught);
 }
 
@@ -66,8 +72,17 @@ void EndByCaughtSignal()
 {
     if (g_caught == 0)
         return;
+    // Ending by the signal skips the exit handlers that would remove the
+    // run's folder; a helper still running would write on into it.
+    KillHelperGroups();
+    RemoveRunTempFolder();
     ::signal(g_caught, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, g_caught);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
     ::raise(g_caught);
+    ::_exit(128 + g_caught);
 }
 
 } // namespace torvane

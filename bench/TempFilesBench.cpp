@@ -99,7 +99,7 @@ Listing List(const Source &source)
     Listing result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.movies = movies.size();
-    result.peakTempBytes = FolderSize(RunTempFolder());
+    result.peakTempBytes = FolderSize(RunTempFolder().path);
     ClearMovieList(&movies);
     return result;
 }

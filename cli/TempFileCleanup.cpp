@@ -1,5 +1,6 @@
 #include "cli/TempFileCleanup.h"
 
+#include "common/HelperGroups.h"
 #include "common/StopRequest.h"
 #include "common/TempFiles.h"
 
@@ -22,6 +23,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void EndNow(int)
 {
+    // Helpers first: one still running would write on into the folder.
+    KillHelperGroups();
     RemoveRunTempFolder();
     EndAsSignalled(g_stopSignal.load());
 }

@@ -11,9 +11,9 @@ namespace torvane::cli {
 // ends. A termination signal asks the core to stop (RequestStop): the long
 // loops return early, each source throws its movies away, the caller sees
 // StopSignal() and ends through EndAsSignalled() once this is gone. Should
-// the work not return within half a second, the handler removes the run's
-// temporary folder itself and ends the process; a second signal does the
-// same at once.
+// the work not return within half a second, the handler ends every
+// helper's process group, removes the run's temporary folder itself and
+// ends the process; a second signal does the same at once.
 class TempFileCleanup {
 public:
     TempFileCleanup();

@@ -5,7 +5,8 @@
 
 namespace torvane {
 
-// Asks every running discovery and copy to stop. Async-signal-safe.
+// Asks every running discovery, copy and helper program to stop.
+// Async-signal-safe.
 void RequestStop();
 // True once a stop was requested and not yet cleared.
 bool StopRequested();

@@ -76,11 +76,17 @@ constexpr int kFolderSlots = 4;
 char g_folderSlots[kFolderSlots][PATH_MAX];
 int g_nextFolderSlot = 0;  // guarded by RunFolder::mutex
 
-// Removes the entries of the open folder `dirFd` without allocating:
-// getdents64 and unlinkat are plain system calls, safe in a handler.
-void RemoveEntries(int dirFd)
+// How deep below the run's folder removal goes: far past any installer's
+// tree, and a bound on the stack a signal handler uses.
+constexpr int kMaxRemovalDepth = 64;
+
+// Removes everything below the open folder `dirFd` without allocating:
+// getdents64, openat and unlinkat are plain system calls, safe in a handler.
+// Subfolders are opened without following links, so a symlink planted in
+// the tree is removed, never what it points to.
+void RemoveEntries(int dirFd, int depth)
 {
-    alignas(8) char buffer[4096];
+    alignas(8) char buffer[1024];
     // Entries removed while reading may shift the listing, so the folder is
     // read again from its start until a pass removes nothing.
     for (bool removed = true; removed;) {
@@ -96,8 +102,18 @@ void RemoveEntries(int dirFd)
                 const char *name = entry->d_name;
                 if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                     continue;
-                if (::unlinkat(dirFd, name, 0) == 0
-                    || (errno == EISDIR && ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0))
+                if (::unlinkat(dirFd, name, 0) == 0) {
+                    removed = true;
+                    continue;
+                }
+                if (errno != EISDIR || depth >= kMaxRemovalDepth)
+                    continue;
+                const int subFd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (subFd >= 0) {
+                    RemoveEntries(subFd, depth + 1);
+                    ::close(subFd);
+                }
+                if (::unlinkat(dirFd, name, AT_REMOVEDIR) == 0)
                     removed = true;
             }
         }
@@ -108,7 +124,7 @@ void RemoveFolderAt(const char *folder)
 {
     const int dirFd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd >= 0) {
-        RemoveEntries(dirFd);
+        RemoveEntries(dirFd, 0);
         ::close(dirFd);
     }
     ::rmdir(folder);
@@ -120,15 +136,14 @@ void RemoveAtExit()
 }
 
 // Makes a new private folder in `base`; the caller holds the mutex.
-bool MakeRunFolder(RunFolder &run, const QString &base)
+// Returns 0 or the errno value of the failure.
+int MakeRunFolder(RunFolder &run, const QString &base)
 {
     QByteArray templ = PathToBytes(base) + "torvane-XXXXXX";
-    if (templ.size() >= PATH_MAX) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
+    if (templ.size() >= PATH_MAX)
+        return ENAMETOOLONG;
     if (!::mkdtemp(templ.data()))  // mode 0700
-        return false;
+        return errno ? errno : EIO;
     run.base = base;
     run.path = PathFromBytes(templ) + QLatin1Char('/');
     run.nextNumber.clear();
@@ -138,21 +153,21 @@ bool MakeRunFolder(RunFolder &run, const QString &base)
     g_folderBytes.store(slot);
     static const bool registered = std::atexit(RemoveAtExit) == 0;
     (void)registered;
-    return true;
+    return 0;
 }
 
 // The run folder for the current TempFolder(); the caller holds the mutex.
-QString CurrentRunFolder(RunFolder &run)
+TempPathResult CurrentRunFolder(RunFolder &run)
 {
     const QString base = TempFolder();
     if (!run.path.isEmpty() && run.base == base && IsUsableFolder(run.path))
-        return run.path;
+        return {run.path};
     if (const char *old = g_folderBytes.exchange(nullptr))
         RemoveFolderAt(old);
     run.path.clear();
-    if (!MakeRunFolder(run, base))
-        return QString();
-    return run.path;
+    if (const int error = MakeRunFolder(run, base))
+        return {base, error};
+    return {run.path};
 }
 
 // The first free number for `prefix` and `extension` in `folder`, going on
@@ -185,7 +200,7 @@ QString TempFolder()
     return folder + QLatin1Char('/');
 }
 
-QString RunTempFolder()
+TempPathResult RunTempFolder()
 {
     RunFolder &run = Run();
     const QMutexLocker lock(&run.mutex);
@@ -202,11 +217,12 @@ QString MakeFreeTempFileName(const QString &prefix, const QString &extension)
 {
     RunFolder &run = Run();
     const QMutexLocker lock(&run.mutex);
-    const QString folder = CurrentRunFolder(run);
+    const TempPathResult folder = CurrentRunFolder(run);
     const QString pre = PrefixOrDefault(prefix);
     const QString ext = ExtensionOrDefault(extension);
-    return NumberedName(folder.isEmpty() ? TempFolder() : folder, pre,
-                        folder.isEmpty() ? 0 : FirstFreeNumber(run, folder, pre, ext), ext);
+    if (!folder)
+        return NumberedName(TempFolder(), pre, 0, ext);
+    return NumberedName(folder.path, pre, FirstFreeNumber(run, folder.path, pre, ext), ext);
 }
 
 CreatedTempFile CreateFreeTempFile(const QString &prefix, const QString &extension, QFile &file)
@@ -219,11 +235,11 @@ CreatedTempFile CreateFreeTempFile(const QString &prefix, const QString &extensi
     // A folder removed under us (by a cleaner of old temporary files) is
     // made again once.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const QString folder = CurrentRunFolder(run);
-        if (folder.isEmpty())
-            return {TempFolder(), errno ? errno : EIO};
-        for (int n = FirstFreeNumber(run, folder, pre, ext); n < INT_MAX; ++n) {
-            result.path = NumberedName(folder, pre, n, ext);
+        const TempPathResult folder = CurrentRunFolder(run);
+        if (!folder)
+            return folder;
+        for (int n = FirstFreeNumber(run, folder.path, pre, ext); n < INT_MAX; ++n) {
+            result.path = NumberedName(folder.path, pre, n, ext);
             // O_EXCL with O_NOFOLLOW: a name taken after the probe, symlink
             // or not, is left alone and the next number tried.
             const QByteArray encoded = PathToBytes(result.path);

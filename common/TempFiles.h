@@ -16,14 +16,24 @@ namespace torvane {
 // /tmp.
 QString TempFolder();
 
-// This run's private folder inside TempFolder(), ending in one separator,
-// made (mode 0700) on first use; empty, with errno set, when it cannot be
-// made. A new one is made when TempFolder() changes.
-QString RunTempFolder();
+// A path made for this run, or on failure the errno value and the name that
+// could not be made (the folder when no name was reached).
+struct TempPathResult {
+    QString path;
+    int error = 0;
+    bool ok() const { return error == 0; }
+    explicit operator bool() const { return ok(); }
+};
 
-// Removes every entry of the run's private folder and the folder itself
-// (the next use makes a new one). Async-signal-safe: a signal handler may
-// call it. Also runs at the normal end of the process.
+// This run's private folder inside TempFolder(), ending in one separator,
+// made (mode 0700) on first use. A new one is made when TempFolder()
+// changes.
+TempPathResult RunTempFolder();
+
+// Removes the run's private folder with everything below it, subfolders
+// and their contents included, never following a symlink (the next use
+// makes a new one). Async-signal-safe: a signal handler may call it. Also
+// runs at the normal end of the process.
 void RemoveRunTempFolder();
 
 // First path run folder + prefix + n + "." + extension (n from 0) that no
@@ -32,14 +42,7 @@ void RemoveRunTempFolder();
 QString MakeFreeTempFileName(const QString &prefix = QStringLiteral("~"),
                              const QString &extension = QStringLiteral("tmp"));
 
-// The outcome of CreateFreeTempFile: the path created, or on failure the
-// errno value and the name that could not be created (the folder when no
-// name was reached).
-struct CreatedTempFile {
-    QString path;
-    int error = 0;
-    explicit operator bool() const { return error == 0; }
-};
+using CreatedTempFile = TempPathResult;
 
 // Creates the first free name exclusively, mode 0600 (never following a
 // symlink, never truncating a file that appeared after the probe) and opens

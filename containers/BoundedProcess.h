@@ -1,6 +1,7 @@
 #pragma once
 // Runs a helper program without a shell, with a wall-clock limit and an
 // address-space limit, and collects its standard output in memory up to a cap.
+// A stop request (StopRequest) ends it as soon as a limit would.
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +30,7 @@ struct ProcessResult {
     int exitCode = -1;
     bool outputTooLarge = false;
     bool timedOut = false;
+    bool stopped = false;          // a stop was requested while it ran
     bool folderTooLarge = false;   // the watched folder grew past its cap
     QByteArray output;             // standard output
     QByteArray errorOutput;        // the start of standard error (kMaxErrorOutput bytes at most)
@@ -45,7 +47,8 @@ inline constexpr int kFolderCheckMs = 100;
 int64_t FolderBytes(const QString &folder);
 
 // Runs `program` (an absolute path) with `arguments`; standard input is
-// /dev/null. Never leaves the helper running.
+// /dev/null. Never leaves the helper, or any process it started in its
+// group, running: each run ends its group whichever way it ends.
 ProcessResult RunBoundedProcess(const QString &program, const QStringList &arguments,
                                 const ProcessLimits &limits);
 

@@ -87,10 +87,10 @@ PreparedPath ContainerBytes::privateFolder()
     if (!m_folder) {
         // Inside the run's own folder, so that a signal still removes it;
         // QTemporaryDir makes it readable by its owner only.
-        const QString runFolder = RunTempFolder();
-        if (runFolder.isEmpty())
-            return {{}, IoResult::failure(errno != 0 ? errno : EACCES)};
-        auto folder = std::make_unique<QTemporaryDir>(runFolder + QStringLiteral("container-XXXXXX"));
+        const TempPathResult runFolder = RunTempFolder();
+        if (!runFolder)
+            return {{}, IoResult::failure(runFolder.error)};
+        auto folder = std::make_unique<QTemporaryDir>(runFolder.path + QStringLiteral("container-XXXXXX"));
         if (!folder->isValid())
             return {{}, IoResult::failure(EACCES, folder->errorString())};
         m_folder = std::move(folder);

@@ -6,6 +6,7 @@
 #include "support/DemoProjector.h"
 
 #include "support/CaseName.h"
+#include "support/ProcessFolders.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -79,13 +80,7 @@ TEST_P(WindowProcess, SignalClosesTheWindowAndRemovesItsTemporaryMovies)
         file.write(torvane::test::DemoProjector());
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TMPDIR"), m_tmp.path());
-    env.insert(QStringLiteral("HOME"), m_home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-    // A desktop session has its runtime folder; Qt warns without one.
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+    QProcessEnvironment env = torvane::test::WindowEnvironment(m_tmp.path(), m_home.path());
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
     if (c.loggingRules)
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(c.loggingRules));
@@ -107,6 +102,10 @@ TEST_P(WindowProcess, SignalClosesTheWindowAndRemovesItsTemporaryMovies)
     EXPECT_EQ(window.exitCode(), c.signalNumber);
     // ...but only after its normal clean-up.
     EXPECT_TRUE(tempFiles().isEmpty()) << qPrintable(tempFiles().join(u' '));
+    // The run's private folder goes too, not only the movies in it.
+    const QStringList runFolders = QDir(m_tmp.path()).entryList({QStringLiteral("torvane-*")},
+                                                                QDir::AllEntries | QDir::Hidden | QDir::System);
+    EXPECT_TRUE(runFolders.isEmpty()) << qPrintable(runFolders.join(u' '));
 
     const QString err = QString::fromLocal8Bit(window.readAllStandardError());
     if (c.engineDetailShown) {

@@ -4,12 +4,13 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "support/ProcessFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,7 @@ public:
     // Everything in the temporary folder, the run's private folders and the
     // movies ("~tmp" + n + ".swf") and archive copies ("~" + n + ".rar") in
     // them, as paths relative to it.
-    QStringList tempFiles() const
-    {
-        QStringList found;
-        QDirIterator it(m_tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found.append(QDir(m_tmp.path()).relativeFilePath(it.next()));
-        return found;
-    }
+    QStringList tempFiles() const { return EntriesBelow(m_tmp.path()); }
     static QByteArray readFile(const QString &path)
     {
         QFile file(path);

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -51,8 +53,8 @@ TEST_F(TempFiles, FolderEndingInASeparatorGetsNoSecondOne)
 {
     qputenv("TMPDIR", QFile::encodeName(tempFolder() + "//"));
     EXPECT_EQ(TempFolder(), tempFolder() + "/");
-    EXPECT_TRUE(RunTempFolder().startsWith(tempFolder() + "/torvane-")) << RunTempFolder().toStdString();
-    EXPECT_FALSE(RunTempFolder().endsWith("//"));
+    EXPECT_TRUE(RunTempFolder().path.startsWith(tempFolder() + "/torvane-")) << RunTempFolder().path.toStdString();
+    EXPECT_FALSE(RunTempFolder().path.endsWith("//"));
 }
 
 struct TmpdirCase {
@@ -69,7 +71,7 @@ TEST_P(UnusableTmpdir, FallsBackToSlashTmpNeverTheProgramFolder)
     else
         qunsetenv("TMPDIR");
     EXPECT_EQ(TempFolder(), QStringLiteral("/tmp/"));
-    EXPECT_FALSE(RunTempFolder().startsWith(ProgramFolder())) << RunTempFolder().toStdString();
+    EXPECT_FALSE(RunTempFolder().path.startsWith(ProgramFolder())) << RunTempFolder().path.toStdString();
     RemoveRunTempFolder();
 }
 
@@ -90,7 +92,7 @@ TEST_F(TempFiles, RunFolderIsPrivateAndItsFilesTooEvenFromAPublicSource)
     const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file);
     ASSERT_TRUE(created) << created.error;
     struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(RunTempFolder()).constData(), &st), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(RunTempFolder().path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     ASSERT_EQ(::stat(QFile::encodeName(created.path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -136,11 +138,93 @@ TEST_F(TempFiles, RemovingTheRunFolderTakesEverythingInItAndTheNextUseMakesANewO
     const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file);
     ASSERT_TRUE(created);
     file.close();
-    const QString folder = RunTempFolder();
+    const QString folder = RunTempFolder().path;
     RemoveRunTempFolder();
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(QDir(tempFolder()).isEmpty());
-    EXPECT_NE(RunTempFolder(), folder);
+    EXPECT_NE(RunTempFolder().path, folder);
+}
+
+// What a run leaves in its folder besides movies: a container's private
+// folder holding a copied installer, and the trees helpers unpack into it.
+struct LeftoverCase {
+    const char *name;
+    void (*make)(const QString &runFolder, const QString &outside);
+};
+
+class RunFolderLeftovers : public TempFiles, public ::testing::WithParamInterface<LeftoverCase> {};
+
+void WriteFile(const QString &path, const QByteArray &bytes = QByteArray(64, 'x'))
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+TEST_P(RunFolderLeftovers, RemovingTheRunFolderTakesTheWholeTreeAndNothingOutsideIt)
+{
+    const TempPathResult folder = RunTempFolder();
+    ASSERT_TRUE(folder) << folder.error;
+    // Beside the sources, outside the temporary folder.
+    const QString keep = writeSource(QByteArray(64, 'k'), QStringLiteral("keep"));
+    GetParam().make(folder.path, QFileInfo(keep).path());
+
+    RemoveRunTempFolder();
+
+    EXPECT_FALSE(QFileInfo::exists(folder.path));
+    EXPECT_TRUE(QDir(tempFolder()).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(keep)) << "a link was followed out of the run's folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, RunFolderLeftovers,
+    ::testing::Values(
+        LeftoverCase{.name = "ContainerFolderWithACopiedInstaller",
+                     .make = [](const QString &run, const QString &) {
+                         ASSERT_TRUE(QDir(run).mkdir("container-AbC123"));
+                         WriteFile(run + "container-AbC123/setup.exe", QByteArray(1 << 20, 'M'));
+                     }},
+        LeftoverCase{.name = "DeepUnpackedTree",
+                     .make = [](const QString &run, const QString &) {
+                         const QString deep = run + "container-x/app/{app}/data/a/b/c/d/e/f";
+                         ASSERT_TRUE(QDir().mkpath(deep));
+                         for (QString level = deep; level.size() >= run.size(); level = QFileInfo(level).path())
+                             WriteFile(level + "/file.bin");
+                     }},
+        LeftoverCase{.name = "ManyEntriesInOneFolder",
+                     .make = [](const QString &run, const QString &) {
+                         ASSERT_TRUE(QDir(run).mkdir("container-many"));
+                         for (int i = 0; i < 500; ++i)
+                             WriteFile(run + QStringLiteral("container-many/member-with-a-long-name-%1.swf").arg(i));
+                     }},
+        LeftoverCase{.name = "EmptySubfolders",
+                     .make = [](const QString &run, const QString &) {
+                         ASSERT_TRUE(QDir().mkpath(run + "container-e/one/two"));
+                         ASSERT_TRUE(QDir().mkpath(run + "container-f"));
+                     }},
+        LeftoverCase{.name = "LinksToAFolderAndAFileOutside",
+                     .make = [](const QString &run, const QString &outside) {
+                         ASSERT_TRUE(QDir(run).mkdir("container-l"));
+                         ASSERT_TRUE(QFile::link(outside, run + "container-l/folder-link"));
+                         ASSERT_TRUE(QFile::link(outside + "/keep", run + "container-l/file-link"));
+                     }}),
+    CaseName());
+
+TEST_F(TempFiles, RunFolderThatCannotBeMadeSaysWhyAndWhere)
+{
+    // A usable folder whose name leaves no room for the run folder's.
+    QString base = tempFolder();
+    while (base.size() < PATH_MAX - 8) {
+        base += '/' + QString(std::min<qsizetype>(200, PATH_MAX - 8 - base.size() - 1), 'd');
+        ASSERT_EQ(::mkdir(QFile::encodeName(base).constData(), 0700), 0) << errno;
+    }
+    qputenv("TMPDIR", QFile::encodeName(base));
+    ASSERT_EQ(TempFolder(), base + '/');
+
+    const TempPathResult folder = RunTempFolder();
+    EXPECT_FALSE(folder);
+    EXPECT_EQ(folder.error, ENAMETOOLONG);
+    EXPECT_EQ(folder.path, base + '/');
 }
 
 struct TakenCase {

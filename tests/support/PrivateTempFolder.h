@@ -34,13 +34,13 @@ protected:
     }
 
     // `name` in the run's folder, where the temporary files are made.
-    QString tempPath(const QString &name) const { return RunTempFolder() + name; }
+    QString tempPath(const QString &name) const { return RunTempFolder().path + name; }
     // The system temporary folder ($TMPDIR) of this test.
     QString tempFolder() const { return m_temp.path(); }
     // Names in the run's folder, sorted.
     QStringList tempEntries() const
     {
-        return QDir(RunTempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+        return QDir(RunTempFolder().path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
                                              QDir::Name);
     }
     // Writes `bytes` as a source file outside the temporary folder.
