@@ -1,7 +1,7 @@
 #include "discovery/MovieCandidate.h"
 
 #include "common/StopRequest.h"
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "movies/MovieKind.h"
 #include "movies/SwfHeader.h"
 #include "movies/TagStream.h"
@@ -116,12 +116,12 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
 }
 
 bool AcceptMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
-                          int64_t source_offset, MovieSink &sink)
+                          int64_t source_offset, MovieSink &sink, SourceReport &report)
 {
     ScanSession session(sink, source_length);
     const bool taken =
         AcceptMovieCandidate(signature, Alone(signature, end, source_length, source_offset), session);
-    ReportScanLimit(QString(), session.budget.limit());
+    report.scanStopped(QString(), session.budget.limit());
     return taken;
 }
 

@@ -3,7 +3,7 @@
 // of the movie as it lies, so a body or extent that points outside the
 // bytes (or the decoded buffer) shows under AddressSanitizer.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Scanning a source: which movies are listed, in which order, and what
 // their temporary files hold.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
@@ -9,7 +9,6 @@
 #include "support/DemoProjector.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
-#include "support/TestDialogs.h"
 
 #include <QtEndian>
 
@@ -37,10 +36,10 @@ protected:
     MovieList scan(const QByteArray &source)
     {
         MovieList list;
-        FindMoviesInExe(writeSource(source), &list);
+        report = FindMoviesInExe(writeSource(source), &list);
         return list;
     }
-    TestDialogs dialogs;
+    SourceReport report;
 };
 
 TEST_F(ScanExe, ProjectorEndingWithAPlainMovieGivesItsExactBytes)
@@ -62,7 +61,7 @@ TEST_F(ScanExe, ProjectorEndingWithAPlainMovieGivesItsExactBytes)
     EXPECT_EQ(r.signature_bytes, QByteArray("FWS"));
     EXPECT_EQ(r.temp_path, tempPath("~tmp0.swf"));
     EXPECT_EQ(ReadAll(r.temp_path), movie);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(report.fileErrorCount(), 0);
     ClearMovieList(&list);
     EXPECT_TRUE(tempEntries().isEmpty());
 }
@@ -165,7 +164,7 @@ TEST_P(ScanRejects, ListsNothingAndWritesNothing)
     MovieList list = scan(GetParam().source);
     EXPECT_EQ(list.size(), 0);
     EXPECT_TRUE(tempEntries().isEmpty());
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(report.fileErrorCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,11 +197,11 @@ TEST_F(ScanExe, NamedPipeIsNoSourceAndDoesNotHang)
     const QString fifo = sourcePath("pipe.exe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     MovieList list;
-    FindMoviesInExe(fifo, &list);
+    report = FindMoviesInExe(fifo, &list);
     EXPECT_EQ(list.size(), 0);
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].path, fifo);
-    EXPECT_EQ(dialogs.fileErrors[0].cause, QStringLiteral("not a regular file"));
+    ASSERT_EQ(report.problems().size(), 1);
+    EXPECT_EQ(report.problems()[0].path, fifo);
+    EXPECT_EQ(report.problems()[0].cause, QStringLiteral("not a regular file"));
 }
 
 TEST(ScanBytes, CompressedMoviesBeyondAMillionFalseHitsKeepTheirOrder)
@@ -230,9 +229,9 @@ TEST_F(ScanExe, MissingFileLeavesTheListAsItWasWithoutAMessage)
     MovieList list;
     embed_headinf earlier;
     AppendMovie(list, earlier);
-    FindMoviesInExe(sourcePath("does not exist.exe"), &list);
+    report = FindMoviesInExe(sourcePath("does not exist.exe"), &list);
     EXPECT_EQ(list.size(), 1);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(report.fileErrorCount(), 0);
     FindMoviesInExe(writeSource(PlainMovie()), nullptr);
     EXPECT_TRUE(tempEntries().isEmpty());
 }
