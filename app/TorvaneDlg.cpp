@@ -53,7 +53,7 @@ bool PathFileExists(const QString &path)
 QStringList MovieFacts(const swf_headinf &info)
 {
     QString compressed;
-    LoadTranslatedString(compressed, info.compressed != 0 ? IDS_TRUE : IDS_FALSE);
+    LoadTranslatedString(compressed, info.compressed() ? IDS_TRUE : IDS_FALSE);
     // Twips to pixels truncate toward zero; only the far corner counts.
     return {QString::asprintf("%d.0", info.version),
             QString::asprintf("%d", info.file_length),

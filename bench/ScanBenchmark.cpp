@@ -312,7 +312,7 @@ class RecordingSink final : public MovieSink {
 public:
     bool accept(embed_headinf &record) override
     {
-        found.push_back({record.source_offset, record.info.compressed});
+        found.push_back({record.source_offset, record.info.compressed()});
         return true;
     }
     std::vector<Found> found;

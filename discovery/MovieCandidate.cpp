@@ -70,7 +70,7 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
         return false;
 
     int64_t available = 0;
-    if (record.info.compressed) {
+    if (record.info.compressed()) {
         available = record.body_length;
     } else {
         // A plain movie is copied from the searched bytes, so all of it must
@@ -91,14 +91,13 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     record.signature = signature;
     record.source_offset = where.offset_base < 0 ? -1 : where.offset_base + (signature - where.begin);
     record.signature_bytes = QByteArray(reinterpret_cast<const char *>(signature), kSignatureLength);
-    record.compression = CompressionOfSignature(signature[0]);
     record.extent = decoded.extent;
     record.inside = where.inside;
     if (!budget.takeKept(record.extent) || !session.sink.accept(record))
         return false;
     const qsizetype ordinal = session.taken++;
 
-    if (record.info.compressed && where.depth < kDeepestNesting && !decoded.bytes.empty()) {
+    if (record.info.compressed() && where.depth < kDeepestNesting && !decoded.bytes.empty()) {
         SearchedBytes body;
         body.begin = decoded.bytes.data();
         body.end = body.begin + decoded.bytes.size();

@@ -89,7 +89,7 @@ TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
     EXPECT_EQ(r.source_offset, projector.movieOffset(0));
     EXPECT_EQ(r.info.version, m.version);
     EXPECT_EQ(r.info.file_length, m.length);
-    EXPECT_EQ(r.info.compressed, QByteArray(m.signature) == "FWS" ? 0 : 1);
+    EXPECT_EQ(r.info.compressed(), QByteArray(m.signature) != "FWS");
     EXPECT_EQ(r.extent, movie.size());
     EXPECT_EQ(r.info.x_min, 0);
     EXPECT_EQ(r.info.x_max, m.x_max);

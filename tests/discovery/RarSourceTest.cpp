@@ -182,7 +182,7 @@ TEST_F(RarSource, MoviesAmongOtherMembersAreListedInArchiveOrderWithTheirFacts)
     ASSERT_EQ(m_list.size(), 2);
 
     const swf_headinf &first = m_list[0].info;
-    EXPECT_EQ(first.compressed, 1);
+    EXPECT_TRUE(first.compressed());
     EXPECT_EQ(first.version, 10);
     EXPECT_EQ(first.x_max, 800 * 20);
     EXPECT_EQ(first.y_max, 600 * 20);
@@ -193,7 +193,7 @@ TEST_F(RarSource, MoviesAmongOtherMembersAreListedInArchiveOrderWithTheirFacts)
     EXPECT_EQ(inflatedBody(firstFile), inflatedBody(compressed));
 
     const swf_headinf &second = m_list[1].info;
-    EXPECT_EQ(second.compressed, 0);
+    EXPECT_FALSE(second.compressed());
     EXPECT_EQ(second.version, 8);
     EXPECT_EQ(second.file_length, plain.size());
     EXPECT_EQ(second.x_max, 550 * 20);

@@ -51,7 +51,7 @@ TEST_F(ScanExe, ProjectorEndingWithAPlainMovieGivesItsExactBytes)
     const embed_headinf &r = list[0];
     EXPECT_EQ(r.info.version, 10);
     EXPECT_EQ(r.info.file_length, movie.size());
-    EXPECT_EQ(r.info.compressed, 0);
+    EXPECT_FALSE(r.info.compressed());
     EXPECT_EQ(r.info.x_max, 11000);
     EXPECT_EQ(r.info.y_max, 8000);
     EXPECT_EQ(r.info.frame_rate, 24);
@@ -71,8 +71,8 @@ TEST_F(ScanExe, CompressedMovieIsCopiedAsItLies)
     const QByteArray movie = CompressedMovie();
     MovieList list = scan(ProjectorWriter().prefix(FakeProgramBytes(5000)).movie(movie).bytes());
     ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0].info.compressed, 1);
-    EXPECT_EQ(list[0].compression, MovieCompression::Zlib);
+    EXPECT_TRUE(list[0].info.compressed());
+    EXPECT_EQ(list[0].info.compression, MovieCompression::Zlib);
     EXPECT_EQ(list[0].info.frame_rate, 30);
     EXPECT_EQ(list[0].extent, movie.size());
     EXPECT_EQ(ReadAll(list[0].temp_path), movie);
@@ -86,8 +86,8 @@ TEST_F(ScanExe, PlainMoviesAreListedBeforeCompressedOnesWhateverTheirPlace)
     MovieList list = scan(ProjectorWriter().prefix(FakeProgramBytes(3000)).movie(compressed)
                               .filler(FakeProgramBytes(500, 3)).movie(plain).bytes());
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].info.compressed, 0);
-    EXPECT_EQ(list[1].info.compressed, 1);
+    EXPECT_FALSE(list[0].info.compressed());
+    EXPECT_TRUE(list[1].info.compressed());
     EXPECT_EQ(list[0].temp_path, tempPath("~tmp0.swf"));
     EXPECT_EQ(list[1].temp_path, tempPath("~tmp1.swf"));
     ClearMovieList(&list);
@@ -183,9 +183,9 @@ TEST_F(ScanExe, DemoProjectorHoldsTwoPlainMoviesAndOneCompressed)
 {
     MovieList list = scan(DemoProjector());
     ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0].info.compressed, 0);
-    EXPECT_EQ(list[1].info.compressed, 0);
-    EXPECT_EQ(list[2].info.compressed, 1);
+    EXPECT_FALSE(list[0].info.compressed());
+    EXPECT_FALSE(list[1].info.compressed());
+    EXPECT_TRUE(list[2].info.compressed());
     EXPECT_EQ(list[0].info.x_max / 20, 550);
     EXPECT_EQ(list[1].info.x_max / 20, 320);
     EXPECT_EQ(list[2].info.x_max / 20, 800);

@@ -107,7 +107,7 @@ struct Listed {
     {
         return offset == o.offset && signature == o.signature && extent == o.extent && inside == o.inside
                && info.version == o.info.version
-               && info.file_length == o.info.file_length && info.compressed == o.info.compressed
+               && info.file_length == o.info.file_length && info.compression == o.info.compression
                && info.x_max == o.info.x_max && info.y_max == o.info.y_max
                && info.frame_rate == o.info.frame_rate && info.frame_count == o.info.frame_count;
     }
@@ -290,7 +290,7 @@ TEST_F(FileScan, SourcePastFourGiBListsMoviesAtTheirTrueOffsets)
     EXPECT_EQ(list[1].source_offset, lateAt);
     EXPECT_EQ(list[2].source_offset, lastAt);
     EXPECT_EQ(ReadAll(list[1].temp_path), late);
-    EXPECT_EQ(list[2].info.compressed, 1);
+    EXPECT_TRUE(list[2].info.compressed());
     EXPECT_TRUE(report.fileErrorCount() == 0);
     ClearMovieList(&list);
 }

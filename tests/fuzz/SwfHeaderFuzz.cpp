@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int32_t bodyLength = 0;
     BodyDecoding decoded;
     if (ReadSwfHeader(begin, end, length, reader, info, body, bodyLength, decoded)) {
-        const int64_t available = info.compressed ? bodyLength : end - body;
+        const int64_t available = info.compressed() ? bodyLength : end - body;
         TagStreamHoldsTogether(body, available / 2, info);
     }
     return 0;
