@@ -7,6 +7,7 @@
 #include "app/FolderDialog.h"
 #include "app/ListBoxEntrySource.h"
 #include "app/ResourcePictures.h"
+#include "app/SourceReportBoxes.h"
 #include "output/MovieProvenance.h"
 #include "output/SourceNaming.h"
 #include "common/StopRequest.h"
@@ -52,7 +53,7 @@ bool PathFileExists(const QString &path)
 QStringList MovieFacts(const swf_headinf &info)
 {
     QString compressed;
-    LoadTranslatedString(compressed, info.compressed != 0 ? IDS_TRUE : IDS_FALSE);
+    LoadTranslatedString(compressed, info.compressed() ? IDS_TRUE : IDS_FALSE);
     // Twips to pixels truncate toward zero; only the far corner counts.
     return {QString::asprintf("%d.0", info.version),
             QString::asprintf("%d", info.file_length),
@@ -125,24 +126,27 @@ bool CTorvaneDlg::OpenSource(const QString &givenPath, DiscoveryRoute route)
     // A relative path would propose a relative destination, which the
     // folder creation refuses.
     const QString path = QFileInfo(givenPath).absoluteFilePath();
-    return ImportSource(path, [&](MovieList &found) {
-        TempFileMovieSink sink(found);
-        DiscoverMoviesBy(route, path, sink);
+    return ImportSource(path, [&](MovieList &found, SourceReport &report) {
+        TempFileMovieSink sink(found, report);
+        DiscoverMoviesBy(route, path, sink, report);
     });
 }
 
-bool CTorvaneDlg::ImportSource(const QString &path, const std::function<void(MovieList &)> &discover)
+bool CTorvaneDlg::ImportSource(const QString &path,
+                               const std::function<void(MovieList &, SourceReport &)> &discover)
 {
     // The window keeps what it shows until the import is over: a cancelled
     // one leaves it as it was.
     MovieList found;
+    SourceReport report;
     m_importing = true;
-    const bool completed = RunImportInBackground(this, path, [&] { discover(found); });
+    const bool completed = RunImportInBackground(this, path, [&] { discover(found, report); });
     m_importing = false;
     if (!completed) {
         ClearMovieList(&found);
         return false;
     }
+    ShowSourceReport(report);
     EmptySource();
     m_movies = std::move(found);
     ShowSourceMovies(path);
@@ -189,9 +193,9 @@ void CTorvaneDlg::OnImport()
 
     // Each route opens the source afresh: the RAR route's, then (when that
     // found nothing) the plain scan's.
-    const bool completed = ImportSource(path, [&](MovieList &found) {
-        TempFileMovieSink sink(found);
-        DiscoverMoviesForImport(path, sink, [&](DiscoveryRoute) { ClearMovieList(&found); });
+    const bool completed = ImportSource(path, [&](MovieList &found, SourceReport &report) {
+        TempFileMovieSink sink(found, report);
+        DiscoverMoviesForImport(path, sink, report, [&](DiscoveryRoute) { ClearMovieList(&found); });
     });
     if (!completed)
         return;

@@ -78,10 +78,11 @@ protected:
 
 private:
     bool OpenSource(const QString &givenPath, DiscoveryRoute route);
-    // Runs `discover` into a list of its own off the UI thread; when it
-    // completes, the window shows that list instead of its own. False when
-    // the import was cancelled: the window stays as it was.
-    bool ImportSource(const QString &path, const std::function<void(MovieList &)> &discover);
+    // Runs `discover` into a list and a report of its own off the UI
+    // thread; when it completes, the window shows the report's problems and
+    // then that list instead of its own. False when the import was
+    // cancelled: the window stays as it was, and nothing is told.
+    bool ImportSource(const QString &path, const std::function<void(MovieList &, SourceReport &)> &discover);
     // Empties the list box and the movie list (and its temporary files).
     void EmptySource();
     // Lists the movies of `path` and proposes its destination; does nothing

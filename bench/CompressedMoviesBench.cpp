@@ -8,7 +8,7 @@
 //
 // Usage: torvane-bench-compressed [--movies N]
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "discovery/LoadWholeFile.h"
 #include "movies/MovieRecord.h"
 
@@ -173,7 +173,8 @@ int main(int argc, char **argv)
 
     // Listing: the scan with a sink that keeps facts only.
     SwfReader loaded;
-    LoadWholeFile(loaded, source);
+    SourceReport unread;
+    LoadWholeFile(loaded, source, unread);
     ResetPeakResidentSize();
     const int64_t base = PeakResidentSize();
     QElapsedTimer timer;

@@ -11,7 +11,7 @@
 //
 // Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR]
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "discovery/LoadWholeFile.h"
 #include "movies/SignatureSearchPaths.h"
 
@@ -312,7 +312,7 @@ class RecordingSink final : public MovieSink {
 public:
     bool accept(embed_headinf &record) override
     {
-        found.push_back({record.source_offset, record.info.compressed});
+        found.push_back({record.source_offset, record.info.compressed()});
         return true;
     }
     std::vector<Found> found;
@@ -322,7 +322,8 @@ public:
 std::vector<Found> ScanRun(const QString &path, double phase[2])
 {
     RecordingSink sink;
-    if (!ScanMoviesInFile(path, sink))
+    SourceReport report;
+    if (!ScanMoviesInFile(path, sink, report))
         sink.found.clear();
     phase[0] = phase[1] = 0;
     return sink.found;
@@ -333,7 +334,8 @@ std::vector<Found> ScanRun(const QString &path, double phase[2])
 void InMemoryRun(const QString &path, double phase[2])
 {
     SwfReader source;
-    if (!LoadWholeFile(source, path))
+    SourceReport report;
+    if (!LoadWholeFile(source, path, report))
         return;
     phase[0] = phase[1] = 1e9;
     for (int i = 0; i < 3; ++i) {

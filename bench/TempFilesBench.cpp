@@ -9,7 +9,7 @@
 // Usage: torvane-bench-tempfiles [--movies N] [--stale N]
 
 #include "common/TempFiles.h"
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "discovery/MovieSink.h"
 #include "movies/MovieRecord.h"
 
@@ -110,7 +110,8 @@ Listing ListFacts(const Source &source)
     MovieList movies;
     HeaderFactsMovieSink sink(movies);
     const auto start = Clock::now();
-    FindMoviesInExe(source.path, sink);
+    SourceReport report;
+    ScanSourceFile(source.path, sink, report);
     Listing result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.movies = movies.size();

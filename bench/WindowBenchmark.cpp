@@ -10,7 +10,7 @@
 #include "app/ExListBox.h"
 #include "app/TorvaneApp.h"
 #include "app/TorvaneDlg.h"
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"

@@ -12,10 +12,6 @@
 #include "output/MessageBoxes.h"
 #include "output/SourceNaming.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -32,32 +28,6 @@
 namespace torvane::cli {
 
 namespace {
-
-// Where each source's movies go: its own folder beside it, or DIR when one
-// source is given with -o, or DIR/<source base name> with several. Two
-// sources that would share a folder get a number after the name.
-QStringList Destinations(const CliOptions &options, const QList<WalkedSource> &sources, bool inBatch)
-{
-    QStringList destinations;
-    QSet<QString> taken;
-    for (const WalkedSource &source : sources) {
-        const QFileInfo info(source.path);
-        QString folder;
-        const QString proposed = DefaultDestination(info.absoluteFilePath());
-        if (options.outputDir.isEmpty())
-            folder = proposed;
-        else if (!inBatch)
-            folder = QDir::current().absoluteFilePath(options.outputDir);
-        else
-            folder = QDir(QDir::current().absoluteFilePath(options.outputDir)).filePath(QFileInfo(proposed).fileName());
-        QString unique = folder;
-        for (int n = 2; inBatch && taken.contains(unique); ++n)
-            unique = folder + QStringLiteral(" (%1)").arg(n);
-        taken.insert(unique);
-        destinations.append(unique);
-    }
-    return destinations;
-}
 
 // How far one worker is in the source it scans.
 class WorkerProgress final : public ScanProgress {
@@ -135,7 +105,10 @@ int RunSources(const CliOptions &options)
     for (const WalkProblem &problem : walk.problems)
         PrintError(EscapeName(problem.path) + QStringLiteral(": ") + FileErrorText(problem.error));
 
-    const QStringList destinations = Destinations(options, walk.sources, inBatch);
+    QStringList paths;
+    for (const WalkedSource &source : walk.sources)
+        paths.append(source.path);
+    const QStringList destinations = BatchDestinations(paths, options.outputDir, inBatch);
     std::vector<SourceJob> jobs;
     int64_t bytes = 0;
     for (qsizetype i = 0; i < walk.sources.size(); ++i) {

@@ -1,7 +1,7 @@
 #include "cli/CliDialogs.h"
 
 #include "cli/NameEscaping.h"
-#include "common/TempFiles.h"
+#include "discovery/SourceReport.h"
 
 #include <cstdio>
 
@@ -37,10 +37,27 @@ int CliDialogs::messageBox(const QString &text, unsigned style)
 void CliDialogs::reportFileError(const QString &path, const QString &cause)
 {
     ++m_fileErrors;
-    if (!path.startsWith(TempFolder())) {
-        error(EscapeName(path) + QStringLiteral(": ") + cause);
-        return;
+    error(EscapeName(path) + QStringLiteral(": ") + cause);
+}
+
+void CliDialogs::tell(const SourceReport &report)
+{
+    for (const SourceProblem &problem : report.problems()) {
+        if (!problem.isTold())
+            continue;
+        if (problem.isFileError())
+            ++m_fileErrors;
+        if (problem.kind == SourceProblem::Kind::TempFileUnwritten)
+            holdBack(problem.path, problem.cause);
+        else if (problem.isFileError())
+            error(EscapeName(problem.path) + QStringLiteral(": ") + problem.cause);
+        else
+            error(problem.describe());
     }
+}
+
+void CliDialogs::holdBack(const QString &path, const QString &cause)
+{
     for (HeldBack &held : m_temporaryErrors) {
         if (held.cause == cause) {
             ++held.count;

@@ -7,6 +7,10 @@
 #include <QByteArray>
 #include <QList>
 
+namespace torvane {
+class SourceReport;
+}
+
 namespace torvane::cli {
 
 class CliDialogs final : public UserDialogs {
@@ -24,6 +28,11 @@ public:
     int messageBox(const QString &text, unsigned style) override;
     void reportFileError(const QString &path, const QString &cause) override;
 
+    // Tells what discovery met on a source, in its order: file errors as
+    // "path: cause", messages whole, errors on temporary files held back.
+    void tell(const SourceReport &report);
+
+    // File errors told so far.
     int fileErrorCount() const { return m_fileErrors; }
 
     // Errors on temporary files are held back and told here once per cause,
@@ -34,6 +43,8 @@ public:
     void error(const QString &text);
 
 private:
+    void holdBack(const QString &path, const QString &cause);
+
     struct HeldBack {
         QString cause;
         QString firstPath;

@@ -3,9 +3,9 @@
 #include "cli/CliDialogs.h"
 #include "cli/MovieListing.h"
 #include "cli/NameEscaping.h"
-#include "cli/SourceDiscovery.h"
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
+#include "discovery/ImportRoute.h"
 #include "output/ExtractMovies.h"
 #include "output/MessageBoxes.h"
 #include "output/SourceNaming.h"
@@ -96,10 +96,15 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
     {
         // Listing needs the header facts only: no temporary file, nothing
         // compressed again.
+        SourceReport report;
         HeaderFactsMovieSink facts(movies);
-        TempFileMovieSink files(movies);
+        TempFileMovieSink files(movies, report);
         MovieSink &sink = options.command == Command::List ? static_cast<MovieSink &>(facts) : files;
-        route = DiscoverSource(job.path, sink);
+        // The window's Import route: the RAR route first for a RAR-packed
+        // source, then the plain scan.
+        route = DiscoverMoviesForImport(job.path, sink, report) == DiscoveryRoute::Rar ? QStringLiteral("rar")
+                                                                                       : QStringLiteral("exe");
+        dialogs.tell(report);
     }
     dialogs.printTemporaryFileErrors();
     if (StopRequested()) {

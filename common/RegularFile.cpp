@@ -49,9 +49,4 @@ QString FileErrorText(int error)
     return SystemErrorText(error);
 }
 
-void ReportSourceError(const QString &path, int error)
-{
-    Dialogs().reportFileError(path, FileErrorText(error));
-}
-
 } // namespace torvane

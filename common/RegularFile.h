@@ -26,7 +26,5 @@ RegularFile OpenRegularFile(const QString &path);
 
 // "not a regular file" for kNotRegularFile, else the system's own text.
 QString FileErrorText(int error);
-// ReportFileError with FileErrorText's text.
-void ReportSourceError(const QString &path, int error);
 
 } // namespace torvane

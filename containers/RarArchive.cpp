@@ -2,7 +2,6 @@
 
 #include "common/PathBytes.h"
 #include "common/TempFiles.h"
-#include "common/UserDialogs.h"
 #include "common/WriteAll.h"
 #include "containers/ContainersLog.h"
 #include "containers/RarUnarchiver.h"
@@ -14,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <unistd.h>
 
@@ -82,10 +82,11 @@ bool RarArchive::needsUnarchiver(const RarMember &member) const
 
 std::optional<QByteArray> RarArchive::unpack(const RarMember &member, int64_t maxSize)
 {
+    m_lastFailure.clear();
     if (member.isDirectory || member.isSymlink || member.isEncrypted || member.isSplit)
-        return std::nullopt;
+        return failed(QStringLiteral("a folder, link, encrypted or split member"));
     if (member.unpackedSize > maxSize || !m_libarchive)
-        return std::nullopt;
+        return failed(QStringLiteral("larger than a member unpacked into memory may be"));
     auto matches = [&member](const QByteArray &content) {
         return content.size() == member.unpackedSize && RarCrc32(content) == member.crc;
     };
@@ -104,20 +105,32 @@ std::optional<QByteArray> RarArchive::unpack(const RarMember &member, int64_t ma
                                   << m_part.path() << ":" << m_libarchive->lastError();
         // Stored bytes read whole are what unar would give as well: damaged.
         if (content && content->size() == member.unpackedSize && member.method == kRarMethodStore)
-            return std::nullopt;
+            return failed(QStringLiteral("its stored bytes do not match their CRC32"));
     }
     std::optional<QByteArray> content = unpackWithUnarchiver(member);
     if (content && matches(*content)) {
         m_lastBackend = RarBackend::Unarchiver;
         return content;
     }
+    return failed(QStringLiteral("no back end unpacked it to its size and CRC32"));
+}
+
+std::nullopt_t RarArchive::failed(const QString &why)
+{
+    if (m_lastFailure.isEmpty())
+        m_lastFailure = why;
     return std::nullopt;
+}
+
+QList<RarFileError> RarArchive::takeFileErrors()
+{
+    return std::exchange(m_fileErrors, {});
 }
 
 std::optional<QByteArray> RarArchive::unpackWithUnarchiver(const RarMember &member)
 {
     if (FindUnarchiver().isEmpty())
-        return std::nullopt;
+        return failed(QStringLiteral("unar, which reads it, is not installed"));
     const QString &archivePath = standaloneArchivePath();
     if (archivePath.isEmpty())
         return std::nullopt;
@@ -139,7 +152,8 @@ const QString &RarArchive::standaloneArchivePath()
     const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~"), QStringLiteral("rar"), file);
     if (!created) {
         m_copy->failed = true;
-        ReportFileError(created.path, created.error);
+        m_fileErrors.append({created.path, created.error, true});
+        failed(QStringLiteral("the archive could not be copied for unar"));
         return m_copy->path;
     }
     m_copy->path = created.path;
@@ -149,10 +163,10 @@ const QString &RarArchive::standaloneArchivePath()
         const PartRead read = m_part.readAt(position, piece.data(), piece.size());
         if (read.count == 0) {
             // Nothing read before the part's end without a reason: the file shrank.
-            ReportFileError(m_part.path(), read.ok() ? EIO : read.result.error);
+            m_fileErrors.append({m_part.path(), read.ok() ? EIO : read.result.error, false});
             copied = false;
         } else if (const int error = WriteAll(file.handle(), piece.constData(), size_t(read.count))) {
-            ReportFileError(m_copy->path, error);
+            m_fileErrors.append({m_copy->path, error, true});
             copied = false;
         }
         position += read.count;
@@ -162,6 +176,7 @@ const QString &RarArchive::standaloneArchivePath()
         ::unlink(PathToBytes(m_copy->path).constData());
         m_copy->path.clear();
         m_copy->failed = true;
+        failed(QStringLiteral("the archive could not be copied for unar"));
     }
     return m_copy->path;
 }

@@ -24,6 +24,14 @@ inline constexpr int64_t kMaxUnpackedMemberSize = int64_t{256} << 20;
 
 enum class RarBackend { None, Libarchive, Unarchiver };
 
+// A file error met while unpacking: on the source itself, or on the
+// temporary copy of its archive part that unar reads.
+struct RarFileError {
+    QString path;
+    int error = 0;  // an errno value
+    bool temporaryFile = false;
+};
+
 class RarArchive {
 public:
     RarArchive();
@@ -49,8 +57,15 @@ public:
     // The back end that produced the last successful unpack (for tests and
     // diagnostics).
     RarBackend lastBackend() const { return m_lastBackend; }
+    // Why the last unpack gave nothing, in a few words.
+    const QString &lastFailure() const { return m_lastFailure; }
+    // The file errors met since the last call, oldest first.
+    QList<RarFileError> takeFileErrors();
 
 private:
+    // Notes `why` as the reason of the unpack under way, unless an earlier
+    // step gave one.
+    std::nullopt_t failed(const QString &why);
     bool needsUnarchiver(const RarMember &member) const;
     std::optional<QByteArray> unpackWithUnarchiver(const RarMember &member);
     const QString &standaloneArchivePath();
@@ -61,6 +76,8 @@ private:
     struct ArchiveCopy;
     std::unique_ptr<ArchiveCopy> m_copy;
     RarBackend m_lastBackend = RarBackend::None;
+    QString m_lastFailure;
+    QList<RarFileError> m_fileErrors;
 };
 
 // CRC32 as RAR (and zlib) computes it.

@@ -1,69 +1,41 @@
 #include "discovery/ImportRoute.h"
 
-#include "discovery/ContainerMovies.h"
+#include "discovery/SourcePipeline.h"
 #include "discovery/RarSource.h"
 
 namespace torvane {
 
-namespace {
-
-// Passes movies on and counts those the sink took.
-class TakenCount final : public MovieSink {
-public:
-    explicit TakenCount(MovieSink &sink) : m_sink(sink) {}
-    bool accept(embed_headinf &record) override
-    {
-        if (!m_sink.accept(record))
-            return false;
-        ++m_taken;
-        return true;
-    }
-    qsizetype taken() const { return m_taken; }
-    qsizetype held() const override { return m_sink.held(); }
-    void withdrawTo(qsizetype count) override
-    {
-        const qsizetype before = m_sink.held();
-        m_sink.withdrawTo(count);
-        m_taken -= before - m_sink.held();
-    }
-    void foundDeeper(qsizetype index, const embed_headinf &deeper) override { m_sink.foundDeeper(index, deeper); }
-
-private:
-    MovieSink &m_sink;
-    qsizetype m_taken = 0;
-};
-
-} // namespace
-
-qsizetype DiscoverMoviesBy(DiscoveryRoute route, const QString &path, MovieSink &sink)
+qsizetype DiscoverMoviesBy(DiscoveryRoute route, const QString &path, MovieSink &sink, SourceReport &report)
 {
-    TakenCount counted(sink);
+    // What the sink holds is the one count of what a route handed on: a
+    // route takes back what a half-read source gave through the same sink.
+    const qsizetype before = sink.held();
     if (route == DiscoveryRoute::Rar)
-        FindMoviesInRar(path, counted);
+        FindMoviesInRar(path, sink, report);
     else
-        FindMoviesInSourceAndContainers(path, counted);
-    return counted.taken();
+        RunSourcePipeline(path, sink, report);
+    return sink.held() - before;
 }
 
-DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieSink &sink,
+DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieSink &sink, SourceReport &report,
                                        const RouteStarting &starting)
 {
     auto run = [&](DiscoveryRoute route) {
         if (starting)
             starting(route);
-        return DiscoverMoviesBy(route, path, sink);
+        return DiscoverMoviesBy(route, path, sink, report);
     };
-    if (IsRarPackedExe(path) && run(DiscoveryRoute::Rar) > 0)
+    if (IsRarPackedExe(path, report) && run(DiscoveryRoute::Rar) > 0)
         return DiscoveryRoute::Rar;
     run(DiscoveryRoute::Exe);
     return DiscoveryRoute::Exe;
 }
 
-DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieList &list)
+DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieList &list, SourceReport &report)
 {
     ClearMovieList(&list);
-    TempFileMovieSink sink(list);
-    return DiscoverMoviesForImport(path, sink);
+    TempFileMovieSink sink(list, report);
+    return DiscoverMoviesForImport(path, sink, report);
 }
 
 } // namespace torvane

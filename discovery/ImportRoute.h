@@ -3,6 +3,7 @@
 // command-line front end.
 
 #include "discovery/MovieSink.h"
+#include "discovery/SourceReport.h"
 #include "movies/MovieRecord.h"
 
 #include <QString>
@@ -15,9 +16,10 @@ enum class DiscoveryRoute { Rar, Exe };
 
 // Runs one route on `path`, handing every movie it accepts to `sink`: the
 // RAR route (FindMoviesInRar) or the plain scan followed by the source's
-// containers (FindMoviesInSourceAndContainers). Returns how many movies the
-// sink took.
-qsizetype DiscoverMoviesBy(DiscoveryRoute route, const QString &path, MovieSink &sink);
+// containers (RunSourcePipeline). Returns how many more
+// movies the sink holds (MovieSink::held) than before; what went wrong on
+// the way goes into `report`.
+qsizetype DiscoverMoviesBy(DiscoveryRoute route, const QString &path, MovieSink &sink, SourceReport &report);
 
 // Told before each route of the Import route runs: the plain scan follows a
 // RAR route that gave the sink nothing, and a front end empties what it
@@ -26,12 +28,14 @@ using RouteStarting = std::function<void(DiscoveryRoute)>;
 
 // Runs the RAR route when the source is RAR-packed, and the plain scan when
 // that gives the sink no movie (or the source is not RAR-packed). Returns the
-// route whose movies the sink took (the plain scan when none did).
-DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieSink &sink,
+// route whose movies the sink took (the plain scan when none did), judged
+// by what the sink holds: a sink that keeps nothing always gets both. Both
+// routes note their problems in `report`, in the order they met them.
+DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieSink &sink, SourceReport &report,
                                        const RouteStarting &starting = {});
 
 // Clears `list`, then runs the Import route into temporary files (the
 // temporary-file sink) appended to `list`.
-DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieList &list);
+DiscoveryRoute DiscoverMoviesForImport(const QString &path, MovieList &list, SourceReport &report);
 
 } // namespace torvane

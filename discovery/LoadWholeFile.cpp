@@ -1,7 +1,7 @@
 #include "discovery/LoadWholeFile.h"
 
 #include "common/RegularFile.h"
-#include "common/UserDialogs.h"
+#include "discovery/SourceReport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +19,7 @@ constexpr size_t kReadPiece = size_t{1} << 30;
 
 } // namespace
 
-bool LoadWholeFile(SwfReader &reader, const QString &path)
+bool LoadWholeFile(SwfReader &reader, const QString &path, SourceReport &report)
 {
     reader.loaded.release();
     reader.data = nullptr;
@@ -30,19 +30,19 @@ bool LoadWholeFile(SwfReader &reader, const QString &path)
         // A missing or unreadable source was reported when its kind was
         // probed; a pipe, device or socket is refused here.
         if (file.error == kNotRegularFile)
-            ReportSourceError(path, file.error);
+            report.sourceUnread(path, file.error);
         return false;
     }
     if (file.size <= 0)
         return false;
     // Lengths and offsets of the movies inside are 32-bit counts.
     if (file.size > std::numeric_limits<int32_t>::max()) {
-        ReportFileError(path, EFBIG);
+        report.sourceUnread(path, EFBIG);
         return false;
     }
     const auto size = static_cast<size_t>(file.size);
     if (!reader.loaded.allocate(size)) {
-        ReportFileError(path, ENOMEM);
+        report.sourceUnread(path, ENOMEM);
         return false;
     }
 
@@ -54,7 +54,7 @@ bool LoadWholeFile(SwfReader &reader, const QString &path)
                 continue;
             const int error = errno;
             reader.loaded.release();
-            ReportFileError(path, error);
+            report.sourceUnread(path, error);
             return false;
         }
         if (n == 0)

@@ -1,7 +1,7 @@
 #include "discovery/MovieCandidate.h"
 
 #include "common/StopRequest.h"
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "movies/MovieKind.h"
 #include "movies/SwfHeader.h"
 #include "movies/TagStream.h"
@@ -70,7 +70,7 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
         return false;
 
     int64_t available = 0;
-    if (record.info.compressed) {
+    if (record.info.compressed()) {
         available = record.body_length;
     } else {
         // A plain movie is copied from the searched bytes, so all of it must
@@ -91,14 +91,13 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     record.signature = signature;
     record.source_offset = where.offset_base < 0 ? -1 : where.offset_base + (signature - where.begin);
     record.signature_bytes = QByteArray(reinterpret_cast<const char *>(signature), kSignatureLength);
-    record.compression = CompressionOfSignature(signature[0]);
     record.extent = decoded.extent;
     record.inside = where.inside;
     if (!budget.takeKept(record.extent) || !session.sink.accept(record))
         return false;
     const qsizetype ordinal = session.taken++;
 
-    if (record.info.compressed && where.depth < kDeepestNesting && !decoded.bytes.empty()) {
+    if (record.info.compressed() && where.depth < kDeepestNesting && !decoded.bytes.empty()) {
         SearchedBytes body;
         body.begin = decoded.bytes.data();
         body.end = body.begin + decoded.bytes.size();
@@ -116,12 +115,12 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
 }
 
 bool AcceptMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
-                          int64_t source_offset, MovieSink &sink)
+                          int64_t source_offset, MovieSink &sink, SourceReport &report)
 {
     ScanSession session(sink, source_length);
     const bool taken =
         AcceptMovieCandidate(signature, Alone(signature, end, source_length, source_offset), session);
-    ReportScanLimit(QString(), session.budget.limit());
+    report.scanStopped(QString(), session.budget.limit());
     return taken;
 }
 

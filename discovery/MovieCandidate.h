@@ -3,6 +3,7 @@
 
 #include "discovery/MovieSink.h"
 #include "discovery/ScanSession.h"
+#include "discovery/SourceReport.h"
 
 #include <cstdint>
 
@@ -17,8 +18,8 @@ namespace torvane {
 bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, ScanSession &session);
 
 // The same for a candidate standing alone in [signature, end) (an archive
-// member), with a session of its own; a spent budget is reported.
+// member), with a session of its own; a spent budget goes into `report`.
 bool AcceptMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,
-                          int64_t source_offset, MovieSink &sink);
+                          int64_t source_offset, MovieSink &sink, SourceReport &report);
 
 } // namespace torvane

@@ -1,5 +1,6 @@
 #include "discovery/MovieSink.h"
 
+#include "discovery/SourceReport.h"
 #include "movies/MovieTempFile.h"
 
 namespace torvane {
@@ -35,8 +36,11 @@ void ListMovieSink::foundDeeper(qsizetype index, const embed_headinf &deeper)
 
 bool TempFileMovieSink::accept(embed_headinf &record)
 {
-    if (!WriteMovieTempFile(record))
+    if (const MovieTempFileWrite written = WriteMovieTempFile(record); !written) {
+        if (written.error != 0)
+            m_report.tempFileUnwritten(written.path, written.error);
         return false;
+    }
     append(record);
     return true;
 }

@@ -5,6 +5,8 @@
 
 namespace torvane {
 
+class SourceReport;
+
 // Receives each accepted movie while its bytes are still in memory: the
 // `extent` bytes from `signature` on, as they lie, and for a compressed
 // movie its decoded body. Movies nested in a compressed one come right
@@ -56,11 +58,15 @@ private:
 };
 
 // The sink of the tool itself: writes the temporary file and, when that
-// worked, appends the record to the list.
+// worked, appends the record to the list; a file that could not be written
+// goes into `report`, in its place among the source's other problems.
 class TempFileMovieSink final : public ListMovieSink {
 public:
-    using ListMovieSink::ListMovieSink;
+    TempFileMovieSink(MovieList &list, SourceReport &report) : ListMovieSink(list), m_report(report) {}
     bool accept(embed_headinf &record) override;
+
+private:
+    SourceReport &m_report;
 };
 
 // The listing's sink: appends the header facts and where the movie lay,

@@ -1,7 +1,5 @@
 #include "discovery/ProvenanceSink.h"
 
-#include "containers/ContainerWalk.h"
-
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -67,10 +65,11 @@ ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList 
 {
 }
 
-ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source)
+ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source, int64_t maxStatedBytes)
     : ProvenanceSink(sink, found, {}, std::nullopt, ByteView(), false)
 {
     m_source = std::make_unique<WindowedReads>(source);
+    m_maxStatedBytes = maxStatedBytes;
 }
 
 ProvenanceSink::~ProvenanceSink() = default;
@@ -91,8 +90,8 @@ ByteView ProvenanceSink::statedBytes(const ProjectorMovie &placed) const
     if (!m_source)
         return m_bytes.range(placed.offset, placed.length);
     // Read from the source into memory: no more than the walk holds of one
-    // member, whatever a trailer says.
-    if (placed.length > ContainerLimits().maxMemberSize)
+    // member of this source, whatever a trailer says.
+    if (placed.length > m_maxStatedBytes)
         return {};
     return m_source->range(placed.offset, placed.length);
 }

@@ -64,8 +64,10 @@ public:
     ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
                    std::optional<ContainerSpot> container, ByteView bytes, bool macMovie);
     // For the source's own bytes, whose layouts are read through `source`
-    // (ScanBytes::readInto: what the scan holds stays as it is).
-    ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source);
+    // (ScanBytes::readInto: what the scan holds stays as it is); a layout
+    // placing more than `maxStatedBytes` (the most the source's container
+    // walk holds of one member) is not read.
+    ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source, int64_t maxStatedBytes);
     ~ProvenanceSink() override;
     bool accept(embed_headinf &record) override;
     qsizetype held() const override { return m_sink.held(); }
@@ -84,6 +86,7 @@ private:
     std::optional<ContainerSpot> m_container;
     ByteView m_bytes;
     std::unique_ptr<WindowedReads> m_source;
+    int64_t m_maxStatedBytes = 0;
     bool m_macMovie = false;
     qsizetype m_firstOrdinal = 0;  // movies taken before this run began
 };

@@ -2,10 +2,10 @@
 
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
-#include "common/UserDialogs.h"
 #include "containers/RarArchive.h"
 #include "discovery/DiscoveryLog.h"
 #include "discovery/MovieCandidate.h"
+#include "discovery/SourceReport.h"
 
 #include <QFile>
 
@@ -16,12 +16,12 @@
 
 namespace torvane {
 
-bool IsRarPackedExe(const QString &path)
+bool IsRarPackedExe(const QString &path, SourceReport &report)
 {
     const RegularFile file = OpenRegularFile(path);
     // A pipe or a device is refused by the scan that follows, once.
     if (file.error != 0 && file.error != kNotRegularFile)
-        ReportFileError(path, file.error);
+        report.sourceUnread(path, file.error);
     if (!file || file.size <= kRarArchiveOffset)
         return false;
     char word[4];
@@ -40,13 +40,33 @@ bool HasSwfExtension(const QString &memberName)
     return extension.compare(QLatin1String(".swf"), Qt::CaseInsensitive) == 0;
 }
 
-bool FindMoviesInRar(const QString &path, MovieSink &sink)
+bool IsRarPackedExe(const QString &path)
+{
+    SourceReport unused;
+    return IsRarPackedExe(path, unused);
+}
+
+namespace {
+
+void NoteFileErrors(RarArchive &archive, SourceReport &report)
+{
+    for (const RarFileError &failed : archive.takeFileErrors()) {
+        if (failed.temporaryFile)
+            report.tempFileUnwritten(failed.path, failed.error);
+        else
+            report.sourceUnread(failed.path, failed.error);
+    }
+}
+
+} // namespace
+
+bool FindMoviesInRar(const QString &path, MovieSink &sink, SourceReport &report)
 {
     RarArchive archive;
     if (const IoResult opened = archive.open(path, kRarArchiveOffset); !opened) {
         qCDebug(lcDiscovery).noquote() << "cannot read the archive part of" << path << ":"
                              << qt_error_string(opened.error);
-        ReportFileError(path, opened.error);
+        report.sourceUnread(path, opened.error);
         return false;
     }
     const int64_t archiveLength = archive.length();
@@ -59,22 +79,31 @@ bool FindMoviesInRar(const QString &path, MovieSink &sink)
             continue;
         // Each member's bytes live only while it is handled.
         const std::optional<QByteArray> content = archive.unpack(member);
-        if (!content || content->size() < kRarMovieLeadBytes)
+        NoteFileErrors(archive, report);
+        if (!content) {
+            // Skipped without a word to the user, as a member that holds no
+            // movie is; the log and the report keep why.
+            qCDebug(lcDiscovery).noquote() << "cannot unpack" << member.name << "of" << path << ":"
+                                           << archive.lastFailure();
+            report.memberNotUnpacked(member.name, archive.lastFailure());
+            continue;
+        }
+        if (content->size() < kRarMovieLeadBytes)
             continue;
         const auto *bytes = reinterpret_cast<const uint8_t *>(content->constData());
         AcceptMovieCandidate(bytes + kRarMovieLeadBytes, bytes + content->size(), archiveLength,
-                             -1, sink);
+                             -1, sink, report);
     }
     // The archive object removes its copy, if unar needed one, as it goes.
     return true;
 }
 
-bool FindMoviesInRar(const QString &path, MovieList *list)
+bool FindMoviesInRar(const QString &path, MovieList *list, SourceReport &report)
 {
     if (!list)
         return false;
-    TempFileMovieSink sink(*list);
-    return FindMoviesInRar(path, sink);
+    TempFileMovieSink sink(*list, report);
+    return FindMoviesInRar(path, sink, report);
 }
 
 } // namespace torvane

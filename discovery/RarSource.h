@@ -3,6 +3,7 @@
 // a RAR archive whose ".swf" members hold the movies, each behind 5 bytes.
 
 #include "discovery/MovieSink.h"
+#include "discovery/SourceReport.h"
 #include "movies/MovieRecord.h"
 
 #include <QString>
@@ -17,7 +18,10 @@ inline constexpr int64_t kRarArchiveOffset = 96256;
 inline constexpr int kRarMovieLeadBytes = 5;
 
 // True when the file is longer than the extractor module and "Rar!" (exactly)
-// follows it. A file that cannot be opened is reported and gives false.
+// follows it. A file that cannot be opened goes into `report` and gives
+// false.
+bool IsRarPackedExe(const QString &path, SourceReport &report);
+// The same, for a caller that only wants the answer.
 bool IsRarPackedExe(const QString &path);
 
 // True when the member name's extension (from its last point, with no
@@ -26,12 +30,13 @@ bool HasSwfExtension(const QString &memberName);
 
 // Unpacks the ".swf" members of the source's archive in archive order and
 // hands `sink` every one whose bytes from offset 5 on are a movie. True when
-// the archive part was processed; false on a file error (reported) or when
-// the source holds no archive part.
-bool FindMoviesInRar(const QString &path, MovieSink &sink);
+// the archive part was processed; false on a file error (in `report`) or
+// when the source holds no archive part. A member that does not unpack is
+// skipped; `report` keeps why, as a problem not told to the user.
+bool FindMoviesInRar(const QString &path, MovieSink &sink, SourceReport &report);
 
 // The same into temporary files appended to `list`. Given no list, does
 // nothing and returns false.
-bool FindMoviesInRar(const QString &path, MovieList *list);
+bool FindMoviesInRar(const QString &path, MovieList *list, SourceReport &report);
 
 } // namespace torvane

@@ -1,7 +1,5 @@
 #include "discovery/ScanBudget.h"
 
-#include "common/UserDialogs.h"
-
 #include <algorithm>
 #include <limits>
 
@@ -15,21 +13,6 @@ int64_t Allowance(int64_t source_length, int64_t per_byte, int64_t floor)
     if (length > (std::numeric_limits<int64_t>::max() - floor) / per_byte)
         return std::numeric_limits<int64_t>::max();
     return per_byte * length + floor;
-}
-
-QString WhatRanOut(ScanLimit limit)
-{
-    switch (limit) {
-    case ScanLimit::Candidates:
-        return QStringLiteral("it holds more candidate movies and tags than a source of its size can");
-    case ScanLimit::Decoded:
-        return QStringLiteral("its compressed movies decode to more bytes than a source of its size can");
-    case ScanLimit::Kept:
-        return QStringLiteral("its movies overlap into more bytes than a source of its size can hold");
-    case ScanLimit::None:
-        break;
-    }
-    return {};
 }
 
 } // namespace
@@ -77,17 +60,6 @@ void ScanBudget::stop(ScanLimit limit)
 {
     if (m_limit == ScanLimit::None)
         m_limit = limit;
-}
-
-void ReportScanLimit(const QString &source, ScanLimit limit)
-{
-    if (limit == ScanLimit::None)
-        return;
-    const QString scan = source.isEmpty() ? QStringLiteral("The scan")
-                                          : QStringLiteral("The scan of \"%1\"").arg(source);
-    Dialogs().messageBox(scan + QStringLiteral(" stopped early: ") + WhatRanOut(limit)
-                             + QStringLiteral(". The movies found up to that point are listed."),
-                         MB_OK | MB_ICONWARNING);
 }
 
 } // namespace torvane

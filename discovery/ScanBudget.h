@@ -3,8 +3,6 @@
 // and nested movies multiply what a scan decodes, walks and copies; past
 // these bounds the scan stops and says so, instead of running for hours.
 
-#include <QString>
-
 #include <cstdint>
 
 namespace torvane {
@@ -55,9 +53,5 @@ private:
     int64_t m_kept_left;
     ScanLimit m_limit = ScanLimit::None;
 };
-
-// Tells the user, through the dialog interface, that `limit` stopped the
-// scan of `source` early and that the movies found so far are listed.
-void ReportScanLimit(const QString &source, ScanLimit limit);
 
 } // namespace torvane

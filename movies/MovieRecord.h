@@ -20,12 +20,15 @@ struct swf_headinf {
     int32_t frame_rate = 0;   // whole frames per second (the 8.8 value's high byte)
     int32_t version = 0;      // 1..127
     int32_t file_length = 0;  // declared length incl. the 8-byte header; after inflation for CWS
-    int32_t compressed = 0;   // 1 when the body is compressed (zlib or LZMA)
     int32_t rect_bits = 0;    // bits per frame-rectangle coordinate
     int32_t x_min = 0;        // frame rectangle in twips
     int32_t x_max = 0;
     int32_t y_min = 0;
     int32_t y_max = 0;
+    // How the body after the 8-byte header is stored, as the signature's
+    // first letter says: "F" plain, "C" zlib, "Z" LZMA (in either case).
+    MovieCompression compression = MovieCompression::None;
+    bool compressed() const { return compression != MovieCompression::None; }
 };
 
 struct embed_headinf {
@@ -41,7 +44,6 @@ struct embed_headinf {
     // bytes in the case in which they were found.
     int64_t source_offset = -1;
     QByteArray signature_bytes;
-    MovieCompression compression = MovieCompression::None;
     // Bytes of the movie as it lies from its signature on: what its
     // temporary file holds. For a compressed movie less than file_length.
     int64_t extent = 0;

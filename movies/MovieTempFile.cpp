@@ -3,7 +3,6 @@
 #include "common/PathBytes.h"
 #include "common/TempFiles.h"
 #include "common/UniqueFd.h"
-#include "common/UserDialogs.h"
 #include "common/WriteAll.h"
 
 #include <QFile>
@@ -19,17 +18,15 @@ namespace {
 constexpr int64_t kFileHeaderLength = 8;
 } // namespace
 
-bool WriteMovieTempFile(embed_headinf &record)
+MovieTempFileWrite WriteMovieTempFile(embed_headinf &record)
 {
     if (!record.signature || record.extent < kFileHeaderLength)
-        return false;
+        return {};
 
     QFile file;
     const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("~tmp"), QStringLiteral("swf"), file);
-    if (!created) {
-        ReportFileError(created.path, created.error);
-        return false;
-    }
+    if (!created)
+        return {false, created.path, created.error};
     const QString &name = created.path;
     // A descriptor of our own, so that the close, where a deferred write
     // error shows, is checked too.
@@ -40,11 +37,10 @@ bool WriteMovieTempFile(embed_headinf &record)
         error = closed;
     if (error != 0) {
         ::unlink(PathToBytes(name).constData());
-        ReportFileError(name, error);
-        return false;
+        return {false, name, error};
     }
     record.temp_path = name;
-    return true;
+    return {true, name, 0};
 }
 
 } // namespace torvane

@@ -96,7 +96,7 @@ HeaderVerdict JudgeSwfHeader(const uint8_t *signature, const uint8_t *end, int64
     const auto version = static_cast<int8_t>(*version_byte);
     if (version <= 0)
         return HeaderVerdict::BadVersion;
-    info.compressed = 0;
+    info.compression = MovieCompression::None;
     info.version = version;
 
     const auto length = static_cast<int32_t>(*length_field);
@@ -123,7 +123,7 @@ HeaderVerdict JudgeSwfHeader(const uint8_t *signature, const uint8_t *end, int64
         header_end = end;
         decoded.extent = length;
     } else {
-        info.compressed = 1;
+        info.compression = compression;
         const HeaderVerdict verdict = compression == MovieCompression::Zlib
                                           ? DecodeZlib(signature, end, length, decoded)
                                           : DecodeLzma(signature, end, length, decoded);

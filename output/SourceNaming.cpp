@@ -1,5 +1,9 @@
 #include "output/SourceNaming.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
 namespace torvane {
 
 namespace {
@@ -41,6 +45,28 @@ QString MovieEntryName(const QString &baseName, int index)
 {
     // Concatenated, not chained arg(): a name holding "%2" must stay as it is.
     return baseName + QLatin1Char('[') + QString::number(index) + QStringLiteral("].swf");
+}
+
+QStringList BatchDestinations(const QStringList &sources, const QString &outputDir, bool inBatch)
+{
+    QStringList destinations;
+    QSet<QString> taken;
+    for (const QString &source : sources) {
+        QString folder;
+        const QString proposed = DefaultDestination(QFileInfo(source).absoluteFilePath());
+        if (outputDir.isEmpty())
+            folder = proposed;
+        else if (!inBatch)
+            folder = QDir::current().absoluteFilePath(outputDir);
+        else
+            folder = QDir(QDir::current().absoluteFilePath(outputDir)).filePath(QFileInfo(proposed).fileName());
+        QString unique = folder;
+        for (int n = 2; inBatch && taken.contains(unique); ++n)
+            unique = folder + QStringLiteral(" (%1)").arg(n);
+        taken.insert(unique);
+        destinations.append(unique);
+    }
+    return destinations;
 }
 
 } // namespace torvane

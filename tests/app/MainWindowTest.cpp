@@ -28,6 +28,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace torvane;
 using namespace torvane::test;
 
@@ -390,6 +392,52 @@ private slots:
         QVERIFY(!m_window->m_wndFlash.IsWindow());
         QCOMPARE(facts(), before);
         QVERIFY(button(QStringLiteral("IDC_EXTRACT"))->isEnabled());
+    }
+
+    // What discovery met is told once the import is over, before "nothing
+    // found": a source's file error as the file-error box naming it, any
+    // other problem as a warning box.
+    void sourceProblemsAreToldBeforeNothingFound_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("fileError");  // the cause told for the source, if one is
+        QTest::addColumn<QString>("warning");    // how the warning box told first begins, if one is
+        QTest::newRow("pipe") << true << QStringLiteral("not a regular file") << QString();
+        QTest::newRow("damaged container")
+            << false << QString() << QStringLiteral("Not everything in the containers of \"");
+    }
+
+    void sourceProblemsAreToldBeforeNothingFound()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(QString, fileError);
+        QFETCH(QString, warning);
+        openWindow();
+        QString path = m_sources->filePath(QStringLiteral("source.exe"));
+        if (pipe) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            // A stored member whose CRC32 does not match its bytes.
+            RarWriterMember damaged;
+            damaged.name = "a.swf";
+            damaged.data = QByteArray(10, 'x');
+            damaged.crc = 1u;
+            path = writeSource(QStringLiteral("source.exe"), WriteStoredRar({damaged}));
+        }
+        import(path);
+        if (fileError.isEmpty()) {
+            QVERIFY(dialogs().fileErrors.isEmpty());
+        } else {
+            QCOMPARE(dialogs().fileErrors.size(), 1);
+            QCOMPARE(dialogs().fileErrors[0].path, path);
+            QCOMPARE(dialogs().fileErrors[0].cause, fileError);
+        }
+        QCOMPARE(dialogs().messages.size(), warning.isEmpty() ? 1 : 2);
+        if (!warning.isEmpty()) {
+            QVERIFY2(dialogs().messages[0].text.startsWith(warning + path), qPrintable(dialogs().messages[0].text));
+            QCOMPARE(dialogs().messages[0].style, unsigned(MB_OK | MB_ICONWARNING));
+        }
+        QCOMPARE(dialogs().messages.last().text, QStringLiteral("No SWF Files Were Found."));
     }
 
     void extractStateFollowsTheTicksAtTheNextSelection()

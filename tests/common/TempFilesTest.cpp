@@ -2,13 +2,14 @@
 // name someone else holds, or has planted, is never written through.
 
 #include "common/ProgramFolder.h"
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "common/TempFiles.h"
 
 #include "support/CaseName.h"
+#include "support/FileSizeLimit.h"
 #include "support/PrivateTempFolder.h"
 #include "support/SwfWriter.h"
-#include "support/TestDialogs.h"
+#include "common/UserDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,10 +36,10 @@ protected:
     MovieList scanOneMovie()
     {
         MovieList list;
-        FindMoviesInExe(writeSource(QByteArray(100, 'x') + SwfWriter().end().bytes()), &list);
+        report = FindMoviesInExe(writeSource(QByteArray(100, 'x') + SwfWriter().end().bytes()), &list);
         return list;
     }
-    TestDialogs dialogs;
+    SourceReport report;
 };
 
 TEST_F(TempFiles, NamesAreNumberedFromZeroInTheTemporaryFolder)
@@ -246,7 +247,7 @@ TEST_P(TakenName, FirstMovieGoesToTheNextNumberAndTheTakenNameIsUntouched)
     if (QFileInfo(taken).isFile()) {
         EXPECT_EQ(ReadAll(taken), QByteArray("earlier run"));
     }
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(report.fileErrorCount(), 0);
     ClearMovieList(&list);
     EXPECT_TRUE(QFileInfo(taken).exists() || QFileInfo(taken).isSymLink());
 }
@@ -288,22 +289,19 @@ TEST_F(TempFiles, FailedWriteIsReportedThePartialFileRemovedAndTheScanGoesOn)
     const QByteArray large = SwfWriter().tag(kTagDefineShape, QByteArray(100000, 'L')).end().bytes();
     const QByteArray small = SwfWriter().frameRate(0, 7).end().bytes();
     const QString source = writeSource(QByteArray(50, 'x') + large + small);
-    struct rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = old;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     MovieList list;
-    FindMoviesInExe(source, &list);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.set());
+        report = FindMoviesInExe(source, &list);
+    }
 
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].info.frame_rate, 7);
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].path, tempPath("~tmp0.swf"));
-    EXPECT_EQ(dialogs.fileErrors[0].cause, SystemErrorText(EFBIG));
+    ASSERT_EQ(report.problems().size(), 1);
+    EXPECT_EQ(report.problems()[0].kind, SourceProblem::Kind::TempFileUnwritten);
+    EXPECT_EQ(report.problems()[0].path, tempPath("~tmp0.swf"));
+    EXPECT_EQ(report.problems()[0].cause, SystemErrorText(EFBIG));
     // The failed file is gone, so the next movie took its number.
     EXPECT_EQ(list[0].temp_path, tempPath("~tmp0.swf"));
     EXPECT_EQ(tempEntries(), QStringList{"~tmp0.swf"});

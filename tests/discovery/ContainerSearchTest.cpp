@@ -5,8 +5,9 @@
 // containers are opened lists nothing.
 
 #include "containers/ContainerFinder.h"
-#include "discovery/ContainerMovies.h"
-#include "discovery/ExeScanner.h"
+#include "discovery/SourcePipeline.h"
+#include "discovery/ContainerSearchFeed.h"
+#include "discovery/SourceScan.h"
 #include "discovery/FileScanBytes.h"
 
 #include "containers/ContainerSources.h"
@@ -17,7 +18,6 @@
 #include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
 #include "support/RarWriter.h"
-#include "support/TestDialogs.h"
 #include "support/ZipWriter.h"
 
 #include <QDir>
@@ -81,10 +81,11 @@ protected:
     {
         FileScanBytes source;
         bool nothing = false;
-        EXPECT_TRUE(OpenSourceForScan(path, source, &nothing));
+        EXPECT_TRUE(OpenSourceForScan(path, source, &nothing, report));
         ContainerSearch containers(source);
         KeepingSink sink;
-        EXPECT_TRUE(FindMoviesInOpenedSource(path, source, sink, &containers));
+        ContainerSearchFeed feed(containers);
+        EXPECT_TRUE(ScanOpenedFile(path, source, sink, &feed, report));
         if (covering)
             *covering = containers.coveringWholeSource();
         return containers.take();
@@ -94,11 +95,11 @@ protected:
     {
         FileScanBytes source;
         bool nothing = false;
-        EXPECT_TRUE(OpenSourceForScan(path, source, &nothing));
+        EXPECT_TRUE(OpenSourceForScan(path, source, &nothing, report));
         return FindContainers(source);
     }
 
-    TestDialogs dialogs;
+    SourceReport report;
 };
 
 struct AgreeCase {
@@ -117,7 +118,7 @@ TEST_P(SweepAgrees, WithTheSearchInMemory)
     const QString path = writeSource(bytes);
     EXPECT_EQ(sweptByTheScan(path), inMemory);
     EXPECT_EQ(searchedAlone(path), inMemory);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(report.fileErrorCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SweepAgrees, testing::Values(
@@ -266,11 +267,11 @@ TEST_F(SourceWalk, ContainersInsideAnArchiveThatDoesNotOpenAreStillOpened)
     const QString path =
         writeSource(Source(size, {{0, SevenZipStartHeader(size - 32 - 100, 100)}, {kStep, packedZip()}}));
     KeepingSink sink;
-    FindMoviesInSourceAndContainers(path, sink);
+    RunSourcePipeline(path, sink, report);
     ASSERT_EQ(sink.kept.size(), 1);
     EXPECT_EQ(sink.kept[0].first, QStringList{"intro.swf"});
     EXPECT_EQ(sink.kept[0].second, 0);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(report.fileErrorCount(), 0);
 }
 
 // The source shrinks while the movie of its first ZIP is being taken: the
@@ -285,11 +286,12 @@ TEST_F(SourceWalk, SourceChangedWhileItsContainersAreOpenedListsNothing)
         if (!record.members.isEmpty())
             QFile::resize(path, kStep + 10);
     };
-    FindMoviesInSourceAndContainers(path, sink);
+    RunSourcePipeline(path, sink, report);
     EXPECT_TRUE(sink.kept.isEmpty());
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].path, path);
-    EXPECT_EQ(dialogs.fileErrors[0].cause, SourceChangedText());
+    ASSERT_EQ(report.problems().size(), 1);
+    EXPECT_EQ(report.problems()[0].kind, SourceProblem::Kind::SourceChanged);
+    EXPECT_EQ(report.problems()[0].path, path);
+    EXPECT_EQ(report.problems()[0].cause, SourceChangedText());
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 // Real movies, saved by Adobe's tools and other public test suites, come out
 // of a projector intact. Read in place from the shared fixtures folder.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
 #include "support/ScopedEnv.h"
 #include "support/SwfWriter.h"
-#include "support/TestDialogs.h"
 
 #include <QDir>
 
@@ -68,7 +67,6 @@ protected:
             GTEST_SKIP() << "fixture movies not found: set TORVANE_FIXTURES to the shared fixtures folder ("
                          << folder.toStdString() << ")";
     }
-    TestDialogs dialogs;
 };
 
 TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
@@ -78,8 +76,8 @@ TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
     ASSERT_FALSE(movie.isEmpty()) << m.file;
     const ProjectorWriter projector = ProjectorWriter().prefix(FakeProgramBytes(40000, 11)).movie(movie);
     MovieList list;
-    FindMoviesInExe(writeSource(projector.bytes()), &list);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    const SourceReport report = FindMoviesInExe(writeSource(projector.bytes()), &list);
+    EXPECT_EQ(report.fileErrorCount(), 0);
 
     if (QByteArray(m.signature).isEmpty()) {
         EXPECT_EQ(list.size(), 0) << "a malformed movie is listed";
@@ -91,7 +89,7 @@ TEST_P(RealMovie, InsideAProjectorComesOutWithItsFactsAndBytes)
     EXPECT_EQ(r.source_offset, projector.movieOffset(0));
     EXPECT_EQ(r.info.version, m.version);
     EXPECT_EQ(r.info.file_length, m.length);
-    EXPECT_EQ(r.info.compressed, QByteArray(m.signature) == "FWS" ? 0 : 1);
+    EXPECT_EQ(r.info.compressed(), QByteArray(m.signature) != "FWS");
     EXPECT_EQ(r.extent, movie.size());
     EXPECT_EQ(r.info.x_min, 0);
     EXPECT_EQ(r.info.x_max, m.x_max);

@@ -3,7 +3,7 @@
 // file, and a source past 4 GiB. Each is turned away with bounded memory
 // and without reading more than it must.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include "support/CaseName.h"
 #include "support/CountingSink.h"

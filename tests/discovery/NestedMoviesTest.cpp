@@ -3,13 +3,12 @@
 // after it, naming where it sits, and copied byte for byte. Plain movies
 // inside plain ones keep the list the scan has always given.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
-#include "support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -119,16 +118,13 @@ QList<Listed> ChainListed(int levels, int listedLevels)
     return listed;
 }
 
-class NestedMovies : public PrivateTempFolder, public ::testing::WithParamInterface<NestedCase> {
-protected:
-    TestDialogs dialogs;
-};
+class NestedMovies : public PrivateTempFolder, public ::testing::WithParamInterface<NestedCase> {};
 
 TEST_P(NestedMovies, AreListedAfterTheirMovieAndCopiedAsTheyLie)
 {
     const NestedCase &c = GetParam();
     MovieList list;
-    FindMoviesInExe(writeSource(c.source()), &list);
+    const SourceReport report = FindMoviesInExe(writeSource(c.source()), &list);
     const QList<Listed> expected = c.expected();
     ASSERT_EQ(list.size(), expected.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -138,8 +134,7 @@ TEST_P(NestedMovies, AreListedAfterTheirMovieAndCopiedAsTheyLie)
         EXPECT_EQ(list[i].extent, expected[i].bytes.size());
         EXPECT_EQ(ReadAll(list[i].temp_path), expected[i].bytes);
     }
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_TRUE(report.ok()) << qPrintable(report.describe());
     ClearMovieList(&list);
 }
 

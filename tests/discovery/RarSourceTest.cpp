@@ -9,7 +9,6 @@
 #include "support/PrivateTempFolder.h"
 #include "support/RarWriter.h"
 #include "support/SwfWriter.h"
-#include "support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +75,7 @@ protected:
     }
     QStringList archiveCopiesLeft() const { return tempEntries().filter(QStringLiteral(".rar")); }
 
-    TestDialogs m_dialogs;
+    SourceReport m_report;
     MovieList m_list;
 };
 
@@ -104,8 +103,8 @@ TEST_P(RarPackedProbe, RarWordRightAfterTheModuleMakesASourceRarPacked)
     if (probe.wordAt >= 0)
         bytes.replace(probe.wordAt, 4, probe.word);
     bytes.resize(probe.fileSize);
-    EXPECT_EQ(IsRarPackedExe(writeSource(bytes)), probe.packed);
-    EXPECT_TRUE(m_dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(IsRarPackedExe(writeSource(bytes), m_report), probe.packed);
+    EXPECT_TRUE(m_report.ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, RarPackedProbe, testing::Values(
@@ -126,12 +125,13 @@ TEST_F(RarSource, UnopenableSourceIsReportedNamingTheFile)
 {
     const QString path = sourcePath(QStringLiteral("folder.exe"));
     ASSERT_TRUE(QDir().mkpath(path));
-    EXPECT_FALSE(IsRarPackedExe(path));
-    EXPECT_FALSE(FindMoviesInRar(path, &m_list));
-    ASSERT_EQ(m_dialogs.fileErrors.size(), 2);
-    for (const FileErrorReport &report : m_dialogs.fileErrors) {
-        EXPECT_EQ(report.path, path);
-        EXPECT_FALSE(report.cause.isEmpty());
+    EXPECT_FALSE(IsRarPackedExe(path, m_report));
+    EXPECT_FALSE(FindMoviesInRar(path, &m_list, m_report));
+    ASSERT_EQ(m_report.problems().size(), 2);
+    for (const SourceProblem &problem : m_report.problems()) {
+        EXPECT_EQ(problem.kind, SourceProblem::Kind::SourceUnread);
+        EXPECT_EQ(problem.path, path);
+        EXPECT_FALSE(problem.cause.isEmpty());
     }
     EXPECT_TRUE(m_list.isEmpty());
 }
@@ -178,11 +178,11 @@ TEST_F(RarSource, MoviesAmongOtherMembersAreListedInArchiveOrderWithTheirFacts)
         stored("raw.swf", plain), // no 5 leading bytes: no movie from offset 5 on
     })));
 
-    EXPECT_TRUE(FindMoviesInRar(path, &m_list));
+    EXPECT_TRUE(FindMoviesInRar(path, &m_list, m_report));
     ASSERT_EQ(m_list.size(), 2);
 
     const swf_headinf &first = m_list[0].info;
-    EXPECT_EQ(first.compressed, 1);
+    EXPECT_TRUE(first.compressed());
     EXPECT_EQ(first.version, 10);
     EXPECT_EQ(first.x_max, 800 * 20);
     EXPECT_EQ(first.y_max, 600 * 20);
@@ -193,15 +193,14 @@ TEST_F(RarSource, MoviesAmongOtherMembersAreListedInArchiveOrderWithTheirFacts)
     EXPECT_EQ(inflatedBody(firstFile), inflatedBody(compressed));
 
     const swf_headinf &second = m_list[1].info;
-    EXPECT_EQ(second.compressed, 0);
+    EXPECT_FALSE(second.compressed());
     EXPECT_EQ(second.version, 8);
     EXPECT_EQ(second.file_length, plain.size());
     EXPECT_EQ(second.x_max, 550 * 20);
     EXPECT_EQ(second.frame_rate, 24);
     EXPECT_EQ(ReadAll(m_list[1].temp_path), plain);
 
-    EXPECT_TRUE(m_dialogs.fileErrors.isEmpty());
-    EXPECT_TRUE(m_dialogs.messages.isEmpty());
+    EXPECT_TRUE(m_report.ok()) << qPrintable(m_report.describe());
     EXPECT_TRUE(archiveCopiesLeft().isEmpty());
 }
 
@@ -217,29 +216,35 @@ TEST_F(RarSource, SolidArchiveIsReadThroughUnarAndItsCopyRemoved)
     second.unpackVersion = 29;
     const QString path = writeSource(MakeSelfExtractingSource(WriteStoredRar({first, second}, {true, true})));
 
-    EXPECT_TRUE(FindMoviesInRar(path, &m_list));
+    EXPECT_TRUE(FindMoviesInRar(path, &m_list, m_report));
     ASSERT_EQ(m_list.size(), 2);
     EXPECT_EQ(ReadAll(m_list[0].temp_path), plain);
     EXPECT_EQ(m_list[1].info.x_max, 640 * 20);
     EXPECT_TRUE(archiveCopiesLeft().isEmpty()) << qPrintable(archiveCopiesLeft().join(u' '));
 }
 
-TEST_F(RarSource, EncryptedMovieMemberIsSkippedSilently)
+TEST_F(RarSource, EncryptedMovieMemberIsSkippedSilentlyButNotForgotten)
 {
     RarWriterMember secret = stored("secret.swf", scrambled(member(movie(100, 100, 12, 1, 8, false))));
     secret.encrypted = true;
     const QString path = writeSource(MakeSelfExtractingSource(WriteStoredRar({secret})));
-    EXPECT_TRUE(FindMoviesInRar(path, &m_list));
+    EXPECT_TRUE(FindMoviesInRar(path, &m_list, m_report));
     EXPECT_TRUE(m_list.isEmpty());
-    EXPECT_TRUE(m_dialogs.fileErrors.isEmpty());
-    EXPECT_TRUE(m_dialogs.messages.isEmpty());
+    // Nothing for the user to read, but the report keeps why.
+    EXPECT_EQ(m_report.describe(), QString());
+    ASSERT_EQ(m_report.problems().size(), 1);
+    const SourceProblem &skipped = m_report.problems()[0];
+    EXPECT_EQ(skipped.kind, SourceProblem::Kind::MemberNotUnpacked);
+    EXPECT_EQ(skipped.path, QStringLiteral("secret.swf"));
+    EXPECT_FALSE(skipped.isTold());
+    EXPECT_FALSE(skipped.cause.isEmpty());
 }
 
 TEST_F(RarSource, NoListGivenDoesNothing)
 {
     const QString path = writeSource(MakeSelfExtractingSource(
         WriteStoredRar({stored("a.swf", member(movie(10, 10, 12, 1, 8, false)))})));
-    EXPECT_FALSE(FindMoviesInRar(path, nullptr));
+    EXPECT_FALSE(FindMoviesInRar(path, nullptr, m_report));
     EXPECT_TRUE(tempEntries().isEmpty());
 }
 
@@ -267,13 +272,13 @@ TEST_P(ImportRoute, RouteListsTheMoviesAndLeavesNoArchiveCopy)
     if (c.needsUnar && FindUnarchiver().isEmpty())
         GTEST_SKIP() << "unar is not installed";
     m_list.append(embed_headinf{}); // a record of an earlier source must go
-    EXPECT_EQ(DiscoverMoviesForImport(writeSource(c.source), m_list), c.route);
+    EXPECT_EQ(DiscoverMoviesForImport(writeSource(c.source), m_list, m_report), c.route);
     ASSERT_EQ(m_list.size(), c.movies);
     if (!c.firstMovie.isEmpty()) {
         EXPECT_EQ(ReadAll(m_list[0].temp_path), c.firstMovie);
     }
     EXPECT_TRUE(archiveCopiesLeft().isEmpty()) << qPrintable(archiveCopiesLeft().join(u' '));
-    EXPECT_TRUE(m_dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(m_report.fileErrorCount(), 0);
 }
 
 namespace {

@@ -2,7 +2,7 @@
 // movies that would multiply what the scan decodes, walks and copies stop
 // it at a bound, which is reported once; sound sources never meet one.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include "common/StopRequest.h"
 #include "support/CaseName.h"
@@ -10,7 +10,6 @@
 #include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
-#include "support/TestDialogs.h"
 
 #include <QFileInfo>
 
@@ -77,20 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  .limit = ScanLimit::None}),
     CaseName());
 
-class ScanLimitReport : public PrivateTempFolder {
-protected:
-    TestDialogs dialogs;
-};
+class ScanLimitReport : public PrivateTempFolder {};
 
 TEST_F(ScanLimitReport, IsShownOnceNamingTheSourceAndTheMoviesFoundAreKept)
 {
     MovieList list;
     const QString source = writeSource(NestedPlainMovies(300) + NestedPlainMovies(20000));
-    FindMoviesInExe(source, &list);
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(source));
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("stopped early")));
-    EXPECT_EQ(dialogs.messages[0].style, unsigned(MB_OK | MB_ICONWARNING));
+    const SourceReport report = FindMoviesInExe(source, &list);
+    ASSERT_EQ(report.problems().size(), 1);
+    const SourceProblem &stopped = report.problems()[0];
+    EXPECT_EQ(stopped.kind, SourceProblem::Kind::ScanStopped);
+    EXPECT_FALSE(stopped.isFileError());
+    EXPECT_TRUE(stopped.describe().contains(source));
+    EXPECT_TRUE(stopped.describe().contains(QStringLiteral("stopped early")));
     EXPECT_GT(list.size(), 300);
     EXPECT_LT(list.size(), 20300);
     for (const embed_headinf &movie : std::as_const(list))

@@ -5,12 +5,11 @@
 // its offset in the innermost one and the projector layout that places it.
 
 #include "containers/ContainerSources.h"
-#include "discovery/ContainerMovies.h"
+#include "discovery/SourcePipeline.h"
 #include "discovery/MovieSink.h"
 #include "discovery/ScanProgress.h"
 #include "support/HostileMovies.h"
 #include "support/ProjectorWriter.h"
-#include "support/TestDialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,9 +52,11 @@ protected:
     {
         MovieList movies;
         HeaderFactsMovieSink sink(movies);
-        FindMoviesInSourceAndContainers(source, sink);
+        RunSourcePipeline(source, sink, m_report);
         return movies;
     }
+
+    SourceReport m_report;
 
     QTemporaryDir m_folder;
 };
@@ -118,7 +119,7 @@ TEST_F(StoredMovieProvenance, ProgressThroughAnImageOnlyMovesForward)
         const MovieList &m_listed;
     } recorded(movies);
     ScanProgress *previous = SetThreadScanProgress(&recorded);
-    FindMoviesInSourceAndContainers(image, sink);
+    RunSourcePipeline(image, sink, m_report);
     SetThreadScanProgress(previous);
 
     EXPECT_EQ(movies.size(), 4);
@@ -136,7 +137,6 @@ TEST_F(StoredMovieProvenance, AnImageFileWhoseSearchMetTheBoundIsListedOnce)
 {
     if (!HaveTool("xorriso"))
         GTEST_SKIP() << "xorriso is not installed (Debian package xorriso)";
-    TestDialogs dialogs;
     put("nested.bin", NestedPlainMovies(20000));
     ASSERT_TRUE(RunTool(m_folder.path(), "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "disc.iso", "cd"}));
 
@@ -145,8 +145,9 @@ TEST_F(StoredMovieProvenance, AnImageFileWhoseSearchMetTheBoundIsListedOnce)
     EXPECT_LT(movies.size(), 20000);
     for (const embed_headinf &record : movies)
         ASSERT_EQ(record.members, QStringList{"nested.bin"}) << record.source_offset;
-    ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("stopped early"))) << qPrintable(dialogs.messages[0].text);
+    ASSERT_FALSE(m_report.problems().isEmpty());
+    EXPECT_TRUE(m_report.problems()[0].describe().contains(QStringLiteral("stopped early")))
+        << qPrintable(m_report.describe());
 }
 
 TEST_F(StoredMovieProvenance, AStoredZipInsideAStoredZipGivesTheInnermostMember)

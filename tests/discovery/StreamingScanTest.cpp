@@ -2,7 +2,7 @@
 // as the scan of the same bytes in memory, wherever they fall against the
 // pieces, and nothing listed from a source that changes while it is read.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "discovery/FileScanBytes.h"
 #include "discovery/ImportRoute.h"
 #include "discovery/ScanProgress.h"
@@ -12,7 +12,6 @@
 #include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
-#include "support/TestDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +107,7 @@ struct Listed {
     {
         return offset == o.offset && signature == o.signature && extent == o.extent && inside == o.inside
                && info.version == o.info.version
-               && info.file_length == o.info.file_length && info.compressed == o.info.compressed
+               && info.file_length == o.info.file_length && info.compression == o.info.compression
                && info.x_max == o.info.x_max && info.y_max == o.info.y_max
                && info.frame_rate == o.info.frame_rate && info.frame_count == o.info.frame_count;
     }
@@ -141,7 +140,7 @@ struct SameListCase {
 
 class FileScan : public PrivateTempFolder {
 protected:
-    TestDialogs dialogs;
+    SourceReport report;
 };
 
 class SameListAsInMemory : public FileScan, public testing::WithParamInterface<SameListCase> {};
@@ -157,9 +156,9 @@ TEST_P(SameListAsInMemory, MoviesOrderAndFacts)
     }
 
     RecordingSink fromFile;
-    EXPECT_TRUE(ScanMoviesInFile(writeSource(bytes), fromFile));
+    EXPECT_TRUE(ScanMoviesInFile(writeSource(bytes), fromFile, report));
     EXPECT_EQ(fromFile.listed, inMemory.listed);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_TRUE(report.fileErrorCount() == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SameListAsInMemory, testing::Values(
@@ -238,12 +237,12 @@ TEST_P(PassedOver, OnlyMoviesBeginningOutsideTheRangesAreListed)
     ASSERT_EQ(source.open(path), FileScanBytes::Opened::Yes);
     source.passOver(row.ranges);
     RecordingSink sink;
-    EXPECT_TRUE(FindMoviesInOpenedSource(path, source, sink, nullptr));
+    EXPECT_TRUE(ScanOpenedFile(path, source, sink, nullptr, report));
     QList<int64_t> listed;
     for (const Listed &movie : sink.listed)
         listed.push_back(movie.offset);
     EXPECT_EQ(listed, row.listedOffsets);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_TRUE(report.fileErrorCount() == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PassedOver, testing::Values(
@@ -285,14 +284,14 @@ TEST_F(FileScan, SourcePastFourGiBListsMoviesAtTheirTrueOffsets)
         ASSERT_EQ(f.write(last), last.size());
     }
     MovieList list;
-    FindMoviesInExe(path, &list);
+    report = FindMoviesInExe(path, &list);
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].source_offset, 0);
     EXPECT_EQ(list[1].source_offset, lateAt);
     EXPECT_EQ(list[2].source_offset, lastAt);
     EXPECT_EQ(ReadAll(list[1].temp_path), late);
-    EXPECT_EQ(list[2].info.compressed, 1);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_TRUE(list[2].info.compressed());
+    EXPECT_TRUE(report.fileErrorCount() == 0);
     ClearMovieList(&list);
 }
 
@@ -313,10 +312,10 @@ TEST_P(ChangedWhileRead, IsReportedAndDoesNotFinish)
         if (sink.listed.size() == 1)
             GetParam().change(path);
     };
-    EXPECT_FALSE(ScanMoviesInFile(path, sink));
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].path, path);
-    EXPECT_EQ(dialogs.fileErrors[0].cause, SourceChangedText());
+    EXPECT_FALSE(ScanMoviesInFile(path, sink, report));
+    ASSERT_EQ(report.problems().size(), 1);
+    EXPECT_EQ(report.problems()[0].path, path);
+    EXPECT_EQ(report.problems()[0].cause, SourceChangedText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChangedWhileRead, testing::Values(
@@ -371,9 +370,9 @@ protected:
         ScanProgress *previous = SetThreadScanProgress(&halfway);
         MovieList list;
         if (throughImportRoute)
-            DiscoverMoviesForImport(path, list);
+            DiscoverMoviesForImport(path, list, report);
         else
-            FindMoviesInExe(path, &list);
+            report = FindMoviesInExe(path, &list);
         SetThreadScanProgress(previous);
         return list;
     }
@@ -384,8 +383,8 @@ TEST_F(StoppedMidway, ShrunkSourceListsNothingAndLeavesNoTemporaryFile)
     MovieList list = scanAndMeanwhile([](const QString &path) { QFile::resize(path, 6 * kStep); });
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(tempEntries().isEmpty());
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].cause, SourceChangedText());
+    ASSERT_EQ(report.problems().size(), 1);
+    EXPECT_EQ(report.problems()[0].cause, SourceChangedText());
 }
 
 // The route hands the scan sinks that pass movies on (counting them,
@@ -396,8 +395,8 @@ TEST_F(StoppedMidway, ShrunkSourceThroughTheImportRouteListsNothingAndLeavesNoTe
     MovieList list = scanAndMeanwhile([](const QString &path) { QFile::resize(path, 6 * kStep); }, true);
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(tempEntries().isEmpty());
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].cause, SourceChangedText());
+    ASSERT_EQ(report.problems().size(), 1);
+    EXPECT_EQ(report.problems()[0].cause, SourceChangedText());
 }
 
 TEST_F(StoppedMidway, StopRequestListsNothingAndLeavesNoTemporaryFile)
@@ -407,8 +406,8 @@ TEST_F(StoppedMidway, StopRequestListsNothingAndLeavesNoTemporaryFile)
     ClearStopRequest();
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(tempEntries().isEmpty());
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(report.fileErrorCount() == 0);
+    EXPECT_TRUE(report.ok());
 }
 
 } // namespace

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto length = static_cast<int64_t>(bytes.size());
 
     fuzz::TouchingSink sink;
-    AcceptMovieCandidate(begin, end, length, 0, sink);
+    SourceReport report;
+    AcceptMovieCandidate(begin, end, length, 0, sink, report);
 
     // The tag walk on its own, over whatever the header reader left, with
     // the bytes present cut short of the declared length.
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int32_t bodyLength = 0;
     BodyDecoding decoded;
     if (ReadSwfHeader(begin, end, length, reader, info, body, bodyLength, decoded)) {
-        const int64_t available = info.compressed ? bodyLength : end - body;
+        const int64_t available = info.compressed() ? bodyLength : end - body;
         TagStreamHoldsTogether(body, available / 2, info);
     }
     return 0;

@@ -3,7 +3,7 @@
 // of the movie as it lies, so a body or extent that points outside the
 // bytes (or the decoded buffer) shows under AddressSanitizer.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include <cstdint>
 
@@ -13,7 +13,7 @@ class TouchingSink final : public MovieSink {
 public:
     bool accept(embed_headinf &record) override
     {
-        const int64_t length = record.info.compressed ? record.body_length : record.info.file_length - 8;
+        const int64_t length = record.info.compressed() ? record.body_length : record.info.file_length - 8;
         if (length < 0 || length > record.info.file_length)
             __builtin_trap();  // a body never exceeds the declared length
         for (int64_t i = 0; i < length; ++i)

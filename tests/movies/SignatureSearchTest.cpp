@@ -1,7 +1,7 @@
 // Signatures are found in either letter case, at any position the SIMD
 // sweep or the byte-by-byte tail covers, and never reaching past the end.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "movies/SignatureSearch.h"
 #include "movies/SignatureSearchPaths.h"
 

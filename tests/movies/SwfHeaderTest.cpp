@@ -46,7 +46,7 @@ swf_headinf Facts(int32_t version, int32_t length, bool compressed, int bits, in
     swf_headinf i;
     i.version = version;
     i.file_length = length;
-    i.compressed = compressed ? 1 : 0;
+    i.compression = compressed ? MovieCompression::Zlib : MovieCompression::None;
     i.rect_bits = bits;
     i.x_min = x_min;
     i.x_max = x_max;
@@ -128,7 +128,7 @@ TEST_P(ReadHeader, NamesTheRuleThatDecidedAndReadsTheFacts)
     const swf_headinf &e = *c.expected;
     EXPECT_EQ(info.version, e.version);
     EXPECT_EQ(info.file_length, e.file_length);
-    EXPECT_EQ(info.compressed, e.compressed);
+    EXPECT_EQ(info.compressed(), e.compressed());
     EXPECT_EQ(info.rect_bits, e.rect_bits);
     EXPECT_EQ(info.x_min, e.x_min);
     EXPECT_EQ(info.x_max, e.x_max);
@@ -136,7 +136,7 @@ TEST_P(ReadHeader, NamesTheRuleThatDecidedAndReadsTheFacts)
     EXPECT_EQ(info.y_max, e.y_max);
     EXPECT_EQ(info.frame_rate, e.frame_rate);
     EXPECT_EQ(info.frame_count, e.frame_count);
-    if (info.compressed) {
+    if (info.compressed()) {
         EXPECT_EQ(body, decodedAgain.bytes.data());
         EXPECT_EQ(bodyLength, static_cast<int32_t>(decodedAgain.bytes.size()));
         EXPECT_LE(bodyLength, info.file_length - 8);

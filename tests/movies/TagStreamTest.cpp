@@ -1,7 +1,7 @@
 // The tag walk that tells a real movie from random bytes that pass the
 // header rules.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "movies/SwfHeader.h"
 #include "movies/TagStream.h"
 

@@ -97,4 +97,33 @@ TEST(SourceNaming, IndexIsDecimalWithoutGroupingAndTheNameIsNoFormat)
     EXPECT_EQ(MovieEntryName(QStringLiteral("a%2b%1"), 12), QStringLiteral("a%2b%1[12].swf"));
 }
 
+// Several sources extracted at once: each its own folder, the same name
+// twice numbered, one source with -o straight into the folder given.
+struct BatchCase {
+    const char *name;
+    QStringList sources;
+    const char *outputDir;
+    bool inBatch;
+    QStringList destinations;
+};
+
+class BatchDestinationsOf : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchDestinationsOf, AreDistinctFoldersNamedAfterTheSources)
+{
+    const BatchCase &c = GetParam();
+    EXPECT_EQ(BatchDestinations(c.sources, QString::fromUtf8(c.outputDir), c.inBatch), c.destinations);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, BatchDestinationsOf,
+    testing::Values(
+        BatchCase{"BesideEachSource", {"/a/game.exe", "/b/game.exe"}, "", true, {"/a/game", "/b/game"}},
+        BatchCase{"OneSourceIntoTheFolderGiven", {"/a/game.exe"}, "/out", false, {"/out"}},
+        BatchCase{"SeveralIntoTheFolderGiven", {"/a/game.exe", "/b/other.exe"}, "/out", true,
+                  {"/out/game", "/out/other"}},
+        BatchCase{"SameNameTwiceIsNumbered", {"/a/game.exe", "/b/game.exe", "/c/game.swf"}, "/out", true,
+                  {"/out/game", "/out/game (2)", "/out/game (3)"}}),
+    torvane::test::CaseName());
+
 } // namespace

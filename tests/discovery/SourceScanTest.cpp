@@ -1,7 +1,7 @@
 // Scanning a source: which movies are listed, in which order, and what
 // their temporary files hold.
 
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include "support/CaseName.h"
 #include "support/PrivateTempFolder.h"
@@ -9,7 +9,6 @@
 #include "support/DemoProjector.h"
 #include "support/ProjectorWriter.h"
 #include "support/SwfWriter.h"
-#include "support/TestDialogs.h"
 
 #include <QtEndian>
 
@@ -37,10 +36,10 @@ protected:
     MovieList scan(const QByteArray &source)
     {
         MovieList list;
-        FindMoviesInExe(writeSource(source), &list);
+        report = FindMoviesInExe(writeSource(source), &list);
         return list;
     }
-    TestDialogs dialogs;
+    SourceReport report;
 };
 
 TEST_F(ScanExe, ProjectorEndingWithAPlainMovieGivesItsExactBytes)
@@ -52,7 +51,7 @@ TEST_F(ScanExe, ProjectorEndingWithAPlainMovieGivesItsExactBytes)
     const embed_headinf &r = list[0];
     EXPECT_EQ(r.info.version, 10);
     EXPECT_EQ(r.info.file_length, movie.size());
-    EXPECT_EQ(r.info.compressed, 0);
+    EXPECT_FALSE(r.info.compressed());
     EXPECT_EQ(r.info.x_max, 11000);
     EXPECT_EQ(r.info.y_max, 8000);
     EXPECT_EQ(r.info.frame_rate, 24);
@@ -62,7 +61,7 @@ TEST_F(ScanExe, ProjectorEndingWithAPlainMovieGivesItsExactBytes)
     EXPECT_EQ(r.signature_bytes, QByteArray("FWS"));
     EXPECT_EQ(r.temp_path, tempPath("~tmp0.swf"));
     EXPECT_EQ(ReadAll(r.temp_path), movie);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(report.fileErrorCount(), 0);
     ClearMovieList(&list);
     EXPECT_TRUE(tempEntries().isEmpty());
 }
@@ -72,8 +71,8 @@ TEST_F(ScanExe, CompressedMovieIsCopiedAsItLies)
     const QByteArray movie = CompressedMovie();
     MovieList list = scan(ProjectorWriter().prefix(FakeProgramBytes(5000)).movie(movie).bytes());
     ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0].info.compressed, 1);
-    EXPECT_EQ(list[0].compression, MovieCompression::Zlib);
+    EXPECT_TRUE(list[0].info.compressed());
+    EXPECT_EQ(list[0].info.compression, MovieCompression::Zlib);
     EXPECT_EQ(list[0].info.frame_rate, 30);
     EXPECT_EQ(list[0].extent, movie.size());
     EXPECT_EQ(ReadAll(list[0].temp_path), movie);
@@ -87,8 +86,8 @@ TEST_F(ScanExe, PlainMoviesAreListedBeforeCompressedOnesWhateverTheirPlace)
     MovieList list = scan(ProjectorWriter().prefix(FakeProgramBytes(3000)).movie(compressed)
                               .filler(FakeProgramBytes(500, 3)).movie(plain).bytes());
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].info.compressed, 0);
-    EXPECT_EQ(list[1].info.compressed, 1);
+    EXPECT_FALSE(list[0].info.compressed());
+    EXPECT_TRUE(list[1].info.compressed());
     EXPECT_EQ(list[0].temp_path, tempPath("~tmp0.swf"));
     EXPECT_EQ(list[1].temp_path, tempPath("~tmp1.swf"));
     ClearMovieList(&list);
@@ -165,7 +164,7 @@ TEST_P(ScanRejects, ListsNothingAndWritesNothing)
     MovieList list = scan(GetParam().source);
     EXPECT_EQ(list.size(), 0);
     EXPECT_TRUE(tempEntries().isEmpty());
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(report.fileErrorCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,9 +183,9 @@ TEST_F(ScanExe, DemoProjectorHoldsTwoPlainMoviesAndOneCompressed)
 {
     MovieList list = scan(DemoProjector());
     ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0].info.compressed, 0);
-    EXPECT_EQ(list[1].info.compressed, 0);
-    EXPECT_EQ(list[2].info.compressed, 1);
+    EXPECT_FALSE(list[0].info.compressed());
+    EXPECT_FALSE(list[1].info.compressed());
+    EXPECT_TRUE(list[2].info.compressed());
     EXPECT_EQ(list[0].info.x_max / 20, 550);
     EXPECT_EQ(list[1].info.x_max / 20, 320);
     EXPECT_EQ(list[2].info.x_max / 20, 800);
@@ -198,11 +197,11 @@ TEST_F(ScanExe, NamedPipeIsNoSourceAndDoesNotHang)
     const QString fifo = sourcePath("pipe.exe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     MovieList list;
-    FindMoviesInExe(fifo, &list);
+    report = FindMoviesInExe(fifo, &list);
     EXPECT_EQ(list.size(), 0);
-    ASSERT_EQ(dialogs.fileErrors.size(), 1);
-    EXPECT_EQ(dialogs.fileErrors[0].path, fifo);
-    EXPECT_EQ(dialogs.fileErrors[0].cause, QStringLiteral("not a regular file"));
+    ASSERT_EQ(report.problems().size(), 1);
+    EXPECT_EQ(report.problems()[0].path, fifo);
+    EXPECT_EQ(report.problems()[0].cause, QStringLiteral("not a regular file"));
 }
 
 TEST(ScanBytes, CompressedMoviesBeyondAMillionFalseHitsKeepTheirOrder)
@@ -230,9 +229,9 @@ TEST_F(ScanExe, MissingFileLeavesTheListAsItWasWithoutAMessage)
     MovieList list;
     embed_headinf earlier;
     AppendMovie(list, earlier);
-    FindMoviesInExe(sourcePath("does not exist.exe"), &list);
+    report = FindMoviesInExe(sourcePath("does not exist.exe"), &list);
     EXPECT_EQ(list.size(), 1);
-    EXPECT_TRUE(dialogs.fileErrors.isEmpty());
+    EXPECT_EQ(report.fileErrorCount(), 0);
     FindMoviesInExe(writeSource(PlainMovie()), nullptr);
     EXPECT_TRUE(tempEntries().isEmpty());
 }

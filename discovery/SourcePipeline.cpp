@@ -1,13 +1,14 @@
-#include "discovery/ContainerMovies.h"
+#include "discovery/SourcePipeline.h"
 
 #include "common/StopRequest.h"
-#include "common/UserDialogs.h"
 #include "containers/ContainerWalk.h"
+#include "discovery/ContainerSearchFeed.h"
 #include "discovery/DiscoveryLog.h"
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 #include "discovery/FileScanBytes.h"
 #include "discovery/ProvenanceSink.h"
 #include "discovery/ScanProgress.h"
+#include "discovery/SourceReport.h"
 
 namespace torvane {
 
@@ -16,7 +17,10 @@ namespace {
 // Scans each member's bytes while the walk holds them.
 class MemberScan final : public ContainerVisitor {
 public:
-    MemberScan(MovieSink &sink, FoundMovies &found) : m_sink(sink), m_found(found) {}
+    MemberScan(MovieSink &sink, FoundMovies &found, SourceReport &report)
+        : m_sink(sink), m_found(found), m_report(report)
+    {
+    }
 
     // The members of `image` count as that much of the source searched.
     void countTowardsProgress(const ContainerSpot &image, int64_t sourceLength)
@@ -42,28 +46,25 @@ public:
         if (m_limitTold)
             qCDebug(lcDiscovery).noquote() << "the scan of" << inside.join(QStringLiteral(" › ")) << "stopped early";
         else
-            ReportScanLimit(inside.join(QStringLiteral(" › ")), limit);
+            m_report.scanStopped(inside.join(QStringLiteral(" › ")), limit);
         m_limitTold = true;
     }
 
 private:
     MovieSink &m_sink;
     FoundMovies &m_found;
+    SourceReport &m_report;
     bool m_limitTold = false;
     std::optional<ContainerSpot> m_image;
     int64_t m_sourceLength = 0;
     int64_t m_imageBytes = 0;
 };
 
-void ReportWalk(const QString &path, const ContainerWalkReport &report)
+void NoteWalk(const QString &path, const ContainerWalkReport &walk, SourceReport &report)
 {
-    for (const QString &spot : report.unreadable)
+    for (const QString &spot : walk.unreadable)
         qCDebug(lcDiscovery).noquote() << path << ":" << spot;
-    if (report.problems.isEmpty())
-        return;
-    Dialogs().messageBox(QStringLiteral("Not everything in the containers of \"%1\" was read:\n").arg(path)
-                             + report.problems.join(u'\n'),
-                         MB_OK | MB_ICONWARNING);
+    report.containersInPart(path, walk.problems);
 }
 
 // A container at the start that takes the whole source, when the first
@@ -84,15 +85,15 @@ std::optional<ContainerSpot> ImageTakingTheWholeSource(FileScanBytes &source, Co
 
 } // namespace
 
-void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
+void RunSourcePipeline(const QString &path, MovieSink &sink, SourceReport &problems)
 {
     FileScanBytes source;
     bool nothingToScan = false;
-    if (!OpenSourceForScan(path, source, &nothingToScan))
+    if (!OpenSourceForScan(path, source, &nothingToScan, problems))
         return;
     const qsizetype before = sink.held();
     FoundMovies found;
-    MemberScan scan(sink, found);
+    MemberScan scan(sink, found, problems);
     const ContainerLimits limits = ContainerLimitsForSource(source.length());
     ContainerWalkReport report;
     // The containers are searched on the stretches the movie scan reads.
@@ -109,8 +110,9 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
         source.passOver(report.searchedInPlace);
     }
     {
-        ProvenanceSink own(sink, found, source);
-        if (!FindMoviesInOpenedSource(path, source, own, &containers)) {
+        ProvenanceSink own(sink, found, source, limits.maxMemberSize);
+        ContainerSearchFeed feed(containers);
+        if (!ScanOpenedFile(path, source, own, &feed, problems)) {
             sink.withdrawTo(before);
             return;
         }
@@ -133,10 +135,10 @@ void FindMoviesInSourceAndContainers(const QString &path, MovieSink &sink)
     // nothing, as one that changed during the scan.
     if (source.failed() || !source.stillAsOpened()) {
         sink.withdrawTo(before);
-        ReportUnreadSource(path, source);
+        NoteUnreadSource(path, source, problems);
         return;
     }
-    ReportWalk(path, report);
+    NoteWalk(path, report, problems);
 }
 
 } // namespace torvane

@@ -1,13 +1,12 @@
-#include "discovery/ExeScanner.h"
+#include "discovery/SourceScan.h"
 
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
-#include "common/UserDialogs.h"
-#include "containers/ContainerFinder.h"
 #include "discovery/CandidatePrefilter.h"
 #include "discovery/FileScanBytes.h"
 #include "discovery/MovieCandidate.h"
 #include "discovery/ScanProgress.h"
+#include "discovery/SourceReport.h"
 #include "movies/MovieKind.h"
 #include "movies/SignatureSearch.h"
 
@@ -32,20 +31,18 @@ bool Stopping(const ScanSession &session)
 
 using SignatureFinder = const uint8_t *(*)(const uint8_t *, const uint8_t *);
 
-// Whether the container search still wants the stretches: not once it is
-// done, nor once a container that takes the whole source was found.
-bool Searching(const ContainerSearch *containers)
+bool Wanted(const StretchObserver *observer)
 {
-    return containers && !containers->done() && !containers->coveringWholeSource();
+    return observer && observer->wantsStretches();
 }
 
 // Hands every hit of `find` from `from` on to `onHit(offset, hit)`, in
-// order, stretch by stretch, and each stretch to `containers` when given.
+// order, stretch by stretch, and each stretch to `observer` when given.
 // False when the source failed, the budget is spent, a stop was requested
 // or `onHit` said stop.
 template <typename OnHit>
 bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, const SearchedBytes &where,
-           const ScanSession &session, OnHit onHit, ContainerSearch *containers = nullptr)
+           const ScanSession &session, OnHit onHit, StretchObserver *observer = nullptr)
 {
     // Only the source's own bytes count towards how far the scan has come.
     ScanProgress *progress = where.depth == 0 ? ThreadScanProgress() : nullptr;
@@ -58,8 +55,8 @@ bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, const SearchedB
         const ScanSpan stretch = bytes.stretch(offset, &step);
         if (step <= 0 || bytes.failed())
             return false;
-        if (Searching(containers)) {
-            containers->search(stretch, offset + step);
+        if (Wanted(observer)) {
+            observer->stretchRead(stretch, offset + step);
             if (bytes.failed())
                 return false;
         }
@@ -107,10 +104,10 @@ bool JudgeCandidate(ScanBytes &bytes, int64_t offset, const SearchedBytes &where
 
 // One sweep finds every signature: plain candidates are handled as they
 // come, compressed ones (zlib or LZMA) afterwards, which gives the same
-// order as two full passes; `containers`, when given, searches the same
+// order as two full passes; `observer`, when given, is handed the same
 // stretches. False when the scan did not finish.
 bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &session,
-                ContainerSearch *containers = nullptr)
+                StretchObserver *observer = nullptr)
 {
     std::vector<int64_t> compressed;
     int64_t resumeCompressed = -1;
@@ -125,7 +122,7 @@ bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &sessi
                     resumeCompressed = offset;
             }
             return true;
-        }, containers);
+        }, observer);
     if (!swept)
         return false;
     for (const int64_t offset : compressed) {
@@ -140,17 +137,12 @@ bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &sessi
 
 } // namespace
 
-void ReportUnreadSource(const QString &path, const FileScanBytes &source)
+void NoteUnreadSource(const QString &path, const FileScanBytes &source, SourceReport &report)
 {
     if (source.changed())
-        Dialogs().reportFileError(path, SourceChangedText());
+        report.sourceChanged(path);
     else if (source.readError() != 0)
-        ReportSourceError(path, source.readError());
-}
-
-QString SourceChangedText()
-{
-    return QStringLiteral("The file changed while it was being read; nothing was listed from it.");
+        report.sourceUnread(path, source.readError());
 }
 
 void ScanSearchedBytes(const SearchedBytes &where, ScanSession &session)
@@ -176,32 +168,32 @@ ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t so
 namespace {
 
 // The scan of a source opened already; see ScanMoviesInFile. Once the
-// movies are found, the container search goes on to the end where the
-// scan stopped early on a spent budget.
+// movies are found, the observer is told, so that it reads on alone to the
+// end where the scan stopped early on a spent budget.
 bool ScanOpenedSource(const QString &path, FileScanBytes &source, MovieSink &sink, ScanLimit *limit,
-                      ContainerSearch *containers)
+                      StretchObserver *observer, SourceReport &report)
 {
     if (limit)
         *limit = ScanLimit::None;
     ScanSession session(sink, source.length());
     SearchedBytes where;
     where.source_length = source.length();
-    const bool finished = ScanMovies(source, where, session, containers);
+    const bool finished = ScanMovies(source, where, session, observer);
     if (limit)
         *limit = session.budget.limit();
     // A spent budget ends the scan early on purpose: what it found stands.
     const bool whole = finished || (session.budget.spent() && !source.failed() && !StopRequested());
-    if (whole && Searching(containers))
-        containers->searchRest();
+    if (whole && observer)
+        observer->scanEnded();
     if (whole && !source.failed() && source.stillAsOpened())
         return true;
-    ReportUnreadSource(path, source);
+    NoteUnreadSource(path, source, report);
     return false;
 }
 
 } // namespace
 
-bool OpenSourceForScan(const QString &path, FileScanBytes &source, bool *nothingToScan)
+bool OpenSourceForScan(const QString &path, FileScanBytes &source, bool *nothingToScan, SourceReport &report)
 {
     *nothingToScan = false;
     switch (source.open(path)) {
@@ -209,7 +201,7 @@ bool OpenSourceForScan(const QString &path, FileScanBytes &source, bool *nothing
         *nothingToScan = true;
         return false;
     case FileScanBytes::Opened::Failed:
-        ReportUnreadSource(path, source);
+        NoteUnreadSource(path, source, report);
         return false;
     case FileScanBytes::Opened::Yes:
         break;
@@ -217,47 +209,49 @@ bool OpenSourceForScan(const QString &path, FileScanBytes &source, bool *nothing
     return true;
 }
 
-bool ScanMoviesInFile(const QString &path, MovieSink &sink, ScanLimit *limit)
+bool ScanMoviesInFile(const QString &path, MovieSink &sink, SourceReport &report, ScanLimit *limit)
 {
     if (limit)
         *limit = ScanLimit::None;
     FileScanBytes source;
     bool nothingToScan = false;
-    if (!OpenSourceForScan(path, source, &nothingToScan))
+    if (!OpenSourceForScan(path, source, &nothingToScan, report))
         return nothingToScan;
-    return ScanOpenedSource(path, source, sink, limit, nullptr);
+    return ScanOpenedSource(path, source, sink, limit, nullptr, report);
 }
 
-bool FindMoviesInOpenedSource(const QString &path, FileScanBytes &source, MovieSink &sink,
-                              ContainerSearch *containers)
+bool ScanOpenedFile(const QString &path, FileScanBytes &source, MovieSink &sink,
+                              StretchObserver *observer, SourceReport &report)
 {
     // Found movies stay listed only once the whole source was read as it
     // was: nothing half-read is listed.
     const qsizetype before = sink.held();
     ScanLimit limit = ScanLimit::None;
-    if (!ScanOpenedSource(path, source, sink, &limit, containers)) {
+    if (!ScanOpenedSource(path, source, sink, &limit, observer, report)) {
         sink.withdrawTo(before);
         return false;
     }
-    ReportScanLimit(path, limit);
+    report.scanStopped(path, limit);
     return true;
 }
 
-bool FindMoviesInExe(const QString &path, MovieSink &sink)
+bool ScanSourceFile(const QString &path, MovieSink &sink, SourceReport &report)
 {
     FileScanBytes source;
     bool nothingToScan = false;
-    if (!OpenSourceForScan(path, source, &nothingToScan))
+    if (!OpenSourceForScan(path, source, &nothingToScan, report))
         return nothingToScan;
-    return FindMoviesInOpenedSource(path, source, sink, nullptr);
+    return ScanOpenedFile(path, source, sink, nullptr, report);
 }
 
-void FindMoviesInExe(const QString &path, MovieList *list)
+SourceReport FindMoviesInExe(const QString &path, MovieList *list)
 {
+    SourceReport report;
     if (!list)
-        return;
-    TempFileMovieSink sink(*list);
-    FindMoviesInExe(path, sink);
+        return report;
+    TempFileMovieSink sink(*list, report);
+    ScanSourceFile(path, sink, report);
+    return report;
 }
 
 } // namespace torvane
