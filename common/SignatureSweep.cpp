@@ -1,0 +1,195 @@
+#include "common/SignatureSweep.h"
+
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace torvane {
+
+bool SweepTargets::startsAt(const uint8_t *at, ptrdiff_t readable) const
+{
+    if (readable <= 0 || !((m_firsts[at[0] >> 6] >> (at[0] & 63)) & 1))
+        return false;
+    for (int s = 0; s < m_count; ++s) {
+        const Entry &entry = m_entries[s];
+        if (entry.length > readable)
+            continue;
+        bool same = true;
+        for (int i = 0; i < entry.length && same; ++i) {
+            const uint8_t want = entry.bytes[i];
+            same = at[i] == want || (entry.anyCase && IsLetter(want) && at[i] == (want ^ 0x20));
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+const uint8_t *SweepScalar(const SweepTargets &targets, const uint8_t *p, const uint8_t *end)
+{
+    for (; p < end; ++p) {
+        if (targets.startsAt(p, end - p))
+            return p;
+    }
+    return nullptr;
+}
+
+#if defined(__x86_64__)
+#define TORVANE_AVX2 __attribute__((target("avx2")))
+#define TORVANE_SSSE3 __attribute__((target("ssse3")))
+
+// The two operations that need an instruction set of their own, for 32
+// bytes (AVX2) and 16 (SSSE3): a table lookup per byte by its low nibble
+// (pshufb, which looks up each 16-byte half in its own copy of the table),
+// and a mask of each byte's top bit. The rest is written once on GCC's
+// vector types. Vectors travel by reference: the sweep body is built for
+// neither instruction set and only becomes one inside the entry points
+// that flatten it.
+using Vector32 = uint8_t __attribute__((vector_size(32)));
+using Vector16 = uint8_t __attribute__((vector_size(16)));
+
+TORVANE_AVX2 void Lookup(Vector32 &out, const Vector32 &table, const Vector32 &index)
+{
+    out = reinterpret_cast<Vector32>(
+        _mm256_shuffle_epi8(reinterpret_cast<__m256i>(table), reinterpret_cast<__m256i>(index)));
+}
+
+TORVANE_SSSE3 void Lookup(Vector16 &out, const Vector16 &table, const Vector16 &index)
+{
+    out = reinterpret_cast<Vector16>(_mm_shuffle_epi8(reinterpret_cast<__m128i>(table), reinterpret_cast<__m128i>(index)));
+}
+
+TORVANE_AVX2 uint32_t Signs(const Vector32 &v)
+{
+    return static_cast<uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(v)));
+}
+
+TORVANE_SSSE3 uint32_t Signs(const Vector16 &v)
+{
+    return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
+}
+
+// The groups each byte from `at` on may belong to, by its two nibbles.
+template <class Vector>
+inline void Classes(Vector &out, const uint8_t *at, const Vector &low, const Vector &high)
+{
+    Vector bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    Vector byHigh;
+    Lookup(out, low, bytes & 15);
+    Lookup(byHigh, high, bytes >> 4);
+    out &= byHigh;
+}
+
+// The candidates among whole blocks of positions from `p`, each confirmed;
+// nullptr with `p` moved to where the blocks end. With three bytes a
+// position, the last two are judged first: where they share no class,
+// which is nearly everywhere, the first byte needs no lookups.
+template <class Vector, int Width>
+inline const uint8_t *SweepBlocks(const SweepTargets &targets, const uint8_t *&p, const uint8_t *end)
+{
+    constexpr int kLanes = sizeof(Vector);
+    Vector low[Width];
+    Vector high[Width];
+    for (int i = 0; i < Width; ++i) {
+        std::memcpy(&low[i], targets.low[i].data(), 16);
+        std::memcpy(&high[i], targets.high[i].data(), 16);
+        if constexpr (kLanes == 32) {
+            // Each half of the vector looks up in its own copy.
+            std::memcpy(reinterpret_cast<uint8_t *>(&low[i]) + 16, targets.low[i].data(), 16);
+            std::memcpy(reinterpret_cast<uint8_t *>(&high[i]) + 16, targets.high[i].data(), 16);
+        }
+    }
+    Vector candidates;
+    Vector more;
+    // A block of positions reads the bytes after its last one too.
+    while (end - p >= kLanes + Width - 1) {
+        Classes(candidates, p + Width - 1, low[Width - 1], high[Width - 1]);
+        for (int i = Width - 2; i >= 1; --i) {
+            Classes(more, p + i, low[i], high[i]);
+            candidates &= more;
+        }
+        if (Width < 3 || Signs(reinterpret_cast<Vector>(candidates != 0)) != 0) {
+            Classes(more, p, low[0], high[0]);
+            candidates &= more;
+            for (uint32_t mask = Signs(reinterpret_cast<Vector>(candidates != 0)); mask; mask &= mask - 1) {
+                const uint8_t *at = p + __builtin_ctz(mask);
+                if (targets.startsAt(at, end - at))
+                    return at;
+            }
+        }
+        p += kLanes;
+    }
+    return nullptr;
+}
+
+TORVANE_AVX2 __attribute__((flatten)) const uint8_t *SweepAvx2(const SweepTargets &targets, const uint8_t *p, const uint8_t *end)
+{
+    const uint8_t *hit = targets.width() == 3 ? SweepBlocks<Vector32, 3>(targets, p, end)
+                                              : SweepBlocks<Vector32, 2>(targets, p, end);
+    return hit ? hit : SweepScalar(targets, p, end);
+}
+
+TORVANE_SSSE3 __attribute__((flatten)) const uint8_t *SweepSsse3(const SweepTargets &targets, const uint8_t *p, const uint8_t *end)
+{
+    const uint8_t *hit = targets.width() == 3 ? SweepBlocks<Vector16, 3>(targets, p, end)
+                                              : SweepBlocks<Vector16, 2>(targets, p, end);
+    return hit ? hit : SweepScalar(targets, p, end);
+}
+
+#undef TORVANE_AVX2
+#undef TORVANE_SSSE3
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+#else
+constexpr bool kHaveAvx2 = false;
+constexpr bool kHaveSsse3 = false;
+#endif
+
+} // namespace
+
+bool SweepPathAvailable(SweepPath path)
+{
+    switch (path) {
+    case SweepPath::Avx2:
+        return kHaveAvx2;
+    case SweepPath::Ssse3:
+        return kHaveSsse3;
+    case SweepPath::Fastest:
+    case SweepPath::Scalar:
+        break;
+    }
+    return true;
+}
+
+const uint8_t *SweepFirst(const SweepTargets &targets, const uint8_t *from, const uint8_t *end, SweepPath path)
+{
+    if (!from || !end || from >= end)
+        return nullptr;
+    if (path == SweepPath::Fastest)
+        path = kHaveAvx2 ? SweepPath::Avx2 : kHaveSsse3 ? SweepPath::Ssse3 : SweepPath::Scalar;
+    // Widths other than two and three have no vector sweep.
+    const bool vectors = targets.width() == 2 || targets.width() == 3;
+    switch (path) {
+#if defined(__x86_64__)
+    case SweepPath::Avx2:
+        if (vectors)
+            return SweepAvx2(targets, from, end);
+        break;
+    case SweepPath::Ssse3:
+        if (vectors)
+            return SweepSsse3(targets, from, end);
+        break;
+#endif
+    default:
+        break;
+    }
+    return SweepScalar(targets, from, end);
+}
+
+} // namespace torvane
