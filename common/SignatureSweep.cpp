@@ -45,7 +45,7 @@ const uint8_t *SweepScalar(const SweepTargets &targets, const uint8_t *p, const 
 // The two operations that need an instruction set of their own, for 32
 // bytes (AVX2) and 16 (SSSE3): a table lookup per byte by its low nibble
 // (pshufb, which looks up each 16-byte half in its own copy of the table),
-// and a mask of each byte's top bit. The rest is written once on GCC's
+// and a mask of each byte's top bit (and whether any byte is set). The rest is written once on GCC's
 // vector types. Vectors travel by reference: the sweep body is built for
 // neither instruction set and only becomes one inside the entry points
 // that flatten it.
@@ -73,48 +73,68 @@ TORVANE_SSSE3 uint32_t Signs(const Vector16 &v)
     return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
 }
 
-// The groups each byte from `at` on may belong to, by its two nibbles.
-template <class Vector>
-inline void Classes(Vector &out, const uint8_t *at, const Vector &low, const Vector &high)
+// Whether any byte is not zero.
+TORVANE_AVX2 bool Any(const Vector32 &v)
+{
+    return !_mm256_testz_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v));
+}
+
+TORVANE_SSSE3 bool Any(const Vector16 &v)
+{
+    return Signs(reinterpret_cast<Vector16>(v != 0)) != 0;
+}
+
+// The groups each byte from `at` on may belong to at position `i` of the
+// signatures: by a compare where the position wants one byte (all groups,
+// or none), else by its two nibbles.
+template <class Vector, bool Single>
+inline void Classes(Vector &out, const uint8_t *at, const Vector &low, const Vector &high, uint8_t value,
+                    uint8_t fold)
 {
     Vector bytes;
     std::memcpy(&bytes, at, sizeof bytes);
-    Vector byHigh;
-    Lookup(out, low, bytes & 15);
-    Lookup(byHigh, high, bytes >> 4);
-    out &= byHigh;
+    if constexpr (Single) {
+        out = reinterpret_cast<Vector>((bytes | fold) == value);
+    } else {
+        Vector byHigh;
+        Lookup(out, low, bytes & 15);
+        Lookup(byHigh, high, bytes >> 4);
+        out &= byHigh;
+    }
 }
 
 // The candidates among whole blocks of positions from `p`, each confirmed;
 // nullptr with `p` moved to where the blocks end. With three bytes a
 // position, the last two are judged first: where they share no class,
-// which is nearly everywhere, the first byte needs no lookups.
-template <class Vector, int Width>
+// which is nearly everywhere, the first byte needs no lookups. `Single`:
+// every position after the first wants one byte (the movie signatures).
+template <class Vector, int Width, bool Single>
 inline const uint8_t *SweepBlocks(const SweepTargets &targets, const uint8_t *&p, const uint8_t *end)
 {
     constexpr int kLanes = sizeof(Vector);
     Vector low[Width];
     Vector high[Width];
     for (int i = 0; i < Width; ++i) {
-        std::memcpy(&low[i], targets.low[i].data(), 16);
-        std::memcpy(&high[i], targets.high[i].data(), 16);
-        if constexpr (kLanes == 32) {
-            // Each half of the vector looks up in its own copy.
-            std::memcpy(reinterpret_cast<uint8_t *>(&low[i]) + 16, targets.low[i].data(), 16);
-            std::memcpy(reinterpret_cast<uint8_t *>(&high[i]) + 16, targets.high[i].data(), 16);
+        // Each 16-byte half of the vector looks up in its own copy.
+        for (int half = 0; half < kLanes; half += 16) {
+            std::memcpy(reinterpret_cast<uint8_t *>(&low[i]) + half, targets.low[i].data(), 16);
+            std::memcpy(reinterpret_cast<uint8_t *>(&high[i]) + half, targets.high[i].data(), 16);
         }
     }
+    const auto &value = targets.value;
+    const auto &fold = targets.fold;
     Vector candidates;
     Vector more;
     // A block of positions reads the bytes after its last one too.
     while (end - p >= kLanes + Width - 1) {
-        Classes(candidates, p + Width - 1, low[Width - 1], high[Width - 1]);
+        Classes<Vector, Single>(candidates, p + Width - 1, low[Width - 1], high[Width - 1], value[Width - 1],
+                                fold[Width - 1]);
         for (int i = Width - 2; i >= 1; --i) {
-            Classes(more, p + i, low[i], high[i]);
+            Classes<Vector, Single>(more, p + i, low[i], high[i], value[i], fold[i]);
             candidates &= more;
         }
-        if (Width < 3 || Signs(reinterpret_cast<Vector>(candidates != 0)) != 0) {
-            Classes(more, p, low[0], high[0]);
+        if (Width < 3 || Any(candidates)) {
+            Classes<Vector, false>(more, p, low[0], high[0], 0, 0);
             candidates &= more;
             for (uint32_t mask = Signs(reinterpret_cast<Vector>(candidates != 0)); mask; mask &= mask - 1) {
                 const uint8_t *at = p + __builtin_ctz(mask);
@@ -127,17 +147,26 @@ inline const uint8_t *SweepBlocks(const SweepTargets &targets, const uint8_t *&p
     return nullptr;
 }
 
+// The block sweep made for the shape of `targets`.
+template <class Vector>
+inline const uint8_t *SweepBlocksOf(const SweepTargets &targets, const uint8_t *&p, const uint8_t *end)
+{
+    if (targets.width() == 2)
+        return SweepBlocks<Vector, 2, false>(targets, p, end);
+    if (targets.single[1] && targets.single[2])
+        return SweepBlocks<Vector, 3, true>(targets, p, end);
+    return SweepBlocks<Vector, 3, false>(targets, p, end);
+}
+
 TORVANE_AVX2 __attribute__((flatten)) const uint8_t *SweepAvx2(const SweepTargets &targets, const uint8_t *p, const uint8_t *end)
 {
-    const uint8_t *hit = targets.width() == 3 ? SweepBlocks<Vector32, 3>(targets, p, end)
-                                              : SweepBlocks<Vector32, 2>(targets, p, end);
+    const uint8_t *hit = SweepBlocksOf<Vector32>(targets, p, end);
     return hit ? hit : SweepScalar(targets, p, end);
 }
 
 TORVANE_SSSE3 __attribute__((flatten)) const uint8_t *SweepSsse3(const SweepTargets &targets, const uint8_t *p, const uint8_t *end)
 {
-    const uint8_t *hit = targets.width() == 3 ? SweepBlocks<Vector16, 3>(targets, p, end)
-                                              : SweepBlocks<Vector16, 2>(targets, p, end);
+    const uint8_t *hit = SweepBlocksOf<Vector16>(targets, p, end);
     return hit ? hit : SweepScalar(targets, p, end);
 }
 

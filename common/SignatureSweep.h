@@ -32,6 +32,8 @@ public:
         static_assert(N > 0 && N <= kMaxSignatures);
         for (const SweepSignature &signature : signatures)
             m_width = std::max(m_width, Length(signature.bytes));
+        for (int i = 0; i < m_width; ++i)
+            single[i] = true;
         for (const SweepSignature &signature : signatures)
             add(signature);
     }
@@ -46,6 +48,12 @@ public:
     // to, by its low and its high nibble.
     std::array<std::array<uint8_t, 16>, kMaxWidth> low{};
     std::array<std::array<uint8_t, 16>, kMaxWidth> high{};
+    // For each position where every signature wants one byte (one letter in
+    // either case): that byte, ORed with `fold`. A compare judges such a
+    // position for less than the two lookups.
+    std::array<bool, kMaxWidth> single{};
+    std::array<uint8_t, kMaxWidth> value{};
+    std::array<uint8_t, kMaxWidth> fold{};
 
 private:
     static constexpr int Length(const char *bytes)
@@ -69,6 +77,7 @@ private:
         entry.anyCase = signature.anyCase;
         for (int i = 0; i < m_width; ++i) {
             if (i >= length) {
+                single[i] = false;
                 // A shorter signature takes any byte after its own.
                 for (int n = 0; n < 16; ++n) {
                     low[i][n] |= signature.group;
@@ -78,6 +87,13 @@ private:
             }
             const auto b = static_cast<uint8_t>(signature.bytes[i]);
             entry.bytes[i] = b;
+            const uint8_t folding = signature.anyCase && IsLetter(b) ? 0x20 : 0;
+            if (m_count == 1) {
+                value[i] = b | folding;
+                fold[i] = folding;
+            } else if (value[i] != (b | folding) || fold[i] != folding) {
+                single[i] = false;
+            }
             addByte(i, b, signature.group);
             if (i == 0)
                 m_firsts[b >> 6] |= uint64_t{1} << (b & 63);
