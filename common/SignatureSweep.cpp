@@ -10,7 +10,10 @@ namespace torvane {
 
 bool SweepTargets::startsAt(const uint8_t *at, ptrdiff_t readable) const
 {
-    if (readable <= 0 || !((m_firsts[at[0] >> 6] >> (at[0] & 63)) & 1))
+    if (readable < 2)
+        return false;
+    const unsigned pair = at[0] | unsigned{at[1]} << 8;
+    if (!((m_pairs[pair >> 6] >> (pair & 63)) & 1))
         return false;
     for (int s = 0; s < m_count; ++s) {
         const Entry &entry = m_entries[s];
@@ -88,8 +91,8 @@ TORVANE_SSSE3 bool Any(const Vector16 &v)
 // signatures: by a compare where the position wants one byte (all groups,
 // or none), else by its two nibbles.
 template <class Vector, bool Single>
-inline void Classes(Vector &out, const uint8_t *at, const Vector &low, const Vector &high, uint8_t value,
-                    uint8_t fold)
+inline void Classes(Vector &out, const uint8_t *at, const Vector &low, const Vector &high, const Vector &value,
+                    const Vector &fold)
 {
     Vector bytes;
     std::memcpy(&bytes, at, sizeof bytes);
@@ -121,26 +124,60 @@ inline const uint8_t *SweepBlocks(const SweepTargets &targets, const uint8_t *&p
             std::memcpy(reinterpret_cast<uint8_t *>(&high[i]) + half, targets.high[i].data(), 16);
         }
     }
-    const auto &value = targets.value;
-    const auto &fold = targets.fold;
-    Vector candidates;
-    Vector more;
-    // A block of positions reads the bytes after its last one too.
-    while (end - p >= kLanes + Width - 1) {
-        Classes<Vector, Single>(candidates, p + Width - 1, low[Width - 1], high[Width - 1], value[Width - 1],
+    // Broadcast once, not in every block.
+    Vector value[Width];
+    Vector fold[Width];
+    for (int i = 0; i < Width; ++i) {
+        value[i] = Vector{} + targets.value[i];
+        fold[i] = Vector{} + targets.fold[i];
+    }
+    // The groups the positions of the block at `q` leave in common after
+    // the first byte: all there is to judge with two bytes a position.
+    auto rest = [&](Vector &out, const uint8_t *q) {
+        Classes<Vector, Single>(out, q + Width - 1, low[Width - 1], high[Width - 1], value[Width - 1],
                                 fold[Width - 1]);
+        Vector more;
         for (int i = Width - 2; i >= 1; --i) {
-            Classes<Vector, Single>(more, p + i, low[i], high[i], value[i], fold[i]);
-            candidates &= more;
+            Classes<Vector, Single>(more, q + i, low[i], high[i], value[i], fold[i]);
+            out &= more;
         }
-        if (Width < 3 || Any(candidates)) {
-            Classes<Vector, false>(more, p, low[0], high[0], 0, 0);
-            candidates &= more;
-            for (uint32_t mask = Signs(reinterpret_cast<Vector>(candidates != 0)); mask; mask &= mask - 1) {
-                const uint8_t *at = p + __builtin_ctz(mask);
-                if (targets.startsAt(at, end - at))
-                    return at;
+    };
+    // The first confirmed candidate of the block at `q`, given `rest`.
+    auto confirm = [&](const uint8_t *q, const Vector &found) -> const uint8_t * {
+        Vector candidates;
+        Classes<Vector, false>(candidates, q, low[0], high[0], value[0], fold[0]);
+        candidates &= found;
+        constexpr uint32_t kAllLanes = kLanes == 32 ? ~0u : (1u << kLanes) - 1;
+        for (uint32_t mask = ~Signs(reinterpret_cast<Vector>(candidates == 0)) & kAllLanes; mask; mask &= mask - 1) {
+            const uint8_t *at = q + __builtin_ctz(mask);
+            if (targets.startsAt(at, end - at))
+                return at;
+        }
+        return nullptr;
+    };
+    // A block of positions reads the bytes after its last one too. Where
+    // the first byte is judged only now and then, two blocks a turn halve
+    // the loop's own work.
+    Vector candidates;
+    Vector second;
+    if constexpr (Width == 3) {
+        while (end - p >= 2 * kLanes + Width - 1) {
+            rest(candidates, p);
+            rest(second, p + kLanes);
+            if (Any(candidates | second)) {
+                if (const uint8_t *hit = Any(candidates) ? confirm(p, candidates) : nullptr)
+                    return hit;
+                if (const uint8_t *hit = Any(second) ? confirm(p + kLanes, second) : nullptr)
+                    return hit;
             }
+            p += 2 * kLanes;
+        }
+    }
+    while (end - p >= kLanes + Width - 1) {
+        rest(candidates, p);
+        if (Width < 3 || Any(candidates)) {
+            if (const uint8_t *hit = confirm(p, candidates))
+                return hit;
         }
         p += kLanes;
     }

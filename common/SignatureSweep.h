@@ -15,7 +15,7 @@ namespace torvane {
 
 // The first bytes of one signature that mark where it may start.
 struct SweepSignature {
-    const char *bytes;    // two or three bytes, NULs excluded
+    const char *bytes;    // two or three bytes, no NUL among them
     uint8_t group = 1;    // one bit of eight: signatures whose nibbles mixed
                           // spell common bytes belong in different groups
     bool anyCase = false; // a letter matches in either case
@@ -69,12 +69,29 @@ private:
         low[position][b & 15] |= group;
         high[position][b >> 4] |= group;
     }
+    // Each way the signature's first two bytes may be spelt.
+    constexpr void addPair(const SweepSignature &signature)
+    {
+        const auto first = static_cast<uint8_t>(signature.bytes[0]);
+        const auto second = static_cast<uint8_t>(signature.bytes[1]);
+        for (int flip = 0; flip < 4; ++flip) {
+            const bool flipFirst = flip & 1;
+            const bool flipSecond = flip & 2;
+            if ((flipFirst && !(signature.anyCase && IsLetter(first)))
+                || (flipSecond && !(signature.anyCase && IsLetter(second))))
+                continue;
+            const unsigned pair = static_cast<uint8_t>(first ^ (flipFirst ? 0x20 : 0))
+                                  | unsigned{static_cast<uint8_t>(second ^ (flipSecond ? 0x20 : 0))} << 8;
+            m_pairs[pair >> 6] |= uint64_t{1} << (pair & 63);
+        }
+    }
     constexpr void add(const SweepSignature &signature)
     {
         const int length = Length(signature.bytes);
         Entry &entry = m_entries[m_count++];
         entry.length = length;
         entry.anyCase = signature.anyCase;
+        addPair(signature);
         for (int i = 0; i < m_width; ++i) {
             if (i >= length) {
                 single[i] = false;
@@ -95,14 +112,8 @@ private:
                 single[i] = false;
             }
             addByte(i, b, signature.group);
-            if (i == 0)
-                m_firsts[b >> 6] |= uint64_t{1} << (b & 63);
-            if (signature.anyCase && IsLetter(b)) {
-                const auto other = static_cast<uint8_t>(b ^ 0x20);
-                addByte(i, other, signature.group);
-                if (i == 0)
-                    m_firsts[other >> 6] |= uint64_t{1} << (other & 63);
-            }
+            if (signature.anyCase && IsLetter(b))
+                addByte(i, static_cast<uint8_t>(b ^ 0x20), signature.group);
         }
     }
 
@@ -112,8 +123,9 @@ private:
         bool anyCase = false;
     };
     std::array<Entry, kMaxSignatures> m_entries{};
-    // The bytes any signature starts with, for a quick refusal byte by byte.
-    std::array<uint64_t, 4> m_firsts{};
+    // The two bytes any signature starts with, one bit for each of the
+    // 65,536 pairs: a quick refusal of nearly every candidate.
+    std::array<uint64_t, 1024> m_pairs{};
     int m_count = 0;
     int m_width = 0;
 };
