@@ -147,6 +147,8 @@ inline const uint8_t *SweepBlocks(const SweepTargets &targets, const uint8_t *&p
         Vector candidates;
         Classes<Vector, false>(candidates, q, low[0], high[0], value[0], fold[0]);
         candidates &= found;
+        if (!Any(candidates))
+            return nullptr;
         constexpr uint32_t kAllLanes = kLanes == 32 ? ~0u : (1u << kLanes) - 1;
         for (uint32_t mask = ~Signs(reinterpret_cast<Vector>(candidates == 0)) & kAllLanes; mask; mask &= mask - 1) {
             const uint8_t *at = q + __builtin_ctz(mask);
