@@ -295,7 +295,7 @@ void SearchAloneReport()
     const struct {
         const char *name;
         SearchPath path;
-    } paths[] = {{"SSE2", SearchPath::Sse2}, {"AVX2", SearchPath::Avx2}, {"chosen", SearchPath::Fastest}};
+    } paths[] = {{"SSSE3", SearchPath::Ssse3}, {"AVX2", SearchPath::Avx2}, {"chosen", SearchPath::Fastest}};
     for (const auto &p : paths) {
         if (!signature_search::Available(p.path)) {
             std::printf("  %-6s search: not available on this processor\n", p.name);

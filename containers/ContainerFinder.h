@@ -6,6 +6,7 @@
 #include "common/ByteView.h"
 #include "common/ScanBytes.h"
 #include "containers/ContainerFormat.h"
+#include "containers/ContainerSpot.h"
 
 #include <QList>
 
@@ -14,17 +15,6 @@
 #include <optional>
 
 namespace torvane {
-
-struct ContainerSpot {
-    ContainerFormat format = ContainerFormat::Zip;
-    int64_t offset = 0;   // where the container starts in the bytes searched
-    int64_t length = 0;   // what its headers say it takes, else up to the end
-    bool operator==(const ContainerSpot &) const = default;
-};
-
-// Candidates looked at, at most, in one run of bytes: bytes made of
-// signatures end the search quickly instead of growing a list.
-inline constexpr int kMaxContainerSpots = 256;
 
 // The containers in `bytes`, by offset (at one offset, in the order of the
 // enum). Short signatures that are common in any program (gzip, bzip2 and

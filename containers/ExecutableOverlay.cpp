@@ -1,41 +1,15 @@
 #include "containers/ExecutableOverlay.h"
 
+#include "common/PeImage.h"
+
 #include <algorithm>
 
 namespace torvane {
 
 namespace {
 
-constexpr int kPeSectionHeaderSize = 40;
-// More sections than the loader accepts mark damaged headers.
-constexpr int kMaxPeSections = 96;
 // ELF tables of more entries than this are no real program's.
 constexpr int kMaxElfEntries = 4096;
-
-template <class Bytes>
-std::optional<int64_t> PeImageEnd(const Bytes &bytes)
-{
-    const auto peOffset = bytes.u32(0x3C);
-    if (!peOffset || bytes.u32(*peOffset) != 0x00004550u)  // "PE\0\0"
-        return std::nullopt;
-    const int64_t coff = int64_t{*peOffset} + 4;
-    const auto sectionCount = bytes.u16(coff + 2);
-    const auto optionalSize = bytes.u16(coff + 16);
-    if (!sectionCount || !optionalSize || *sectionCount == 0 || *sectionCount > kMaxPeSections)
-        return std::nullopt;
-    const int64_t table = coff + 20 + *optionalSize;
-    int64_t end = table + int64_t{*sectionCount} * kPeSectionHeaderSize;
-    for (int i = 0; i < *sectionCount; ++i) {
-        const int64_t header = table + int64_t{i} * kPeSectionHeaderSize;
-        const auto rawSize = bytes.u32(header + 16);
-        const auto rawPointer = bytes.u32(header + 20);
-        if (!rawSize || !rawPointer)
-            return std::nullopt;
-        if (*rawSize > 0)
-            end = std::max(end, int64_t{*rawPointer} + *rawSize);
-    }
-    return end;
-}
 
 template <class Bytes>
 std::optional<int64_t> ElfImageEnd(const Bytes &bytes)
@@ -96,8 +70,8 @@ template <class Bytes>
 std::optional<int64_t> OverlayOffset(const Bytes &bytes)
 {
     std::optional<int64_t> end;
-    if (bytes.u16(0) == 0x5A4Du)  // "MZ"
-        end = PeImageEnd(bytes);
+    if (const auto headers = ReadPeHeaders(bytes))
+        end = PeImageEnd(bytes, *headers);
     else if (bytes.u32(0) == 0x464C457Fu)  // "\x7FELF"
         end = ElfImageEnd(bytes);
     if (!end || *end >= bytes.size())

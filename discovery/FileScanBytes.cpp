@@ -1,10 +1,12 @@
 #include "discovery/FileScanBytes.h"
 
 #include "common/RegularFile.h"
+#include "common/ScanBuffers.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -21,11 +23,19 @@ bool SameTime(const timespec &a, const timespec &b)
 
 } // namespace
 
+FileScanBytes::Buffer::~Buffer()
+{
+    KeepScanBuffer({std::move(data), capacity});
+}
+
 void FileScanBytes::Buffer::reserve(int64_t n)
 {
     if (n > capacity) {
-        data.reset();
-        data.reset(new uint8_t[static_cast<size_t>(n)]);
+        KeepScanBuffer({std::move(data), capacity});
+        ScanBuffer fresh = TakeScanBuffer(n);
+        if (!fresh.data)
+            throw std::bad_alloc();
+        data = std::move(fresh.data);
         capacity = n;
     }
 }

@@ -56,6 +56,10 @@ public:
 
 private:
     struct Buffer {
+        Buffer() = default;
+        Buffer(const Buffer &) = delete;
+        Buffer &operator=(const Buffer &) = delete;
+        ~Buffer();
         std::unique_ptr<uint8_t[]> data;
         int64_t capacity = 0;
         int64_t offset = 0;

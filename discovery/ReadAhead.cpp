@@ -1,7 +1,10 @@
 #include "discovery/ReadAhead.h"
 
+#include "common/ScanBuffers.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include <unistd.h>
 
@@ -48,13 +51,17 @@ ReadAhead::~ReadAhead()
     }
     m_changed.notify_all();
     m_thread.join();
+    KeepScanBuffer({std::move(m_buffer), m_capacity});
 }
 
 void ReadAhead::start(int fd, int64_t offset, int64_t n)
 {
     cancel();
-    if (!m_buffer)
-        m_buffer.reset(new uint8_t[static_cast<size_t>(m_capacity)]);
+    if (!m_buffer) {
+        m_buffer = TakeScanBuffer(m_capacity).data;
+        if (!m_buffer)
+            throw std::bad_alloc();
+    }
     if (!m_thread.joinable())
         m_thread = std::thread([this] { run(); });
     m_fd = fd;

@@ -1,7 +1,7 @@
 #pragma once
-// Finding SWF signatures fast: 64 positions at a time with AVX2 where the
-// processor has it, else 32 with SSE2 (part of the x86-64 baseline), byte
-// by byte elsewhere and at the tail.
+// Finding SWF signatures fast, by the shared signature sweep
+// (common/SignatureSweep.h): many positions at a time where the processor
+// has the vector instructions, byte by byte elsewhere and at the tail.
 
 #include <cstdint>
 

@@ -1,17 +1,22 @@
 #pragma once
-// The signature search by each of its ways: AVX2 (where the processor has
-// it), SSE2 (part of the x86-64 baseline) and byte by byte. Everything but
-// the tests that hold them to the same answers calls SignatureSearch.h,
-// which takes the fastest one available.
+// The signature search by each of the sweep's ways (common/SignatureSweep.h):
+// everything but the tests that hold them to the same answers, and the
+// benchmark that times them, calls SignatureSearch.h, which takes the
+// fastest one available.
+
+#include "common/SignatureSweep.h"
 
 #include <cstdint>
 
 namespace torvane::signature_search {
 
-enum class SearchPath { Fastest, Avx2, Sse2, Scalar };
+using SearchPath = SweepPath;
 
 // Whether this build on this processor can take `path`.
-bool Available(SearchPath path);
+inline bool Available(SearchPath path)
+{
+    return SweepPathAvailable(path);
+}
 
 // As the functions of the same names in SignatureSearch.h, taking `path`,
 // which must be available.

@@ -1,6 +1,7 @@
 #include "app/core/PeVersionInfo.h"
 
 #include "common/ByteView.h"
+#include "common/PeImage.h"
 
 #include <QFile>
 
@@ -8,84 +9,27 @@ namespace torvane {
 
 namespace {
 
-constexpr quint16 kDosMagic = 0x5A4D;           // "MZ"
-constexpr quint32 kPeMagic = 0x00004550;        // "PE\0\0"
-constexpr quint16 kPe32Magic = 0x10B;
-constexpr quint16 kPe32PlusMagic = 0x20B;
 constexpr quint32 kResourceDirectoryIndex = 2;
 constexpr quint32 kRtVersion = 16;
 constexpr quint32 kVsVersionInfoId = 1;
 constexpr quint32 kHighBit = 0x80000000u;
 
-struct Section {
-    quint32 virtualAddress = 0;
-    quint32 virtualSize = 0;
-    quint32 rawSize = 0;
-    quint32 rawOffset = 0;
-};
-
-struct PeImage {
+struct ResourceImage {
     ByteView view;
-    qint64 sectionTable = 0;
-    quint16 sectionCount = 0;
+    PeHeaders headers;
     quint32 resourceRva = 0;
 };
 
-std::optional<PeImage> ReadPeHeaders(QByteArrayView image)
+std::optional<ResourceImage> ReadResourceImage(QByteArrayView image)
 {
-    ByteView view(image);
-    if (view.u16(0) != kDosMagic)
+    const ByteView view(image);
+    const auto headers = ReadPeHeaders(view);
+    if (!headers)
         return std::nullopt;
-    const auto peOffset = view.u32(0x3C);
-    if (!peOffset || view.u32(*peOffset) != kPeMagic)
-        return std::nullopt;
-    const qint64 coff = qint64(*peOffset) + 4;
-    const auto sectionCount = view.u16(coff + 2);
-    const auto optionalSize = view.u16(coff + 16);
-    if (!sectionCount || !optionalSize)
-        return std::nullopt;
-    const qint64 optional = coff + 20;
-    const auto magic = view.u16(optional);
-    qint64 countField = 0;
-    if (magic == kPe32Magic)
-        countField = 92;
-    else if (magic == kPe32PlusMagic)
-        countField = 108;
-    else
-        return std::nullopt;
-    const auto directoryCount = view.u32(optional + countField);
-    if (!directoryCount || *directoryCount <= kResourceDirectoryIndex)
-        return std::nullopt;
-    const qint64 resourceEntry = optional + countField + 4 + 8 * kResourceDirectoryIndex;
-    // The directory entry must lie inside the optional header it belongs to.
-    if (resourceEntry + 8 > optional + *optionalSize)
-        return std::nullopt;
-    const auto resourceRva = view.u32(resourceEntry);
+    const auto resourceRva = PeDirectoryAddress(view, *headers, kResourceDirectoryIndex);
     if (!resourceRva || *resourceRva == 0)
         return std::nullopt;
-    return PeImage{view, optional + *optionalSize, *sectionCount, *resourceRva};
-}
-
-// File offset of `rva`, and how many bytes of the section's file data follow it.
-std::optional<std::pair<qint64, qint64>> RvaToOffset(const PeImage &pe, quint32 rva)
-{
-    for (quint16 i = 0; i < pe.sectionCount; ++i) {
-        const qint64 header = pe.sectionTable + 40 * qint64(i);
-        const auto virtualSize = pe.view.u32(header + 8);
-        const auto virtualAddress = pe.view.u32(header + 12);
-        const auto rawSize = pe.view.u32(header + 16);
-        const auto rawOffset = pe.view.u32(header + 20);
-        if (!virtualSize || !virtualAddress || !rawSize || !rawOffset)
-            return std::nullopt;
-        const quint64 span = std::max(*virtualSize, *rawSize);
-        if (rva < *virtualAddress || quint64(rva) >= quint64(*virtualAddress) + span)
-            continue;
-        const quint64 delta = rva - *virtualAddress;
-        if (delta >= *rawSize)
-            return std::nullopt;  // in the section's zero-filled tail: not in the file
-        return std::make_pair(qint64(*rawOffset) + qint64(delta), qint64(*rawSize - delta));
-    }
-    return std::nullopt;
+    return ResourceImage{view, *headers, *resourceRva};
 }
 
 // How a level of the resource tree picks its entry.
@@ -123,10 +67,10 @@ std::optional<quint32> PickDirectoryEntry(const ByteView &view, qint64 base, qin
 
 QByteArray FindVersionResource(QByteArrayView image)
 {
-    const auto pe = ReadPeHeaders(image);
+    const auto pe = ReadResourceImage(image);
     if (!pe)
         return {};
-    const auto resource = RvaToOffset(*pe, pe->resourceRva);
+    const auto resource = PeFileOffset(pe->view, pe->headers, pe->resourceRva);
     if (!resource)
         return {};
     const qint64 base = resource->first;
@@ -147,7 +91,7 @@ QByteArray FindVersionResource(QByteArrayView image)
     const auto dataSize = pe->view.u32(base + directory + 4);
     if (!dataRva || !dataSize || *dataSize == 0)
         return {};
-    const auto data = RvaToOffset(*pe, *dataRva);
+    const auto data = PeFileOffset(pe->view, pe->headers, *dataRva);
     if (!data || *dataSize > data->second || !pe->view.has(data->first, *dataSize))
         return {};
     return pe->view.slice(data->first, *dataSize).toByteArray();

@@ -238,7 +238,7 @@ TEST_P(SearchPathAgrees, NeverReadsPastTheEnd)
 INSTANTIATE_TEST_SUITE_P(Paths, SearchPathAgrees,
                          ::testing::Values(PathCase{.name = "Fastest", .path = SearchPath::Fastest},
                                            PathCase{.name = "Avx2", .path = SearchPath::Avx2},
-                                           PathCase{.name = "Sse2", .path = SearchPath::Sse2},
+                                           PathCase{.name = "Ssse3", .path = SearchPath::Ssse3},
                                            PathCase{.name = "Scalar", .path = SearchPath::Scalar}),
                          torvane::test::CaseName());
 
