@@ -1,5 +1,6 @@
 #include "app/TerminationSignals.h"
 
+#include "common/EndAsSignalled.h"
 #include "common/HelperGroups.h"
 #include "common/StopRequest.h"
 #include "common/TempFiles.h"
@@ -76,13 +77,7 @@ void EndByCaughtSignal()
     // run's folder; a helper still running would write on into it.
     KillHelperGroups();
     RemoveRunTempFolder();
-    ::signal(g_caught, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, g_caught);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(g_caught);
-    ::_exit(128 + g_caught);
+    EndAsSignalled(g_caught);
 }
 
 } // namespace torvane

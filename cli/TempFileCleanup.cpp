@@ -1,5 +1,6 @@
 #include "cli/TempFileCleanup.h"
 
+#include "common/EndAsSignalled.h"
 #include "common/HelperGroups.h"
 #include "common/StopRequest.h"
 #include "common/TempFiles.h"
@@ -79,18 +80,6 @@ sigset_t HandledSignals()
 int StopSignal()
 {
     return g_stopSignal.load();
-}
-
-void EndAsSignalled(int signalNumber)
-{
-    ::signal(signalNumber, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signalNumber);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(signalNumber);
-    // A signal whose default is to be ignored cannot end the process.
-    ::_exit(128 + signalNumber);
 }
 
 } // namespace torvane::cli

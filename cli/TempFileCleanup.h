@@ -10,7 +10,7 @@ namespace torvane::cli {
 // Owns the run's temporary folder for its lifetime: removes it when it
 // ends. A termination signal asks the core to stop (RequestStop): the long
 // loops return early, each source throws its movies away, the caller sees
-// StopSignal() and ends through EndAsSignalled() once this is gone. Should
+// StopSignal() and ends through EndAsSignalled() (common/EndAsSignalled.h) once this is gone. Should
 // the work not return within half a second, the handler ends every
 // helper's process group, removes the run's temporary folder itself and
 // ends the process; a second signal does the same at once.
@@ -29,8 +29,5 @@ sigset_t HandledSignals();
 
 // The signal that asked the run to stop, or 0.
 int StopSignal();
-// Ends the process the way `signalNumber` would have by default, so the
-// caller sees what happened. The temporary files must be gone by now.
-[[noreturn]] void EndAsSignalled(int signalNumber);
 
 } // namespace torvane::cli

@@ -6,6 +6,7 @@
 #include "cli/CliOptions.h"
 #include "cli/SourceJob.h"
 #include "cli/TempFileCleanup.h"
+#include "common/EndAsSignalled.h"
 #include "common/PathBytes.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ int main(int argc, char *argv[])
     }
     if (const int signalNumber = StopSignal()) {
         std::fflush(stdout);
-        EndAsSignalled(signalNumber);
+        torvane::EndAsSignalled(signalNumber);
     }
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kSuccess) {
         PrintError(QStringLiteral("cannot write the output"));
