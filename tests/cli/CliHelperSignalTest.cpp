@@ -62,28 +62,43 @@ void PrintTo(const HelperSignalCase &row, std::ostream *os)
     *os << row.name;
 }
 
-class CliHelperSignal : public ::testing::TestWithParam<HelperSignalCase>, protected CliRunner {};
-class CliHelperSignalKill : public ::testing::Test, protected CliRunner {};
+// A run of `torvane-cli list` whose helper is the stand-in, started and
+// seen to have reached the helper.
+class HelperStandInRun : protected CliRunner {
+protected:
+    void startWithStandIn(const char *helper, const QByteArray &sourceBytes)
+    {
+        ASSERT_TRUE(m_tools.isValid());
+        marker = m_tools.filePath(QStringLiteral("marker"));
+        ASSERT_TRUE(QDir().mkpath(marker));
+        ASSERT_TRUE(WriteHelperStandIn(m_tools.filePath(QString::fromLatin1(helper)), marker));
+        const QString source = writeFile(QStringLiteral("setup.exe"), sourceBytes);
+
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("PATH"), m_tools.path() + u':' + env.value(QStringLiteral("PATH")));
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(TORVANE_CLI_PATH), {QStringLiteral("list"), source});
+        ASSERT_TRUE(cli.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] { return StandInPid(marker, QStringLiteral("leader")) > 0 || cli.state() != QProcess::Running; }));
+        ASSERT_GT(StandInPid(marker, QStringLiteral("leader")), 0)
+            << "the helper never ran: " << cli.readAllStandardError().constData();
+    }
+
+    // The stand-in's folder outlives the run, which ends first.
+    QTemporaryDir m_tools;
+    QString marker;
+    QProcess cli;
+};
+
+class CliHelperSignal : public ::testing::TestWithParam<HelperSignalCase>, protected HelperStandInRun {};
+class CliHelperSignalKill : public ::testing::Test, protected HelperStandInRun {};
 
 TEST_P(CliHelperSignal, LeavesNoProcessAndNoTemporaryFolder)
 {
     const HelperSignalCase &row = GetParam();
-    QTemporaryDir tools;
-    ASSERT_TRUE(tools.isValid());
-    const QString marker = tools.filePath(QStringLiteral("marker"));
-    ASSERT_TRUE(QDir().mkpath(marker));
-    ASSERT_TRUE(WriteHelperStandIn(tools.filePath(QString::fromLatin1(row.helper)), marker));
-    const QString source = writeFile(QStringLiteral("setup.exe"), row.source());
-
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
-    QProcess cli;
-    cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(TORVANE_CLI_PATH), {QStringLiteral("list"), source});
-    ASSERT_TRUE(cli.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] { return StandInPid(marker, QStringLiteral("leader")) > 0 || cli.state() != QProcess::Running; }));
-    ASSERT_GT(StandInPid(marker, QStringLiteral("leader")), 0)
-        << "the helper never ran: " << cli.readAllStandardError().constData();
+    startWithStandIn(row.helper, row.source());
+    if (HasFatalFailure())
+        return;
 
     ASSERT_EQ(::kill(pid_t(cli.processId()), row.signalNumber), 0);
     ASSERT_TRUE(cli.waitForFinished(60'000));
@@ -116,22 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
 // all the same, and ends with it instead of running on unseen.
 TEST_F(CliHelperSignalKill, HelperEndsWithTheRunKilledOutright)
 {
-    QTemporaryDir tools;
-    ASSERT_TRUE(tools.isValid());
-    const QString marker = tools.filePath(QStringLiteral("marker"));
-    ASSERT_TRUE(QDir().mkpath(marker));
-    ASSERT_TRUE(WriteHelperStandIn(tools.filePath(QStringLiteral("innoextract")), marker));
-    const QString source = writeFile(QStringLiteral("setup.exe"), InnoInstaller());
-
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
-    QProcess cli;
-    cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(TORVANE_CLI_PATH), {QStringLiteral("list"), source});
-    ASSERT_TRUE(cli.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] { return StandInPid(marker, QStringLiteral("leader")) > 0 || cli.state() != QProcess::Running; }));
+    startWithStandIn("innoextract", InnoInstaller());
+    if (HasFatalFailure())
+        return;
     const pid_t leader = StandInPid(marker, QStringLiteral("leader"));
-    ASSERT_GT(leader, 0) << "the helper never ran: " << cli.readAllStandardError().constData();
 
     ASSERT_EQ(::kill(pid_t(cli.processId()), SIGKILL), 0);
     ASSERT_TRUE(cli.waitForFinished(60'000));
