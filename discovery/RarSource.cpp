@@ -40,12 +40,6 @@ bool HasSwfExtension(const QString &memberName)
     return extension.compare(QLatin1String(".swf"), Qt::CaseInsensitive) == 0;
 }
 
-bool IsRarPackedExe(const QString &path)
-{
-    SourceReport unused;
-    return IsRarPackedExe(path, unused);
-}
-
 namespace {
 
 void NoteFileErrors(RarArchive &archive, SourceReport &report)

@@ -21,8 +21,6 @@ inline constexpr int kRarMovieLeadBytes = 5;
 // follows it. A file that cannot be opened goes into `report` and gives
 // false.
 bool IsRarPackedExe(const QString &path, SourceReport &report);
-// The same, for a caller that only wants the answer.
-bool IsRarPackedExe(const QString &path);
 
 // True when the member name's extension (from its last point, with no
 // backslash or space after that point) is ".swf" in any case.
