@@ -87,21 +87,49 @@ TORVANE_SSSE3 bool Any(const Vector16 &v)
     return Signs(reinterpret_cast<Vector16>(v != 0)) != 0;
 }
 
-// The groups each byte from `at` on may belong to at position `i` of the
-// signatures: by a compare where the position wants one byte (all groups,
-// or none), else by its two nibbles.
-template <class Vector, bool Single>
-inline void Classes(Vector &out, const uint8_t *at, const Vector &low, const Vector &high, const Vector &value,
-                    const Vector &fold)
+// How a position of the signatures is judged: by the two nibble lookups;
+// by one compare where every signature wants one byte there (all groups,
+// or none); or by that compare for the signatures that reach the position
+// while the groups of the shorter ones take any byte.
+enum class Judged { ByLookup, ByCompare, ByCompareOrShorter };
+
+// The tables of one position, loaded for the sweep.
+template <class Vector>
+struct PositionTables {
+    Vector low;
+    Vector high;
+    Vector value;
+    Vector fold;
+    Vector shorter;
+    Vector longer;
+};
+
+template <class Vector>
+inline void Load(PositionTables<Vector> &out, const SweepTargets &targets, int i)
+{
+    std::memcpy(&out.low, targets.lowLanes[i].data(), sizeof(Vector));
+    std::memcpy(&out.high, targets.highLanes[i].data(), sizeof(Vector));
+    out.value = Vector{} + targets.value[i];
+    out.fold = Vector{} + targets.fold[i];
+    out.shorter = Vector{} + targets.shorter[i];
+    out.longer = Vector{} + targets.longer[i];
+}
+
+// The groups each byte from `at` on may belong to at one position of the
+// signatures.
+template <class Vector, Judged How>
+inline void Classes(Vector &out, const uint8_t *at, const PositionTables<Vector> &tables)
 {
     Vector bytes;
     std::memcpy(&bytes, at, sizeof bytes);
-    if constexpr (Single) {
-        out = reinterpret_cast<Vector>((bytes | fold) == value);
+    if constexpr (How == Judged::ByCompare) {
+        out = reinterpret_cast<Vector>((bytes | tables.fold) == tables.value);
+    } else if constexpr (How == Judged::ByCompareOrShorter) {
+        out = (reinterpret_cast<Vector>((bytes | tables.fold) == tables.value) & tables.longer) | tables.shorter;
     } else {
         Vector byHigh;
-        Lookup(out, low, bytes & 15);
-        Lookup(byHigh, high, bytes >> 4);
+        Lookup(out, tables.low, bytes & 15);
+        Lookup(byHigh, tables.high, bytes >> 4);
         out &= byHigh;
     }
 }
@@ -109,43 +137,29 @@ inline void Classes(Vector &out, const uint8_t *at, const Vector &low, const Vec
 // The candidates among whole blocks of positions from `p`, each confirmed;
 // nullptr with `p` moved to where the blocks end. With three bytes a
 // position, the last two are judged first: where they share no class,
-// which is nearly everywhere, the first byte needs no lookups. `Single`:
-// every position after the first wants one byte (the movie signatures).
-template <class Vector, int Width, bool Single>
+// which is nearly everywhere, the first byte needs no lookups. `Second`
+// and `Third` say how the positions after the first are judged.
+template <class Vector, int Width, Judged Second, Judged Third>
 inline const uint8_t *SweepBlocks(const SweepTargets &targets, const uint8_t *&p, const uint8_t *end)
 {
     constexpr int kLanes = sizeof(Vector);
-    Vector low[Width];
-    Vector high[Width];
-    for (int i = 0; i < Width; ++i) {
-        // Each 16-byte half of the vector looks up in its own copy.
-        for (int half = 0; half < kLanes; half += 16) {
-            std::memcpy(reinterpret_cast<uint8_t *>(&low[i]) + half, targets.low[i].data(), 16);
-            std::memcpy(reinterpret_cast<uint8_t *>(&high[i]) + half, targets.high[i].data(), 16);
-        }
-    }
-    // Broadcast once, not in every block.
-    Vector value[Width];
-    Vector fold[Width];
-    for (int i = 0; i < Width; ++i) {
-        value[i] = Vector{} + targets.value[i];
-        fold[i] = Vector{} + targets.fold[i];
-    }
+    PositionTables<Vector> tables[Width];
+    for (int i = 0; i < Width; ++i)
+        Load(tables[i], targets, i);
     // The groups the positions of the block at `q` leave in common after
     // the first byte: all there is to judge with two bytes a position.
     auto rest = [&](Vector &out, const uint8_t *q) {
-        Classes<Vector, Single>(out, q + Width - 1, low[Width - 1], high[Width - 1], value[Width - 1],
-                                fold[Width - 1]);
-        Vector more;
-        for (int i = Width - 2; i >= 1; --i) {
-            Classes<Vector, Single>(more, q + i, low[i], high[i], value[i], fold[i]);
+        Classes<Vector, Second>(out, q + 1, tables[1]);
+        if constexpr (Width == 3) {
+            Vector more;
+            Classes<Vector, Third>(more, q + 2, tables[2]);
             out &= more;
         }
     };
     // The first confirmed candidate of the block at `q`, given `rest`.
     auto confirm = [&](const uint8_t *q, const Vector &found) -> const uint8_t * {
         Vector candidates;
-        Classes<Vector, false>(candidates, q, low[0], high[0], value[0], fold[0]);
+        Classes<Vector, Judged::ByLookup>(candidates, q, tables[0]);
         candidates &= found;
         if (!Any(candidates))
             return nullptr;
@@ -186,15 +200,29 @@ inline const uint8_t *SweepBlocks(const SweepTargets &targets, const uint8_t *&p
     return nullptr;
 }
 
-// The block sweep made for the shape of `targets`.
+// How a position after the first is judged, by the shape of `targets`.
+inline Judged JudgedAt(const SweepTargets &targets, int i)
+{
+    if (!targets.single[i])
+        return Judged::ByLookup;
+    return targets.shorter[i] ? Judged::ByCompareOrShorter : Judged::ByCompare;
+}
+
+// The block sweep made for the shape of `targets`: two bytes a position;
+// three each wanting one byte after the first (the movie signatures); the
+// movie signatures swept with pairs (the containers'); any other three.
 template <class Vector>
 inline const uint8_t *SweepBlocksOf(const SweepTargets &targets, const uint8_t *&p, const uint8_t *end)
 {
     if (targets.width() == 2)
-        return SweepBlocks<Vector, 2, false>(targets, p, end);
-    if (targets.single[1] && targets.single[2])
-        return SweepBlocks<Vector, 3, true>(targets, p, end);
-    return SweepBlocks<Vector, 3, false>(targets, p, end);
+        return SweepBlocks<Vector, 2, Judged::ByLookup, Judged::ByLookup>(targets, p, end);
+    const Judged second = JudgedAt(targets, 1);
+    const Judged third = JudgedAt(targets, 2);
+    if (second == Judged::ByCompare && third == Judged::ByCompare)
+        return SweepBlocks<Vector, 3, Judged::ByCompare, Judged::ByCompare>(targets, p, end);
+    if (second == Judged::ByLookup && third == Judged::ByCompareOrShorter)
+        return SweepBlocks<Vector, 3, Judged::ByLookup, Judged::ByCompareOrShorter>(targets, p, end);
+    return SweepBlocks<Vector, 3, Judged::ByLookup, Judged::ByLookup>(targets, p, end);
 }
 
 TORVANE_AVX2 __attribute__((flatten)) const uint8_t *SweepAvx2(const SweepTargets &targets, const uint8_t *p, const uint8_t *end)

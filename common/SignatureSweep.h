@@ -30,12 +30,21 @@ public:
     constexpr explicit SweepTargets(const SweepSignature (&signatures)[N])
     {
         static_assert(N > 0 && N <= kMaxSignatures);
-        for (const SweepSignature &signature : signatures)
-            m_width = std::max(m_width, Length(signature.bytes));
-        for (int i = 0; i < m_width; ++i)
-            single[i] = true;
-        for (const SweepSignature &signature : signatures)
-            add(signature);
+        widen(signatures);
+        addAll(signatures);
+        spreadOverLanes();
+    }
+    // Two lists swept at once, each list's groups its own: one pass finds
+    // what two sweeps of the same bytes would.
+    template <size_t N, size_t M>
+    constexpr SweepTargets(const SweepSignature (&first)[N], const SweepSignature (&second)[M])
+    {
+        static_assert(N > 0 && M > 0 && N + M <= kMaxSignatures);
+        widen(first);
+        widen(second);
+        addAll(first);
+        addAll(second);
+        spreadOverLanes();
     }
 
     // Bytes a position reads: the longest signature's.
@@ -48,12 +57,20 @@ public:
     // to, by its low and its high nibble.
     std::array<std::array<uint8_t, 16>, kMaxWidth> low{};
     std::array<std::array<uint8_t, 16>, kMaxWidth> high{};
-    // For each position where every signature wants one byte (one letter in
-    // either case): that byte, ORed with `fold`. A compare judges such a
-    // position for less than the two lookups.
+    // The same tables twice over: a 32-byte lookup takes each 16-byte half
+    // from its own copy, and a sweep loads them as they are.
+    std::array<std::array<uint8_t, 32>, kMaxWidth> lowLanes{};
+    std::array<std::array<uint8_t, 32>, kMaxWidth> highLanes{};
+    // For each position where every signature that reaches it wants one
+    // byte (one letter in either case): that byte, ORed with `fold`. A
+    // compare judges such a position for less than the two lookups; the
+    // groups of the shorter signatures, which take any byte there, are
+    // `shorter`, those the compare judges `longer`.
     std::array<bool, kMaxWidth> single{};
     std::array<uint8_t, kMaxWidth> value{};
     std::array<uint8_t, kMaxWidth> fold{};
+    std::array<uint8_t, kMaxWidth> shorter{};
+    std::array<uint8_t, kMaxWidth> longer{};
 
 private:
     static constexpr int Length(const char *bytes)
@@ -85,6 +102,29 @@ private:
             m_pairs[pair >> 6] |= uint64_t{1} << (pair & 63);
         }
     }
+    template <size_t N>
+    constexpr void widen(const SweepSignature (&signatures)[N])
+    {
+        for (const SweepSignature &signature : signatures)
+            m_width = std::max(m_width, Length(signature.bytes));
+        for (int i = 0; i < m_width; ++i)
+            single[i] = true;
+    }
+    template <size_t N>
+    constexpr void addAll(const SweepSignature (&signatures)[N])
+    {
+        for (const SweepSignature &signature : signatures)
+            add(signature);
+    }
+    constexpr void spreadOverLanes()
+    {
+        for (int i = 0; i < m_width; ++i) {
+            for (int n = 0; n < 32; ++n) {
+                lowLanes[i][n] = low[i][n % 16];
+                highLanes[i][n] = high[i][n % 16];
+            }
+        }
+    }
     constexpr void add(const SweepSignature &signature)
     {
         const int length = Length(signature.bytes);
@@ -94,7 +134,7 @@ private:
         addPair(signature);
         for (int i = 0; i < m_width; ++i) {
             if (i >= length) {
-                single[i] = false;
+                shorter[i] |= signature.group;
                 // A shorter signature takes any byte after its own.
                 for (int n = 0; n < 16; ++n) {
                     low[i][n] |= signature.group;
@@ -105,12 +145,13 @@ private:
             const auto b = static_cast<uint8_t>(signature.bytes[i]);
             entry.bytes[i] = b;
             const uint8_t folding = signature.anyCase && IsLetter(b) ? 0x20 : 0;
-            if (m_count == 1) {
+            if (longer[i] == 0) {
                 value[i] = b | folding;
                 fold[i] = folding;
             } else if (value[i] != (b | folding) || fold[i] != folding) {
                 single[i] = false;
             }
+            longer[i] |= signature.group;
             addByte(i, b, signature.group);
             if (signature.anyCase && IsLetter(b))
                 addByte(i, static_cast<uint8_t>(b ^ 0x20), signature.group);

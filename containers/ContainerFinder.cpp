@@ -4,6 +4,7 @@
 #include "common/StopRequest.h"
 #include "common/WindowedReads.h"
 #include "containers/ContainerChecks.h"
+#include "containers/ContainerPairs.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,15 +13,7 @@ namespace torvane {
 
 namespace {
 
-// The first two bytes of every signature searched everywhere, in groups
-// for the sweep: signatures share a group only where the bytes their
-// nibbles combine into are rare.
-constexpr SweepSignature kSignaturePairs[] = {
-    {"PK", 1 << 0}, {"Ra", 1 << 1}, {"MS", 1 << 2}, {"In", 1 << 2}, {"rD", 1 << 3}, {"CD", 1 << 3},
-    {"7z", 1 << 4}, {"BZ", 1 << 4}, {"us", 1 << 5}, {"\xEF\xBE", 1 << 6}, {"\xD0\xCF", 1 << 6},
-    {"\xFD" "7", 1 << 6}, {"xa", 1 << 7}};
-
-constexpr SweepTargets kSignatures(kSignaturePairs);
+constexpr SweepTargets kSignatures(kContainerPairs);
 
 // Searches positions [from, last) of `here`, whose byte `last` is readable;
 // `base` is the offset of `here` in `bytes`. A pair is rare in any data, so
@@ -76,34 +69,78 @@ ContainerSearch::~ContainerSearch() = default;
 void ContainerSearch::search(const ScanSpan &stretch, int64_t to)
 {
     State &state = *m_state;
-    const int64_t size = m_source.length();
     // The last position has no pair after it; a stretch that stops short of
     // the end holds the bytes after `to` that a signature at `to` - 1 needs.
-    to = std::min(to, size - 1);
+    to = std::min(to, m_source.length() - 1);
     const int64_t from = std::max(state.searchedTo, stretch.offset);
     if (from >= to || stretch.size <= 0 || state.spots.full()) {
         state.searchedTo = std::max(state.searchedTo, to);
         return;
     }
-    const ByteView here(stretch.data, stretch.size);
     const size_t before = state.spots.count();
-    SearchPositions(here, from - stretch.offset, to - stretch.offset, state.reads, stretch.offset, state.spots,
-                    state.innoSeen);
+    SearchPositions(ByteView(stretch.data, stretch.size), from - stretch.offset, to - stretch.offset, state.reads,
+                    stretch.offset, state.spots, state.innoSeen);
     state.searchedTo = to;
-    for (size_t i = before; i < state.spots.count() && !state.covering; ++i) {
-        if (state.spots.stated(i) && CoversWholeSource(state.spots.at(i), size))
+    noteCovering(before);
+}
+
+const uint8_t *ContainerSearch::searchAlong(const ScanSpan &stretch, int64_t to, const uint8_t *from,
+                                            const SweepTargets &together, const SweepTargets &others)
+{
+    State &state = *m_state;
+    const uint8_t *data = stretch.data;
+    // Neither kind of signature starting before `to` needs more bytes after
+    // it than the longest one has.
+    const uint8_t *end = data + std::min(stretch.size, to - stretch.offset + together.width() - 1);
+    const uint8_t *othersEnd = data + (to - stretch.offset);
+    const int64_t ownTo = std::min(to, m_source.length() - 1);
+    const uint8_t *ownFrom = data + (std::max(state.searchedTo, stretch.offset) - stretch.offset);
+    const uint8_t *ownEnd = data + (ownTo - stretch.offset);
+    const ByteView here(data, stretch.size);
+    // Once the list is full, the others alone are looked for.
+    auto own = [&] { return !state.spots.full() && ownFrom < ownEnd; };
+    const uint8_t *hit = own() ? std::min(from, ownFrom) : from;
+    for (; hit < end; ++hit) {
+        hit = SweepFirst(own() ? together : others, hit, end);
+        if (!hit)
+            break;
+        if (hit >= ownFrom && hit < ownEnd && !state.spots.full() && kSignatures.startsAt(hit, ownEnd + 1 - hit)) {
+            const size_t before = state.spots.count();
+            CheckSignatureAt(here, hit - data, state.reads, stretch.offset + (hit - data), state.spots,
+                             state.innoSeen);
+            noteCovering(before);
+        }
+        if (hit >= ownFrom)
+            ownFrom = hit + 1;
+        if (hit >= othersEnd)
+            break;
+        if (hit >= from && others.startsAt(hit, end - hit)) {
+            state.searchedTo = std::max(state.searchedTo, stretch.offset + (ownFrom - data));
+            return hit;
+        }
+    }
+    state.searchedTo = std::max(state.searchedTo, ownTo);
+    return nullptr;
+}
+
+void ContainerSearch::noteCovering(size_t from)
+{
+    State &state = *m_state;
+    for (size_t i = from; i < state.spots.count() && !state.covering; ++i) {
+        if (state.spots.stated(i) && CoversWholeSource(state.spots.at(i), m_source.length()))
             state.covering = state.spots.at(i);
     }
 }
 
-void ContainerSearch::searchRest()
+void ContainerSearch::searchRest(int64_t until)
 {
-    for (int64_t offset = m_state->searchedTo; offset < m_source.length() - 1 && !done() && !StopRequested();) {
+    until = std::min(until, m_source.length() - 1);
+    for (int64_t offset = m_state->searchedTo; offset < until && !done() && !StopRequested();) {
         int64_t step = 0;
         const ScanSpan stretch = m_source.stretch(offset, &step);
         if (step <= 0 || m_source.failed())
             return;
-        search(stretch, offset + step);
+        search(stretch, std::min(offset + step, until));
         offset += step;
     }
 }

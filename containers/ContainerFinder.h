@@ -5,12 +5,14 @@
 
 #include "common/ByteView.h"
 #include "common/ScanBytes.h"
+#include "common/SignatureSweep.h"
 #include "containers/ContainerFormat.h"
 #include "containers/ContainerSpot.h"
 
 #include <QList>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -42,8 +44,17 @@ public:
     // signature at `to` - 1 needs after them (or runs to the source's end);
     // positions skipped before stretch.offset hold no signature (a hole).
     void search(const ScanSpan &stretch, int64_t to);
-    // Searches what is left, reading it through ScanBytes::stretch().
-    void searchRest();
+    // The same search in one sweep with a caller's own: `together` holds
+    // the container pairs (ContainerPairs.h) and `others`, whose groups
+    // differ from theirs. Returns the first position from `from` on, before
+    // `to`, where one of `others` starts, having searched the containers up
+    // to it (nullptr once both searches reached `to`); the next call goes
+    // on from there. Container spots sit in the same order as by search().
+    const uint8_t *searchAlong(const ScanSpan &stretch, int64_t to, const uint8_t *from,
+                               const SweepTargets &together, const SweepTargets &others);
+    // Searches what is left before `until`, reading it through
+    // ScanBytes::stretch().
+    void searchRest(int64_t until = std::numeric_limits<int64_t>::max());
     // True once the search reached the end, the spot limit, or a read failed.
     bool done() const;
     int64_t searchedTo() const;
@@ -55,6 +66,9 @@ public:
     QList<ContainerSpot> take();
 
 private:
+    // Takes the first spot from the `from`th on that covers the whole source.
+    void noteCovering(size_t from);
+
     struct State;
     ScanBytes &m_source;
     std::unique_ptr<State> m_state;

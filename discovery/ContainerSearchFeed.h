@@ -1,5 +1,6 @@
 #pragma once
-// Feeds the container search with the stretches the movie scan reads.
+// Feeds the container search with the stretches the movie scan reads, both
+// searches in one sweep.
 
 #include "containers/ContainerFinder.h"
 #include "discovery/StretchObserver.h"
@@ -13,15 +14,13 @@ public:
     // Not once the search is done, nor once a container that takes the
     // whole source was found.
     bool wantsStretches() const override { return !m_search.done() && !m_search.coveringWholeSource(); }
-    void stretchRead(const ScanSpan &stretch, int64_t readTo) override { m_search.search(stretch, readTo); }
-    void scanEnded() override
-    {
-        if (wantsStretches())
-            m_search.searchRest();
-    }
+    const uint8_t *searchAlong(const ScanSpan &stretch, int64_t readTo, const uint8_t *from) override;
+    void scanEnded() override;
 
 private:
     ContainerSearch &m_search;
+    // Where the stretch last handed over ends.
+    int64_t m_readTo = 0;
 };
 
 } // namespace torvane

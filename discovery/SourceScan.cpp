@@ -36,8 +36,35 @@ bool Wanted(const StretchObserver *observer)
     return observer && observer->wantsStretches();
 }
 
+// The hits of `find` on the positions [stretch.offset, `readTo`) of
+// `stretch`, each handed to `onHit`; with an observer, its sweep finds
+// them along with its own signatures. False when `onHit` said stop or the
+// source failed.
+template <typename OnHit>
+bool SweepStretch(const ScanSpan &stretch, int64_t readTo, SignatureFinder find, ScanBytes &bytes,
+                  StretchObserver *observer, OnHit onHit)
+{
+    if (observer) {
+        for (const uint8_t *hit = observer->searchAlong(stretch, readTo, stretch.data); hit;
+             hit = observer->searchAlong(stretch, readTo, hit + kSignatureLength)) {
+            if (bytes.failed() || !onHit(stretch.offset + (hit - stretch.data), hit))
+                return false;
+        }
+        return !bytes.failed();
+    }
+    const uint8_t *stepEnd = stretch.data + (readTo - stretch.offset);
+    // A signature before the step's end reads no further than this.
+    const uint8_t *end = std::min(stretch.end(), stepEnd + kSignatureLength - 1);
+    for (const uint8_t *hit = find(stretch.data, end); hit && hit < stepEnd; hit = find(hit + kSignatureLength, end)) {
+        if (!onHit(stretch.offset + (hit - stretch.data), hit))
+            return false;
+    }
+    return true;
+}
+
 // Hands every hit of `find` from `from` on to `onHit(offset, hit)`, in
-// order, stretch by stretch, and each stretch to `observer` when given.
+// order, stretch by stretch; with an observer that wants the stretches,
+// `find` must be FindAnyMovieSignature, which the observer's sweep does.
 // False when the source failed, the budget is spent, a stop was requested
 // or `onHit` said stop.
 template <typename OnHit>
@@ -55,18 +82,13 @@ bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, const SearchedB
         const ScanSpan stretch = bytes.stretch(offset, &step);
         if (step <= 0 || bytes.failed())
             return false;
-        if (Wanted(observer)) {
-            observer->stretchRead(stretch, offset + step);
-            if (bytes.failed())
-                return false;
-        }
         // The stretch may begin after `offset`, where the source skipped bytes.
-        const uint8_t *stepEnd = stretch.data + (offset + step - stretch.offset);
-        for (const uint8_t *hit = find(stretch.data, stretch.end()); hit && hit < stepEnd;
-             hit = find(hit + kSignatureLength, stretch.end())) {
-            if (Stopping(session) || !onHit(stretch.offset + (hit - stretch.data), hit))
-                return false;
-        }
+        const bool swept = SweepStretch(stretch, offset + step, find, bytes, Wanted(observer) ? observer : nullptr,
+                                        [&](int64_t at, const uint8_t *hit) {
+                                            return !Stopping(session) && onHit(at, hit);
+                                        });
+        if (!swept)
+            return false;
         offset += step;
     }
     return true;

@@ -7,15 +7,12 @@ namespace signature_search {
 
 namespace {
 
-// One group for all: the nibbles of "F", "C" and "Z" in either case mix
-// into only a few other letters, which the confirmation turns away.
-constexpr SweepSignature kAny[] = {{"FWS", 1, true}, {"CWS", 1, true}, {"ZWS", 1, true}};
 constexpr SweepSignature kCompressed[] = {{"CWS", 1, true}, {"ZWS", 1, true}};
 constexpr SweepSignature kPlain[] = {{"FWS", 1, true}};
 constexpr SweepSignature kZlib[] = {{"CWS", 1, true}};
 constexpr SweepSignature kLzma[] = {{"ZWS", 1, true}};
 
-constexpr SweepTargets kAnyTargets(kAny);
+constexpr SweepTargets kAnyTargets(kMovieSignatures);
 constexpr SweepTargets kCompressedTargets(kCompressed);
 constexpr SweepTargets kPlainTargets(kPlain);
 constexpr SweepTargets kZlibTargets(kZlib);

@@ -3,9 +3,18 @@
 // (common/SignatureSweep.h): many positions at a time where the processor
 // has the vector instructions, byte by byte elsewhere and at the tail.
 
+#include "common/SignatureSweep.h"
+
 #include <cstdint>
 
 namespace torvane {
+
+// "FWS", "CWS" and "ZWS", each letter in either case, in one group for the
+// sweep: the nibbles of "F", "C" and "Z" in either case mix into only a
+// few other letters, which the confirmation turns away. The group is the
+// one the container pairs leave free (containers/ContainerPairs.h), so
+// that a scan finds both in one sweep.
+inline constexpr SweepSignature kMovieSignatures[] = {{"FWS", 1, true}, {"CWS", 1, true}, {"ZWS", 1, true}};
 
 // First position at or after `from` whose three bytes are "FWS", "CWS" or
 // "ZWS", each letter in either case; nullptr when none. One sweep serves
