@@ -101,7 +101,6 @@ struct PositionTables {
     Vector value;
     Vector fold;
     Vector shorter;
-    Vector longer;
 };
 
 template <class Vector>
@@ -112,7 +111,6 @@ inline void Load(PositionTables<Vector> &out, const SweepTargets &targets, int i
     out.value = Vector{} + targets.value[i];
     out.fold = Vector{} + targets.fold[i];
     out.shorter = Vector{} + targets.shorter[i];
-    out.longer = Vector{} + targets.longer[i];
 }
 
 // The groups each byte from `at` on may belong to at one position of the
@@ -125,7 +123,9 @@ inline void Classes(Vector &out, const uint8_t *at, const PositionTables<Vector>
     if constexpr (How == Judged::ByCompare) {
         out = reinterpret_cast<Vector>((bytes | tables.fold) == tables.value);
     } else if constexpr (How == Judged::ByCompareOrShorter) {
-        out = (reinterpret_cast<Vector>((bytes | tables.fold) == tables.value) & tables.longer) | tables.shorter;
+        // A match takes every group, not only the longer signatures': the
+        // other positions' lookups drop those that do not belong.
+        out = reinterpret_cast<Vector>((bytes | tables.fold) == tables.value) | tables.shorter;
     } else {
         Vector byHigh;
         Lookup(out, tables.low, bytes & 15);

@@ -65,12 +65,11 @@ public:
     // byte (one letter in either case): that byte, ORed with `fold`. A
     // compare judges such a position for less than the two lookups; the
     // groups of the shorter signatures, which take any byte there, are
-    // `shorter`, those the compare judges `longer`.
+    // `shorter`.
     std::array<bool, kMaxWidth> single{};
     std::array<uint8_t, kMaxWidth> value{};
     std::array<uint8_t, kMaxWidth> fold{};
     std::array<uint8_t, kMaxWidth> shorter{};
-    std::array<uint8_t, kMaxWidth> longer{};
 
 private:
     static constexpr int Length(const char *bytes)
@@ -145,13 +144,13 @@ private:
             const auto b = static_cast<uint8_t>(signature.bytes[i]);
             entry.bytes[i] = b;
             const uint8_t folding = signature.anyCase && IsLetter(b) ? 0x20 : 0;
-            if (longer[i] == 0) {
+            if (!m_reached[i]) {
                 value[i] = b | folding;
                 fold[i] = folding;
             } else if (value[i] != (b | folding) || fold[i] != folding) {
                 single[i] = false;
             }
-            longer[i] |= signature.group;
+            m_reached[i] = true;
             addByte(i, b, signature.group);
             if (signature.anyCase && IsLetter(b))
                 addByte(i, static_cast<uint8_t>(b ^ 0x20), signature.group);
@@ -167,6 +166,8 @@ private:
     // The two bytes any signature starts with, one bit for each of the
     // 65,536 pairs: a quick refusal of nearly every candidate.
     std::array<uint64_t, 1024> m_pairs{};
+    // Whether a signature reaches each position yet.
+    std::array<bool, kMaxWidth> m_reached{};
     int m_count = 0;
     int m_width = 0;
 };

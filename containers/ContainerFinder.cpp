@@ -88,12 +88,16 @@ const uint8_t *ContainerSearch::searchAlong(const ScanSpan &stretch, int64_t to,
                                             const SweepTargets &together, const SweepTargets &others)
 {
     State &state = *m_state;
+    const int64_t ownTo = std::min(to, m_source.length() - 1);
+    if (stretch.size <= 0) {
+        state.searchedTo = std::max(state.searchedTo, ownTo);
+        return nullptr;
+    }
     const uint8_t *data = stretch.data;
     // Neither kind of signature starting before `to` needs more bytes after
     // it than the longest one has.
     const uint8_t *end = data + std::min(stretch.size, to - stretch.offset + together.width() - 1);
     const uint8_t *othersEnd = data + (to - stretch.offset);
-    const int64_t ownTo = std::min(to, m_source.length() - 1);
     const uint8_t *ownFrom = data + (std::max(state.searchedTo, stretch.offset) - stretch.offset);
     const uint8_t *ownEnd = data + (ownTo - stretch.offset);
     const ByteView here(data, stretch.size);

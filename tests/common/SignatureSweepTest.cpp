@@ -4,6 +4,8 @@
 // a signature allows it, and never one whose bytes run past the end.
 
 #include "common/SignatureSweep.h"
+#include "containers/ContainerPairs.h"
+#include "movies/SignatureSearch.h"
 
 #include "support/CaseName.h"
 
@@ -23,7 +25,8 @@ using namespace torvane;
 namespace {
 
 // Container-like pairs in several groups, movie-like triples in either
-// case, and both at once (two- and three-byte signatures in one sweep).
+// case, and both at once (two- and three-byte signatures in one sweep, as
+// the scan sweeps its own tables).
 constexpr SweepSignature kPairs[] = {{"PK", 1 << 0}, {"Ra", 1 << 1}, {"MS", 1 << 2}, {"In", 1 << 2},
                                      {"\xEF\xBE", 1 << 6}, {"\xFD" "7", 1 << 6}, {"xa", 1 << 7}};
 constexpr SweepSignature kTriples[] = {{"FWS", 1, true}, {"CWS", 1, true}, {"ZWS", 1, true}};
@@ -32,6 +35,8 @@ constexpr SweepSignature kMixed[] = {{"FWS", 1 << 0, true}, {"CWS", 1 << 0, true
 constexpr SweepTargets kPairTargets(kPairs);
 constexpr SweepTargets kTripleTargets(kTriples);
 constexpr SweepTargets kMixedTargets(kMixed);
+// What the scan sweeps: the movie signatures and the container pairs.
+constexpr SweepTargets kScanTargets(kMovieSignatures, kContainerPairs);
 
 // The plain reading every path must agree with: a signature's bytes in
 // place, a letter of an any-case signature in either case.
@@ -71,6 +76,16 @@ const TargetCase kTargets[] = {
      {"FWS", "fws", "cWs", "ZwS", "FW", "WS", "GWS", "FVS", "FWR", "\xC6\xD7\xD3", "SWS"}},
     {"mixed", &kMixedTargets, [](const uint8_t *b, ptrdiff_t f, ptrdiff_t n) { return PlainFirst(kMixed, b, f, n); },
      {"FWS", "cws", "PK", "Ra", "ZWS", "pk", "FW", "P", "RA"}},
+    // Side by side in one block, and overlapping: "7z" and "BZ" end in a
+    // movie signature's first letter.
+    {"scan", &kScanTargets,
+     [](const uint8_t *b, ptrdiff_t f, ptrdiff_t n) {
+         const ptrdiff_t movie = PlainFirst(kMovieSignatures, b, f, n);
+         const ptrdiff_t pair = PlainFirst(kContainerPairs, b, f, n);
+         return movie < 0 ? pair : pair < 0 ? movie : std::min(movie, pair);
+     },
+     {"FWS", "zws", "PK", "us", "\xD0\xCF", "\xFD" "7", "PKFWS", "CWSRa", "7zWS", "BZws", "MSCWS", "FWxa", "CwIn",
+      "Fus", "FW", "ZS", "pk", "uS", "\xD0\xCE", "CDW", "WS"}},
 };
 
 struct PathCase {
@@ -95,12 +110,14 @@ std::string Where(const TargetCase &t, size_t size, ptrdiff_t from, const char *
 
 // Each signature and near miss, one at a time, at every offset of bytes
 // of every size up to a few blocks: the start, the end, and each side of
-// every block edge (15/16/17, 31/32/33, 63/64/65 ...).
+// every block edge (15/16/17, 31/32/33, 63/64/65 ...); then the hit after
+// the first.
 TEST_P(EverySweepPath, FindsEachPlantWhereTheBlocksMeetAndAtBothEnds)
 {
     for (const TargetCase &t : kTargets) {
         for (size_t size = 0; size <= 140; ++size) {
-            std::vector<uint8_t> bytes(size + 3, '.');
+            // Room past the end for the longest plant, which may run over.
+            std::vector<uint8_t> bytes(size + 8, '.');
             const auto n = static_cast<ptrdiff_t>(size);
             for (const char *plant : t.plants) {
                 for (ptrdiff_t at = 0; at < n; ++at) {
@@ -108,6 +125,13 @@ TEST_P(EverySweepPath, FindsEachPlantWhereTheBlocksMeetAndAtBothEnds)
                     std::memcpy(bytes.data() + at, plant, std::strlen(plant));
                     const uint8_t *hit = SweepFirst(*t.targets, bytes.data(), bytes.data() + size, GetParam().path);
                     ASSERT_EQ(hit ? hit - bytes.data() : -1, t.plain(bytes.data(), 0, n)) << Where(t, size, 0, plant, at);
+                    if (!hit)
+                        continue;
+                    // A plant of two signatures holds a second hit.
+                    const ptrdiff_t next = hit + 1 - bytes.data();
+                    hit = SweepFirst(*t.targets, hit + 1, bytes.data() + size, GetParam().path);
+                    ASSERT_EQ(hit ? hit - bytes.data() : -1, t.plain(bytes.data(), next, n))
+                        << Where(t, size, next, plant, at);
                 }
             }
         }
@@ -118,7 +142,7 @@ TEST_P(EverySweepPath, FindsEachPlantWhereTheBlocksMeetAndAtBothEnds)
 // holds candidates of every kind; searched from every start.
 TEST_P(EverySweepPath, FindsTheFirstHitFromEveryStartInBusyBytes)
 {
-    static const char letters[] = "PKRaMSInxaFWSCZfwscz.\xEF\xBE\xFD" "7";
+    static const char letters[] = "PKRaMSInxaFWSCZfwscz.\xEF\xBE\xFD" "7uDBz\xD0\xCF";
     for (const TargetCase &t : kTargets) {
         for (const size_t size : {size_t{33}, size_t{65}, size_t{130}, size_t{1000}}) {
             std::vector<uint8_t> bytes(size);

@@ -18,6 +18,7 @@
 #include "support/PrivateTempFolder.h"
 #include "support/ProjectorWriter.h"
 #include "support/RarWriter.h"
+#include "support/SwfWriter.h"
 #include "support/ZipWriter.h"
 
 #include <QDir>
@@ -178,6 +179,49 @@ TEST(ContainerSearchBlocks, EverySignatureIsFoundAtEveryPlaceInABlock)
             EXPECT_EQ(spots[0].offset, at);
         }
     }
+}
+
+// The scan finds its movies in the sweep that searches for the containers:
+// the same movies in the same order as the scan alone, and the same spots
+// as the search in memory, wherever movie and container signatures meet:
+// side by side, across the step line, in the overlap past it, and where a
+// pair's second byte starts a movie signature ("7z" + "ZWS").
+TEST_F(ContainerSearchFile, MoviesSweptAlongTheContainersAreTheScanAlonesOwn)
+{
+    const QByteArray movie = Movie();
+    auto packed = [](bool lzma) {
+        SwfWriter writer;
+        if (lzma)
+            writer.lzma();
+        else
+            writer.compressed();
+        return writer.defineFilledRectangle(1, {0, 100, 0, 100}, {1, 2, 3}).showFrame().end().bytes();
+    };
+    const QByteArray cab = CabHeader();
+    const QByteArray bytes = Source(3 * kStep, {
+        {100, cab + movie},
+        {9000, packed(false) + cab},
+        {kStep - 1, movie},
+        {kStep + 4096, packed(true)},
+        {kStep + kOverlap - 2, cab + packed(false)},
+        {2 * kStep - cab.size(), cab + packed(true)},
+        {2 * kStep + 777, "B" + packed(true)},
+    });
+    const QString path = writeSource(bytes);
+    KeepingSink alone;
+    ASSERT_TRUE(ScanSourceFile(path, alone, report));
+    ASSERT_EQ(alone.kept.size(), 7);
+    FileScanBytes source;
+    bool nothing = false;
+    ASSERT_TRUE(OpenSourceForScan(path, source, &nothing, report));
+    ContainerSearch containers(source);
+    ContainerSearchFeed feed(containers);
+    KeepingSink along;
+    ASSERT_TRUE(ScanOpenedFile(path, source, along, &feed, report));
+    EXPECT_EQ(along.kept, alone.kept);
+    const QList<ContainerSpot> inMemory = FindContainers(ByteView(QByteArrayView(bytes)));
+    EXPECT_EQ(inMemory.size(), 4);
+    EXPECT_EQ(containers.take(), inMemory);
 }
 
 // Holes are skipped by the scan's reads; the signatures after them are not.
