@@ -155,6 +155,12 @@ HeaderVerdict JudgeSwfHeader(const uint8_t *signature, const uint8_t *end, int64
         return Reject(HeaderVerdict::MovieHeaderCutOff, body, body_length, decoded);
     info.frame_rate = *rate;
     info.frame_count = *count;
+    // The fifth that a plain movie must have present, for a compressed one
+    // decoded: a stream that ends far short of the length it declares is no
+    // movie, however well it compressed.
+    if (compression != MovieCompression::None
+        && int64_t{length} / 5 > kFileHeaderLength + static_cast<int64_t>(decoded.bytes.size()))
+        return Reject(HeaderVerdict::TooLittlePresent, body, body_length, decoded);
     return HeaderVerdict::Accepted;
 }
 

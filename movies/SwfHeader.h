@@ -27,7 +27,7 @@ enum class HeaderVerdict : uint8_t {
     BadVersion,                // version byte 0 or above 127
     BadLength,                 // declared length not positive (LZMA: below the 8-byte header)
     LongerThanFiveSources,     // plain: declared length above five times the source
-    TooLittlePresent,          // plain: less than a fifth present; LZMA: its data cut off
+    TooLittlePresent,          // plain: less than a fifth present, compressed: decoded; LZMA: data cut off
     BadLzmaProperties,         // no valid LZMA properties, or too large a dictionary
     StreamDamaged,             // the compressed body does not decode to its end
     StreamLongerThanDeclared,  // the compressed body decodes past the declared length

@@ -190,6 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
         // times the bytes there, as with large flat bitmaps or padding.
         HeaderCase{.name = "LoneCompressedMovieShrinkingMoreThanFiveTimesIsAccepted", .bytes = HighlyCompressible(),
                    .expected = Facts(10, 100029, true, 15, 0, 11000, 0, 8000, 24, 1)},
+        HeaderCase{.name = "CompressedStreamEndingFarShortOfItsDeclaredLengthIsRejected",
+                   .bytes = Movie().compressed().declaredLength(5000).end().bytes(),
+                   .verdict = HeaderVerdict::TooLittlePresent},
         HeaderCase{.name = "BytesAfterTheCompressedStreamAreIgnored",
                    .bytes = Movie().compressed().end().bytes() + QByteArray("trailing bytes"),
                    .expected = kCompressedFacts},
