@@ -50,9 +50,10 @@ bool SourceProblem::isTold() const
 
 bool SourceProblem::leftPartUnread() const
 {
-    // A RAR-packed source's member that did not unpack is read again by the
-    // plain route's container walk when the RAR route gives nothing, and
-    // that walk says what it could not read.
+    // A RAR-packed source's ".swf" member that did not unpack is passed
+    // over without a word, as the window passes it over; when the RAR route
+    // gives nothing, the plain route's container walk reads the archive
+    // again and says what it could not read.
     return kind != Kind::MemberNotUnpacked;
 }
 
