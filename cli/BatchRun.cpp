@@ -111,8 +111,10 @@ int RunSources(const CliOptions &options)
     const QStringList destinations = BatchDestinations(paths, options.outputDir, inBatch);
     std::vector<SourceJob> jobs;
     int64_t bytes = 0;
+    // Only a lone source's -o folder is the user's own, link or not.
+    const bool namedHere = options.outputDir.isEmpty() || inBatch;
     for (qsizetype i = 0; i < walk.sources.size(); ++i) {
-        jobs.push_back({walk.sources[i].path, destinations[i], inBatch});
+        jobs.push_back({walk.sources[i].path, destinations[i], namedHere, inBatch});
         bytes += walk.sources[i].size;
     }
 

@@ -1,6 +1,7 @@
 #include "cli/CliDialogs.h"
 
 #include "cli/NameEscaping.h"
+#include "cli/RepeatedLines.h"
 #include "discovery/SourceReport.h"
 
 #include <cstdio>
@@ -37,11 +38,12 @@ int CliDialogs::messageBox(const QString &text, unsigned style)
 void CliDialogs::reportFileError(const QString &path, const QString &cause)
 {
     ++m_fileErrors;
-    error(EscapeName(path) + QStringLiteral(": ") + cause);
+    error(EscapeName(path) + QStringLiteral(": ") + EscapeText(cause));
 }
 
 void CliDialogs::tell(const SourceReport &report)
 {
+    QStringList lines;
     for (const SourceProblem &problem : report.problems()) {
         if (!problem.isTold())
             continue;
@@ -49,11 +51,12 @@ void CliDialogs::tell(const SourceReport &report)
             ++m_fileErrors;
         if (problem.kind == SourceProblem::Kind::TempFileUnwritten)
             holdBack(problem.path, problem.cause);
-        else if (problem.isFileError())
-            error(EscapeName(problem.path) + QStringLiteral(": ") + problem.cause);
         else
-            error(problem.describe());
+            lines.append(ShownOnTerminal(problem));
     }
+    for (const QString &line : CountRepeats(lines))
+        error(line);
+    m_partsUnread = m_partsUnread || report.anyUnread();
 }
 
 void CliDialogs::holdBack(const QString &path, const QString &cause)
@@ -81,10 +84,33 @@ void CliDialogs::printTemporaryFileErrors()
     m_temporaryErrors.clear();
 }
 
+QString ShownOnTerminal(const SourceProblem &problem)
+{
+    // The problem's own words, with every name and back end's text in it
+    // made safe first, and a run of alike details counted.
+    SourceProblem shown = problem;
+    shown.path = EscapeName(problem.path);
+    shown.cause = EscapeText(problem.cause);
+    shown.details.clear();
+    for (const QString &detail : CountRepeats(problem.details))
+        shown.details.append(EscapeText(detail));
+    QString text = shown.describe();
+    if (shown.path != problem.path)
+        text.replace(u'"' + shown.path + u'"', shown.path);
+    return text;
+}
+
 QByteArray ErrorLine(const QString &text)
 {
-    QString line = text;
-    line.replace(u'\n', QStringLiteral("; "));
+    // Each line made safe on its own, whatever names reached it unquoted; a
+    // heading that ends in a colon runs on into its first line.
+    const QStringList parts = text.split(u'\n');
+    QString line;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            line += parts[i - 1].endsWith(u':') ? QStringLiteral(" ") : QStringLiteral("; ");
+        line += EscapeText(parts[i]);
+    }
     return "torvane-cli: " + line.toUtf8() + '\n';
 }
 

@@ -9,6 +9,7 @@
 
 namespace torvane {
 class SourceReport;
+struct SourceProblem;
 }
 
 namespace torvane::cli {
@@ -29,11 +30,14 @@ public:
     void reportFileError(const QString &path, const QString &cause) override;
 
     // Tells what discovery met on a source, in its order: file errors as
-    // "path: cause", messages whole, errors on temporary files held back.
+    // "path: cause", messages whole, errors on temporary files held back;
+    // names made safe and runs of alike messages counted (ShownOnTerminal).
     void tell(const SourceReport &report);
 
     // File errors told so far.
     int fileErrorCount() const { return m_fileErrors; }
+    // Some part of a source told of was not read (SourceReport::anyUnread).
+    bool partsUnread() const { return m_partsUnread; }
 
     // Errors on temporary files are held back and told here once per cause,
     // with their count: a full disk fails every movie the same way.
@@ -54,11 +58,17 @@ private:
     QByteArray *m_lines = nullptr;
     UserDialogs *m_previous = nullptr;
     int m_fileErrors = 0;
+    bool m_partsUnread = false;
     QList<HeldBack> m_temporaryErrors;
 };
 
+// The problem as the terminal shows it: its names in the form EscapeName
+// gives, alike details counted (CountRepeats).
+QString ShownOnTerminal(const SourceProblem &problem);
+
 // "torvane-cli: " + text + "\n", a multi-line text with its line breaks
-// turned into "; " so it stays one line.
+// turned into "; " (after a colon: " ") so it stays one line, and every word
+// that would not print as itself quoted (EscapeText).
 QByteArray ErrorLine(const QString &text);
 // Writes ErrorLine(text) to stderr.
 void PrintError(const QString &text);

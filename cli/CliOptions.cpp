@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "cli/NameEscaping.h"
+
 namespace torvane::cli {
 
 namespace {
@@ -32,7 +34,7 @@ bool ParseCliOptions(const QStringList &args, CliOptions &options, QString &erro
     else if (first == u"extract")
         options.command = Command::Extract;
     else
-        return Fail(error, QStringLiteral("unknown command \"%1\" (try --help)").arg(first));
+        return Fail(error, QStringLiteral("unknown command %1 (try --help)").arg(QuotedName(first)));
 
     bool outputGiven = false;
     bool jobsGiven = false;
@@ -68,7 +70,7 @@ bool ParseCliOptions(const QStringList &args, CliOptions &options, QString &erro
             options.outputDir = args[++i];
             outputGiven = true;
         } else if (!optionsEnded && arg.startsWith(u'-') && arg.size() > 1) {
-            return Fail(error, QStringLiteral("unknown option \"%1\" (try --help)").arg(arg));
+            return Fail(error, QStringLiteral("unknown option %1 (try --help)").arg(QuotedName(arg)));
         } else {
             if (arg.isEmpty())
                 return Fail(error, QStringLiteral("an empty PATH given"));

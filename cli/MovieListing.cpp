@@ -25,6 +25,14 @@ int FrameHeight(const swf_headinf &info)
 }
 
 
+QJsonArray JsonNames(const QStringList &names)
+{
+    QJsonArray array;
+    for (const QString &name : names)
+        array.append(JsonName(name));
+    return array;
+}
+
 QJsonValue ProjectorValue(ProjectorKind kind)
 {
     return kind == ProjectorKind::None ? QJsonValue() : QJsonValue(ProjectorKindName(kind));
@@ -41,7 +49,7 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
         const swf_headinf &info = movie.info;
         list.append(QJsonObject{
             {QStringLiteral("index"), qint64(i)},
-            {QStringLiteral("name"), MovieEntryName(baseName, int(i))},
+            {QStringLiteral("name"), JsonName(MovieEntryName(baseName, int(i)))},
             {QStringLiteral("offset"), movie.source_offset < 0 ? QJsonValue()
                                                                  : QJsonValue(qint64(movie.source_offset))},
             {QStringLiteral("signature"), QString::fromLatin1(movie.signature_bytes)},
@@ -54,12 +62,12 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
             {QStringLiteral("frame_count"), info.frame_count},
             {QStringLiteral("compression"), QLatin1String(CompressionName(movie.info.compression))},
             {QStringLiteral("length"), qint64(movie.extent)},
-            {QStringLiteral("inside"), QJsonArray::fromStringList(MovieHolders(baseName, movie))},
+            {QStringLiteral("inside"), JsonNames(MovieHolders(baseName, movie))},
             {QStringLiteral("projector"), ProjectorValue(movie.projector)},
         });
     }
     const QJsonObject root{
-        {QStringLiteral("source"), source},
+        {QStringLiteral("source"), JsonName(source)},
         {QStringLiteral("route"), route},
         {QStringLiteral("movies"), list},
     };

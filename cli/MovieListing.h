@@ -20,6 +20,7 @@ namespace torvane::cli {
 // the list names of the compressed movies holding it, outermost first
 // (empty for a movie lying in the source's own bytes); "projector" the kind
 // of projector layout that places it ("windows", "linux", "mac") or null.
+// A name that is not valid UTF-8 is given in its $'...' form (JsonName).
 QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies);
 
 // One line per movie, in list order; a movie in a container member ends

@@ -2,22 +2,26 @@
 
 #include "common/PathBytes.h"
 
+#include <QStringList>
+
+#include <utility>
+
 namespace torvane::cli {
 
 namespace {
 
-bool IsControl(char16_t c)
+// What the terminal acts on or reorders rather than shows: C0, DEL and C1
+// controls, the bidirectional marks, embeddings, overrides and isolates,
+// and the line and paragraph separators.
+bool IsUnprintable(char32_t c)
 {
-    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F
+           || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-bool NeedsEscaping(const QString &name)
+bool IsRawByte(char16_t c)
 {
-    for (const QChar c : name) {
-        if (IsControl(c.unicode()))
-            return true;
-    }
-    return PathHasRawBytes(name);
+    return c >= 0xDC80 && c <= 0xDCFF;
 }
 
 QString Octal(unsigned char byte)
@@ -25,64 +29,82 @@ QString Octal(unsigned char byte)
     return QStringLiteral("\\%1").arg(byte, 3, 8, QLatin1Char('0'));
 }
 
-QString EscapedByte(char byte)
+// The short escapes a shell's $'...' knows; every other control byte is
+// written in octal.
+constexpr std::pair<char16_t, const char *> kShortEscapes[] = {
+    {u'\n', "\\n"}, {u'\t', "\\t"}, {u'\r', "\\r"}, {u'\a', "\\a"},   {u'\b', "\\b"},
+    {u'\f', "\\f"}, {u'\v', "\\v"}, {0x1B, "\\e"},  {u'\\', "\\\\"}, {u'\'', "\\'"},
+};
+
+QString EscapedAscii(char16_t c)
 {
-    switch (byte) {
-    case '\n':
-        return QStringLiteral("\\n");
-    case '\t':
-        return QStringLiteral("\\t");
-    case '\r':
-        return QStringLiteral("\\r");
-    case '\x1b':
-        return QStringLiteral("\\e");
-    case '\\':
-        return QStringLiteral("\\\\");
-    case '\'':
-        return QStringLiteral("\\'");
-    default:
-        return Octal(static_cast<unsigned char>(byte));
+    for (const auto &[character, escape] : kShortEscapes) {
+        if (character == c)
+            return QLatin1String(escape);
     }
+    return Octal(static_cast<unsigned char>(c));
+}
+
+// The $'...' form, whatever the name holds.
+QString Quoted(const QString &name)
+{
+    QString out = QStringLiteral("$'");
+    for (qsizetype i = 0; i < name.size();) {
+        const char16_t unit = name.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(unit) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const char32_t c = pair ? QChar::surrogateToUcs4(unit, name.at(i + 1).unicode()) : unit;
+        if (IsRawByte(unit)) {
+            out += Octal(static_cast<unsigned char>(unit - 0xDC00));
+        } else if (c < 0x80 && (IsUnprintable(c) || c == u'\\' || c == u'\'')) {
+            out += EscapedAscii(unit);
+        } else if (IsUnprintable(c)) {
+            for (const char byte : name.mid(i, length).toUtf8())
+                out += Octal(static_cast<unsigned char>(byte));
+        } else {
+            out += name.mid(i, length);
+        }
+        i += length;
+    }
+    return out + QLatin1Char('\'');
 }
 
 } // namespace
 
+bool PrintsAsItself(const QString &text)
+{
+    // Every character that does not print as itself lies in the first plane,
+    // and a raw byte is a lone surrogate: units are enough.
+    for (const QChar unit : text) {
+        if (IsUnprintable(unit.unicode()) || IsRawByte(unit.unicode()))
+            return false;
+    }
+    return true;
+}
+
 QString EscapeName(const QString &name)
 {
-    if (!NeedsEscaping(name))
-        return name;
-    // Worked on the bytes the system holds, so a raw byte shows as itself.
-    const QByteArray bytes = PathToBytes(name);
-    QString out = QStringLiteral("$'");
-    for (qsizetype i = 0; i < bytes.size();) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte < 0x80 && byte >= 0x20 && byte != 0x7F && byte != '\\' && byte != '\'') {
-            out += QLatin1Char(char(byte));
-            ++i;
-            continue;
-        }
-        if (byte < 0x80) {
-            out += EscapedByte(char(byte));
-            ++i;
-            continue;
-        }
-        // A valid multi-byte character stays unless it is a C1 control.
-        const QString decoded = PathFromBytes(bytes.mid(i, 4));
-        const char16_t first = decoded.isEmpty() ? 0 : decoded.at(0).unicode();
-        const qsizetype length = first < 0x800 ? 2 : (QChar::isHighSurrogate(first) ? 4 : 3);
-        if (first >= 0xDC80 && first <= 0xDCFF) {
-            out += Octal(byte);
-            ++i;
-        } else if (IsControl(first)) {
-            for (qsizetype k = 0; k < length; ++k)
-                out += Octal(static_cast<unsigned char>(bytes[i + k]));
-            i += length;
-        } else {
-            out += decoded.left(QChar::isHighSurrogate(first) ? 2 : 1);
-            i += length;
-        }
-    }
-    return out + QLatin1Char('\'');
+    return PrintsAsItself(name) ? name : Quoted(name);
+}
+
+QString JsonName(const QString &name)
+{
+    return PathHasRawBytes(name) || name.startsWith(QStringLiteral("$'")) ? Quoted(name) : name;
+}
+
+QString QuotedName(const QString &name)
+{
+    return PrintsAsItself(name) ? u'"' + name + u'"' : EscapeName(name);
+}
+
+QString EscapeText(const QString &text)
+{
+    if (PrintsAsItself(text))
+        return text;
+    QStringList words = text.split(u' ');
+    for (QString &word : words)
+        word = EscapeName(word);
+    return words.join(u' ');
 }
 
 } // namespace torvane::cli

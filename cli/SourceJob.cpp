@@ -19,8 +19,9 @@ namespace {
 // Every movie, ticked, under its list name, into one fixed folder.
 class AllMovies final : public ExtractEntrySource {
 public:
-    AllMovies(const MovieList &movies, const QString &source, const QString &destination)
-        : m_movies(movies), m_baseName(SourceBaseName(source)), m_destination(destination)
+    AllMovies(const MovieList &movies, const SourceJob &job)
+        : m_movies(movies), m_baseName(SourceBaseName(job.path)), m_destination(job.destination),
+          m_ownLevels(job.destinationNamedHere ? 1 : 0)
     {
     }
 
@@ -29,16 +30,18 @@ public:
     const embed_headinf *record(int index) const override { return &m_movies[index]; }
     QString text(int index) const override { return MovieEntryName(m_baseName, index); }
     QString destination() const override { return m_destination; }
+    int ownLevels() const override { return m_ownLevels; }
 
 private:
     const MovieList &m_movies;
     QString m_baseName;
     QString m_destination;
+    int m_ownLevels;
 };
 
 void Extract(const SourceJob &job, const MovieList &movies, SourceOutcome &outcome, CliDialogs &dialogs)
 {
-    const AllMovies entries(movies, job.path, job.destination);
+    const AllMovies entries(movies, job);
     const ExtractReport report = ExtractMovies(entries, MissingDestination::CreateSilently);
     if (StopRequested()) {
         outcome.stopped = true;
@@ -115,14 +118,13 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
     outcome.movies = int(movies.size());
     if (options.command == Command::List)
         outcome.out = Listing(options, job, route, movies);
+    // Whatever was left unread, a container's member as much as the source
+    // itself, makes the source's answer incomplete: an error, listed or not.
+    const bool incomplete = dialogs.partsUnread() || dialogs.fileErrorCount() > 0;
     if (movies.isEmpty()) {
-        if (dialogs.fileErrorCount() > 0) {
-            outcome.status = kError;
-        } else {
-            outcome.status = kNothingFound;
-            if (!job.inBatch)
-                dialogs.error(QStringLiteral("no movie found in %1").arg(EscapeName(job.path)));
-        }
+        outcome.status = incomplete ? kError : kNothingFound;
+        if (dialogs.fileErrorCount() == 0 && !job.inBatch)
+            dialogs.error(QStringLiteral("no movie found in %1").arg(EscapeName(job.path)));
         return outcome;
     }
     if (options.command == Command::Extract)
@@ -130,10 +132,10 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
     ClearMovieList(&movies);
     // A movie whose temporary file could not be written is missing from the
     // list: the run did not do all it was asked to.
-    if (outcome.status == kSuccess && dialogs.fileErrorCount() > 0) {
+    if (outcome.status == kSuccess && dialogs.fileErrorCount() > 0)
         dialogs.error(QStringLiteral("some movies could not be read out of %1").arg(EscapeName(job.path)));
+    if (incomplete && !outcome.stopped)
         outcome.status = kError;
-    }
     dialogs.printTemporaryFileErrors();
     return outcome;
 }

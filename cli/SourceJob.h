@@ -24,6 +24,9 @@ struct SourceJob {
     QString path;
     // The folder to extract into, absolute.
     QString destination;
+    // Its last level was named here (beside the source, or one per source
+    // under -o), not by the user: it must be a real folder, never a link.
+    bool destinationNamedHere = false;
     // One of several sources: "no movie found" goes unsaid (the last line
     // counts them), and a table gets the source's name above it.
     bool inBatch = false;

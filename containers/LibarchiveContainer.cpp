@@ -1,5 +1,7 @@
 #include "containers/LibarchiveContainer.h"
 
+#include "common/PathBytes.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -86,7 +88,9 @@ bool LibarchiveContainer::open()
         member.index = m_stream->entriesRead() - 1;
         const char *utf8 = archive_entry_pathname_utf8(*entry);
         const char *raw = archive_entry_pathname(*entry);
-        member.name = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(raw ? raw : "");
+        // Bytes that are not UTF-8 are kept as they are, not made U+FFFD:
+        // two such names must stay two names.
+        member.name = PathFromBytes(QByteArray(utf8 ? utf8 : raw ? raw : ""));
         const auto type = archive_entry_filetype(*entry);
         member.isDirectory = type == AE_IFDIR;
         member.isLink = type != AE_IFREG && type != AE_IFDIR;

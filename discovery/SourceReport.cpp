@@ -48,6 +48,15 @@ bool SourceProblem::isTold() const
     return kind != Kind::MemberNotUnpacked;
 }
 
+bool SourceProblem::leftPartUnread() const
+{
+    // A RAR-packed source's ".swf" member that did not unpack is passed
+    // over without a word, as the window passes it over; when the RAR route
+    // gives nothing, the plain route's container walk reads the archive
+    // again and says what it could not read.
+    return kind != Kind::MemberNotUnpacked;
+}
+
 QString SourceProblem::describe() const
 {
     switch (kind) {
@@ -102,6 +111,12 @@ int SourceReport::fileErrorCount() const
 {
     return int(std::count_if(m_problems.cbegin(), m_problems.cend(),
                              [](const SourceProblem &problem) { return problem.isFileError(); }));
+}
+
+bool SourceReport::anyUnread() const
+{
+    return std::any_of(m_problems.cbegin(), m_problems.cend(),
+                       [](const SourceProblem &problem) { return problem.leftPartUnread(); });
 }
 
 QString SourceReport::describe() const

@@ -33,6 +33,9 @@ struct SourceProblem {
     // Told to the user at all: a member that did not unpack is skipped
     // without a word (the log has it).
     bool isTold() const;
+    // Some part of the source was not read, or read only in part: every
+    // kind but the silent one says so, any kind added later included.
+    bool leftPartUnread() const;
     // The words the user reads: "path: cause" for a file error, else the
     // whole message.
     QString describe() const;
@@ -56,6 +59,8 @@ public:
     explicit operator bool() const { return ok(); }
     // File errors told (source and temporary files alike).
     int fileErrorCount() const;
+    // A problem that left some part of the source unread was met.
+    bool anyUnread() const;
     // Every told problem's words, one a line.
     QString describe() const;
 

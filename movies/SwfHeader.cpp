@@ -41,8 +41,8 @@ HeaderVerdict VerdictOf(const DecodeResult &result, bool capped_by_allowance)
 }
 
 // The zlib stream after the 8-byte header, inflated to at most the declared
-// length (itself at most INT32_MAX, and at most five times the source below
-// a fifth of that), however far the stream would go.
+// length (itself at most INT32_MAX) and the allowance, however far the
+// stream would go.
 HeaderVerdict DecodeZlib(const uint8_t *signature, const uint8_t *end, int32_t length,
                          BodyDecoding &decoded)
 {
@@ -104,13 +104,16 @@ HeaderVerdict JudgeSwfHeader(const uint8_t *signature, const uint8_t *end, int64
         return HeaderVerdict::BadLength;
     info.file_length = length;
 
-    // Plausibility: a movie cannot be more than five times its source. From
-    // a fifth of INT32_MAX on, no 32-bit length can fail this, and 5 x the
-    // length could overflow.
-    if (source_length < std::numeric_limits<int32_t>::max() / 5 && int64_t{length} > 5 * source_length)
+    // Plausibility: a plain movie cannot be more than five times its
+    // source. A compressed one can: zlib and LZMA shrink flat bitmaps and
+    // padding far more, so there decoding decides, within the decode budget.
+    // From a fifth of INT32_MAX on, no 32-bit length can fail this, and 5 x
+    // the length could overflow.
+    const MovieCompression compression = CompressionOfSignature(signature[0]);
+    if (compression == MovieCompression::None && source_length < std::numeric_limits<int32_t>::max() / 5
+        && int64_t{length} > 5 * source_length)
         return HeaderVerdict::LongerThanFiveSources;
 
-    const MovieCompression compression = CompressionOfSignature(signature[0]);
     // At least a fifth of a plain movie must be present. A compressed
     // movie may shrink more than five times, so there decoding of the bytes
     // present decides instead.
@@ -152,6 +155,12 @@ HeaderVerdict JudgeSwfHeader(const uint8_t *signature, const uint8_t *end, int64
         return Reject(HeaderVerdict::MovieHeaderCutOff, body, body_length, decoded);
     info.frame_rate = *rate;
     info.frame_count = *count;
+    // The fifth that a plain movie must have present, for a compressed one
+    // decoded: a stream that ends far short of the length it declares is no
+    // movie, however well it compressed.
+    if (compression != MovieCompression::None
+        && int64_t{length} / 5 > kFileHeaderLength + static_cast<int64_t>(decoded.bytes.size()))
+        return Reject(HeaderVerdict::TooLittlePresent, body, body_length, decoded);
     return HeaderVerdict::Accepted;
 }
 

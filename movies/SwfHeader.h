@@ -26,8 +26,8 @@ enum class HeaderVerdict : uint8_t {
     TooShort,                  // the file header (17 bytes for LZMA) is not all there
     BadVersion,                // version byte 0 or above 127
     BadLength,                 // declared length not positive (LZMA: below the 8-byte header)
-    LongerThanFiveSources,     // declared length above five times the source
-    TooLittlePresent,          // plain: less than a fifth present; LZMA: its data cut off
+    LongerThanFiveSources,     // plain: declared length above five times the source
+    TooLittlePresent,          // plain: less than a fifth present, compressed: decoded; LZMA: data cut off
     BadLzmaProperties,         // no valid LZMA properties, or too large a dictionary
     StreamDamaged,             // the compressed body does not decode to its end
     StreamLongerThanDeclared,  // the compressed body decodes past the declared length

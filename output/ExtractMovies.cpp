@@ -5,6 +5,7 @@
 #include "common/UserDialogs.h"
 #include "i18n/LangManager.h"
 #include "i18n/StringTable.h"
+#include "output/DestinationFolder.h"
 #include "output/DirectoryCreation.h"
 #include "output/DirectoryPath.h"
 #include "output/MessageBoxes.h"
@@ -63,6 +64,7 @@ ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestinatio
     ExtractReport report;
     bool destinationChecked = false;
     QStringList madeLevels;
+    OpenedFolder folder;
     for (int i = 0; i < entries.count() && !StopRequested(); ++i) {
         if (!entries.isChecked(i))
             continue;
@@ -79,11 +81,22 @@ ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestinatio
                     return report;
                 }
             }
+            // Opened once and written through by descriptor: the folder
+            // checked is the folder written into.
+            folder = OpenDestinationFolder(report.destination, entries.ownLevels());
+            if (!folder.fd.valid()) {
+                report.destinationReady = false;
+                report.destinationError = folder.error;
+                if (missing == MissingDestination::AskFirst)
+                    ErrorMessageBox(IDS_CREATE_DIR_FAILED, folder.error);
+                RemoveEmptyLevels(madeLevels);
+                return report;
+            }
         }
         const QString name = entries.text(i);
         // One separator always, even after one the destination ends in.
         const QString target = report.destination + u'/' + name;
-        if (const int error = CopyFileExclusive(record->temp_path, target))
+        if (const int error = CopyFileExclusive(record->temp_path, folder.fd.get(), name))
             report.notWritten.append({name, NotWrittenReason(error), error});
         else
             report.written.append(target);

@@ -24,6 +24,10 @@ public:
     // The destination folder, taken as it stands, read at the first ticked
     // entry.
     virtual QString destination() const = 0;
+    // How many of the destination's last levels the tool named itself
+    // rather than the user: each must be a real folder, and one that is a
+    // symbolic link is refused, never followed (OpenDestinationFolder).
+    virtual int ownLevels() const { return 0; }
 };
 
 // What to do when the destination folder does not exist.
@@ -42,7 +46,7 @@ struct ExtractReport {
     // False when the destination was missing and was not made: nothing was
     // copied, and the walk stopped at the first ticked entry.
     bool destinationReady = true;
-    int destinationError = 0;  // CreateSilently: errno of the failed creation
+    int destinationError = 0;  // errno of the failed creation or opening
     QString destination;       // as read at the first ticked entry
     QStringList written;       // target paths, in entry order
     QList<MovieNotWritten> notWritten;

@@ -18,9 +18,9 @@ namespace torvane {
 
 namespace {
 
-int SystemCreate(const char *path, int flags, mode_t mode)
+int SystemCreate(int folder, const char *name, int flags, mode_t mode)
 {
-    return ::open(path, flags, mode);
+    return ::openat(folder, name, flags, mode);
 }
 
 ssize_t SystemWrite(int fd, const void *data, size_t size)
@@ -64,10 +64,10 @@ FileCopyCalls SetFileCopyCalls(const FileCopyCalls &calls)
     return previous;
 }
 
-int CopyFileExclusive(const QString &source, const QString &target)
+int CopyFileExclusive(const QString &source, int folder, const QString &name)
 {
     const QByteArray sourceName = PathToBytes(source);
-    const QByteArray targetName = PathToBytes(target);
+    const QByteArray targetName = PathToBytes(name);
 
     // The source is opened first so that a vanished temporary file never
     // leaves an empty target behind.
@@ -78,7 +78,7 @@ int CopyFileExclusive(const QString &source, const QString &target)
     // O_EXCL refuses any existing name, a symlink included (dangling or not),
     // so nothing that was there before is ever written through or replaced.
     UniqueFd to(g_calls.createTarget(
-        targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        folder, targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!to.valid())
         return errno;
 
@@ -86,7 +86,7 @@ int CopyFileExclusive(const QString &source, const QString &target)
     if (const int closeError = to.close(); error == 0)
         error = closeError;
     if (error != 0)
-        ::unlink(targetName.constData());  // the file is ours: we created it above
+        ::unlinkat(folder, targetName.constData(), 0);  // the file is ours: we created it above
     return error;
 }
 

@@ -8,16 +8,16 @@
 
 namespace torvane {
 
-// Copies `source` byte for byte to `target`, which is created here and must
-// not exist yet, not even as a symlink. Returns 0, or the errno of the step
-// that failed (EEXIST when the target exists). A target that a failure left
-// half written is removed again.
-int CopyFileExclusive(const QString &source, const QString &target);
+// Copies `source` byte for byte to the file `name` in the open folder
+// `folder`, which is created here and must not exist yet, not even as a
+// symlink. Returns 0, or the errno of the step that failed (EEXIST when the
+// target exists). A target that a failure left half written is removed again.
+int CopyFileExclusive(const QString &source, int folder, const QString &name);
 
 // The system calls the copy goes through, replaceable so that tests can make
 // the destination refuse new files or run out of space midway.
 struct FileCopyCalls {
-    int (*createTarget)(const char *path, int flags, mode_t mode);
+    int (*createTarget)(int folder, const char *name, int flags, mode_t mode);
     ssize_t (*write)(int fd, const void *data, size_t size);
 };
 // The real system calls.

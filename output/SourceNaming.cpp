@@ -47,6 +47,17 @@ QString MovieEntryName(const QString &baseName, int index)
     return baseName + QLatin1Char('[') + QString::number(index) + QStringLiteral("].swf");
 }
 
+QString SafeFolderName(const QString &name)
+{
+    QString safe = name;
+    for (QChar &c : safe) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            c = u'_';
+    }
+    return safe;
+}
+
 QStringList BatchDestinations(const QStringList &sources, const QString &outputDir, bool inBatch)
 {
     QStringList destinations;
@@ -54,12 +65,14 @@ QStringList BatchDestinations(const QStringList &sources, const QString &outputD
     for (const QString &source : sources) {
         QString folder;
         const QString proposed = DefaultDestination(QFileInfo(source).absoluteFilePath());
+        const QString ownName = proposed.mid(LastComponentStart(proposed));
+        const QString name = SafeFolderName(ownName);
         if (outputDir.isEmpty())
-            folder = proposed;
+            folder = proposed.left(proposed.size() - ownName.size()) + name;
         else if (!inBatch)
             folder = QDir::current().absoluteFilePath(outputDir);
         else
-            folder = QDir(QDir::current().absoluteFilePath(outputDir)).filePath(QFileInfo(proposed).fileName());
+            folder = QDir(QDir::current().absoluteFilePath(outputDir)).filePath(name);
         QString unique = folder;
         for (int n = 2; inBatch && taken.contains(unique); ++n)
             unique = folder + QStringLiteral(" (%1)").arg(n);

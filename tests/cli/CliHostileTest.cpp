@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -160,6 +163,14 @@ TEST_F(CliHostile, NameThatIsNotUtf8IsOpenedWithItsOwnBytes)
     EXPECT_EQ(listed.status, 0) << qPrintable(listed.err);
     // The table escapes the byte as ls would.
     EXPECT_TRUE(listed.out.startsWith(QStringLiteral("0  $'lat\\351[0].swf'  "))) << qPrintable(listed.out);
+    // The JSON gives it in the same form: valid UTF-8, no lone surrogate.
+    const CliRun json = runBytes({"list", "--jsonl", source});
+    EXPECT_EQ(json.status, 0) << qPrintable(json.err);
+    EXPECT_FALSE(json.out.contains(QStringLiteral("\\ud"))) << qPrintable(json.out);
+    EXPECT_FALSE(json.out.contains(QChar::ReplacementCharacter)) << qPrintable(json.out);
+    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_TRUE(object[u"source"].toString().endsWith(QStringLiteral("/lat\\351.exe'"))) << qPrintable(json.out);
+    EXPECT_EQ(object[u"movies"].toArray().first().toObject()[u"name"].toString(), QStringLiteral("$'lat\\351[0].swf'"));
 
     const CliRun extracted = runBytes({"extract", source});
     EXPECT_EQ(extracted.status, 0) << qPrintable(extracted.err);

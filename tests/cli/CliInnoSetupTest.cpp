@@ -77,8 +77,9 @@ TEST_P(CliInnoSetup, ListsAndExtractsWhatInnoextractGives)
     const QString source =
         writeFile(QStringLiteral("setup.exe"), Stub(8192) + "Inno Setup Setup Data (6.2.0) (u)" + QByteArray(4096, '\0'));
 
-    // "no movie found" ends a run with 1.
-    const int status = row.inside.isEmpty() ? 1 : 0;
+    // "no movie found" ends a run with 1, an installer read only in part
+    // with 2.
+    const int status = *row.message ? 2 : row.inside.isEmpty() ? 1 : 0;
     const CliRun listed = run({QStringLiteral("list"), QStringLiteral("--json"), source});
     ASSERT_FALSE(listed.crashed);
     ASSERT_EQ(listed.status, status) << qPrintable(listed.err);

@@ -46,9 +46,31 @@ INSTANTIATE_TEST_SUITE_P(Reports, ReportLines, testing::Values(
                   r.containersInPart("/in/a.exe", {"x cannot be unpacked (bad)", "y too"});
               },
               "torvane-cli: /in/a.exe: Input/output error\n"
-              "torvane-cli: Not everything in the containers of \"/in/a.exe\" was read:; "
+              "torvane-cli: Not everything in the containers of \"/in/a.exe\" was read: "
               "x cannot be unpacked (bad); y too\n",
               1},
+    LinesCase{"NamesThatDriveTheTerminalAreQuoted",
+              [](SourceReport &r) {
+                  r.containersInPart("/in/\x1b[2J.exe", {"\x1b]0;OWNED\a\x1b[2J cannot be unpacked (bad \xe2\x80\xae)"});
+                  r.scanStopped("a.zip › b\x7f.swf", ScanLimit::Decoded);
+              },
+              "torvane-cli: Not everything in the containers of $'/in/\\e[2J.exe' was read: "
+              "$'\\e]0;OWNED\\a\\e[2J' cannot be unpacked (bad $'\\342\\200\\256)'\n"
+              "torvane-cli: The scan of $'a.zip › b\\177.swf' stopped early: its compressed movies decode to "
+              "more bytes than a source of its size can. The movies found up to that point are listed.\n",
+              0},
+    LinesCase{"RepeatsAreCountedNotRepeated",
+              [](SourceReport &r) {
+                  QStringList details;
+                  for (int i = 0; i < 20000; ++i)
+                      details.append(QStringLiteral("m%1.swf cannot be unpacked (Truncated input file)").arg(i));
+                  details.append("a.zip: the ZIP at offset 0 has more than 20000 members: the rest are skipped");
+                  r.containersInPart("/in/a.exe", details);
+              },
+              "torvane-cli: Not everything in the containers of \"/in/a.exe\" was read: "
+              "m0.swf cannot be unpacked (Truncated input file) (and 19,999 more like it); "
+              "a.zip: the ZIP at offset 0 has more than 20000 members: the rest are skipped\n",
+              0},
     LinesCase{"TemporaryFilesHeldBackAndCountedByCause",
               [](SourceReport &r) {
                   r.tempFileUnwritten("/tmp/run/~tmp0.swf", ENOSPC);

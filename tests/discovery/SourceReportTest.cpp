@@ -54,6 +54,10 @@ TEST_P(ProblemWords, AreTheTextsTheUserReads)
     EXPECT_FALSE(report.ok());
     EXPECT_EQ(report.fileErrorCount(), GetParam().fileError ? 1 : 0);
     EXPECT_EQ(report.describe(), GetParam().told ? GetParam().words : QString());
+    // Each kind told says some part of the source was not read; the RAR
+    // route's silent member is read again by the plain route.
+    EXPECT_EQ(problem.leftPartUnread(), GetParam().told);
+    EXPECT_EQ(report.anyUnread(), GetParam().told);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProblemWords, testing::Values(
@@ -93,6 +97,7 @@ TEST(SourceReport, NothingNotedIsNoProblemAndABoundThatDidNotStopIsNone)
     report.containersInPart("/in/a.exe", {});
     EXPECT_TRUE(report.ok());
     EXPECT_TRUE(bool(report));
+    EXPECT_FALSE(report.anyUnread());
     EXPECT_EQ(report.describe(), QString());
 }
 

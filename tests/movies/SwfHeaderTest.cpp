@@ -186,6 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
                    .bytes = Movie().compressed().signature("cws").end().bytes(), .expected = kCompressedFacts},
         HeaderCase{.name = "CompressedMovieShrinkingMoreThanFiveTimesIsAccepted", .bytes = HighlyCompressible(),
                    .source_length = 1000000, .expected = Facts(10, 100029, true, 15, 0, 11000, 0, 8000, 24, 1)},
+        // Nothing but the movie: its declared length is far more than five
+        // times the bytes there, as with large flat bitmaps or padding.
+        HeaderCase{.name = "LoneCompressedMovieShrinkingMoreThanFiveTimesIsAccepted", .bytes = HighlyCompressible(),
+                   .expected = Facts(10, 100029, true, 15, 0, 11000, 0, 8000, 24, 1)},
+        HeaderCase{.name = "CompressedStreamEndingFarShortOfItsDeclaredLengthIsRejected",
+                   .bytes = Movie().compressed().declaredLength(5000).end().bytes(),
+                   .verdict = HeaderVerdict::TooLittlePresent},
         HeaderCase{.name = "BytesAfterTheCompressedStreamAreIgnored",
                    .bytes = Movie().compressed().end().bytes() + QByteArray("trailing bytes"),
                    .expected = kCompressedFacts},

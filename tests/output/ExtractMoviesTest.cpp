@@ -1,6 +1,7 @@
 #include "output/ExtractMovies.h"
 #include "output/MovieFileCopy.h"
 
+#include "support/CaseName.h"
 #include "support/TestDialogs.h"
 
 #include <QDir>
@@ -36,9 +37,11 @@ public:
         ++destinationReads;
         return destinationPath;
     }
+    int ownLevels() const override { return levels; }
 
     QList<Entry> entries;
     QString destinationPath;
+    int levels = 0;
     mutable int destinationReads = 0;
 };
 
@@ -65,7 +68,7 @@ ssize_t WriteUntilDiskFull(int fd, const void *data, size_t size)
     return ::write(fd, data, taken);
 }
 
-int RefuseOnReadOnlyFileSystem(const char *, int, mode_t)
+int RefuseOnReadOnlyFileSystem(int, const char *, int, mode_t)
 {
     errno = EROFS;
     return -1;
@@ -311,6 +314,78 @@ TEST_F(ExtractingMovies, NeverWritesThroughASymlinkPlantedUnderATargetName)
     EXPECT_EQ(report.notWritten[0].reason, QStringLiteral("already exists"));
     EXPECT_EQ(contentsOf(victim), QByteArray("keep me"));
     EXPECT_FALSE(QFileInfo::exists(dangling));
+}
+
+// Where the folder the tool names itself, or the one the user gave, is a
+// link made before the run.
+struct LinkedFolderCase {
+    const char *name;
+    int ownLevels;        // levels of the destination the tool named
+    bool linkedFolder;    // "Space Game" itself links elsewhere
+    bool linkedParent;    // the folder above it links elsewhere
+    bool followed;        // the movies land in the folder linked to
+};
+
+class LinkedDestination : public ExtractingMovies, public ::testing::WithParamInterface<LinkedFolderCase> {};
+
+TEST_P(LinkedDestination, IsFollowedOnlyWhereTheUserNamedIt)
+{
+    const LinkedFolderCase &row = GetParam();
+    const QString elsewhere = outPath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QString parent = outPath(QStringLiteral("out"));
+    if (row.linkedParent) {
+        ASSERT_TRUE(QFile::link(elsewhere, parent));
+    } else {
+        ASSERT_TRUE(QDir().mkpath(parent));
+    }
+    m_entries.destinationPath = parent + QStringLiteral("/Space Game");
+    if (row.linkedFolder) {
+        ASSERT_TRUE(QFile::link(elsewhere, m_entries.destinationPath));
+    }
+    m_entries.levels = row.ownLevels;
+    listAll();
+
+    const ExtractReport report = ExtractMovies(m_entries, MissingDestination::CreateSilently);
+
+    const QStringList landed = QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    if (row.followed) {
+        EXPECT_TRUE(report.destinationReady);
+        EXPECT_EQ(report.written.size(), 3);
+        EXPECT_FALSE(landed.isEmpty());
+    } else {
+        EXPECT_FALSE(report.destinationReady);
+        EXPECT_EQ(report.destinationError, ELOOP);
+        EXPECT_TRUE(report.written.isEmpty());
+        EXPECT_TRUE(landed.isEmpty()) << qPrintable(landed.join(u' '));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedDestination,
+    ::testing::Values(
+        LinkedFolderCase{.name = "OwnFolderLinkedIsRefused", .ownLevels = 1, .linkedFolder = true,
+                         .linkedParent = false, .followed = false},
+        LinkedFolderCase{.name = "GivenFolderLinkedIsFollowed", .ownLevels = 0, .linkedFolder = true,
+                         .linkedParent = false, .followed = true},
+        LinkedFolderCase{.name = "GivenParentOfOwnFolderLinkedIsFollowed", .ownLevels = 1,
+                         .linkedFolder = false, .linkedParent = true, .followed = true}),
+    test::CaseName());
+
+TEST_F(ExtractingMovies, OwnFolderLinkedIsRefusedWithAMessageWhenTheUserIsAsked)
+{
+    const QString elsewhere = outPath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, m_entries.destinationPath));
+    m_entries.levels = 1;
+    listAll();
+    const ExtractReport report = RunExtractCommand(m_entries);
+
+    EXPECT_FALSE(report.destinationReady);
+    ASSERT_EQ(m_dialogs.messages.size(), 1);
+    EXPECT_EQ(m_dialogs.messages[0].text,
+              QStringLiteral("Failed To Create Directory:\nToo many levels of symbolic links"));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
 TEST_F(ExtractingMovies, VanishedTemporaryFileLeavesNoEmptyCopy)

@@ -123,7 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"SeveralIntoTheFolderGiven", {"/a/game.exe", "/b/other.exe"}, "/out", true,
                   {"/out/game", "/out/other"}},
         BatchCase{"SameNameTwiceIsNumbered", {"/a/game.exe", "/b/game.exe", "/c/game.swf"}, "/out", true,
-                  {"/out/game", "/out/game (2)", "/out/game (3)"}}),
+                  {"/out/game", "/out/game (2)", "/out/game (3)"}},
+        // A folder named with a control character could not be made.
+        BatchCase{"ControlCharactersInTheNameBecomeUnderscores",
+                  {"/a/new\nline.exe", "/b/\x1b[31mred\x7f.exe", "/c/ok\xc2\x85.exe"}, "", true,
+                  {"/a/new_line", "/b/_[31mred_", "/c/ok_"}},
+        BatchCase{"SafeNamesUnderTheFolderGiven", {"/a/x\ty.exe", "/b/x\ny.exe"}, "/out", true,
+                  {"/out/x_y", "/out/x_y (2)"}},
+        BatchCase{"OrdinaryNamesUnchanged", {"/a/Größe – 2.exe", "/b/noext"}, "", true,
+                  {"/a/Größe – 2", "/b/noext movies"}}),
     torvane::test::CaseName());
 
 } // namespace
