@@ -3,12 +3,14 @@
 #include "common/StopRequest.h"
 #include "discovery/PackedMovies.h"
 #include "discovery/SourceScan.h"
+#include "movies/LyingLzmaLength.h"
 #include "movies/MovieKind.h"
 #include "movies/SwfHeader.h"
 #include "movies/TagStream.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace torvane {
@@ -54,6 +56,34 @@ bool IsLowerCaseLetter(uint8_t letter)
     return letter >= 'a' && letter <= 'z';
 }
 
+// An LZMA candidate whose data decode to a movie of another length than
+// its header states, as the player ignores: judged on a copy with the
+// length corrected and listed with a warning; its bytes are copied as
+// they lie.
+HeaderVerdict JudgeWithLengthCorrected(const uint8_t *signature, const uint8_t *end, const SearchedBytes &where,
+                                       SwfReader &reader, embed_headinf &record, BodyDecoding &decoded,
+                                       std::optional<CorrectedLzmaMovie> &corrected, ScanBudget &budget)
+{
+    // The rule that a movie is at most five times its source bounds what
+    // the data may decode to, so that a bomb costs no more than a movie.
+    constexpr int64_t kMostTimesTheSource = 5;
+    const int64_t capacity = std::min(budget.decodeAllowance(), kMostTimesTheSource * where.source_length);
+    int64_t produced = 0;
+    corrected = CorrectLzmaLength(signature, end, capacity, produced);
+    if (!budget.takeDecoded(produced) || !corrected)
+        return HeaderVerdict::StreamDamaged;
+    decoded = BodyDecoding();
+    decoded.allowance = budget.decodeAllowance();
+    const uint8_t *copy = corrected->movie.data();
+    const HeaderVerdict verdict =
+        JudgeSwfHeader(copy, copy + corrected->movie.size(), where.source_length, reader, record.info, record.body,
+                       record.body_length, decoded);
+    budget.takeDecoded(decoded.produced);
+    if (verdict == HeaderVerdict::Accepted)
+        record.warnings.append(LyingLengthWarning(*corrected));
+    return verdict;
+}
+
 // The strings a loader's code holds, each a key it may hand decryptBlob.
 QList<QByteArray> BlobKeysOf(const embed_headinf &record)
 {
@@ -81,9 +111,14 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     embed_headinf record;
     BodyDecoding decoded;
     decoded.allowance = budget.decodeAllowance();
-    const HeaderVerdict verdict = JudgeSwfHeader(signature, end, where.source_length, reader, record.info,
-                                                 record.body, record.body_length, decoded);
+    HeaderVerdict verdict = JudgeSwfHeader(signature, end, where.source_length, reader, record.info, record.body,
+                                           record.body_length, decoded);
     budget.takeDecoded(decoded.produced);
+    // Judged on it, the corrected copy lives as long as the record's body.
+    std::optional<CorrectedLzmaMovie> corrected;
+    if (verdict != HeaderVerdict::Accepted && verdict != HeaderVerdict::OverBudget
+        && MayLieAboutItsLength(signature[0], verdict == HeaderVerdict::StreamLongerThanDeclared, decoded.produced))
+        verdict = JudgeWithLengthCorrected(signature, end, where, reader, record, decoded, corrected, budget);
     if (verdict == HeaderVerdict::OverBudget)
         budget.decodeAllowanceSpent();
     if (verdict != HeaderVerdict::Accepted)

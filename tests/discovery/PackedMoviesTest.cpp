@@ -217,3 +217,43 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScaleformFiles,
                          CaseName());
 
 } // namespace
+
+namespace {
+
+struct LyingCase {
+    const char *name;
+    int64_t statedChange;  // added to the true uncompressed length
+    bool endMarker;
+    bool statesNoBody = false;  // the length of the header alone instead
+};
+
+class LyingLzmaLengths : public ::testing::TestWithParam<LyingCase> {};
+
+// A movie the player plays although its header states another length.
+TEST_P(LyingLzmaLengths, AreListedWithAWarningAndCopiedAsTheyLie)
+{
+    const QByteArray honest = SwfWriter().lzma(GetParam().endMarker).frameRate(0, 15).tag(kTagDefineShape,
+                                  RandomBytes(6000, 9)).showFrame().end().bytes();
+    const int64_t trueLength = SwfWriter().frameRate(0, 15).tag(kTagDefineShape, RandomBytes(6000, 9))
+                                   .showFrame().end().bytes().size();
+    const auto stated = static_cast<uint32_t>(GetParam().statesNoBody ? 8 : trueLength + GetParam().statedChange);
+    const QByteArray lying = SwfWriter().lzma(GetParam().endMarker).declaredLength(stated).frameRate(0, 15)
+                                 .tag(kTagDefineShape, RandomBytes(6000, 9)).showFrame().end().bytes();
+    ASSERT_EQ(lying.mid(8), honest.mid(8));
+    const RecordingSink sink = Scan(RandomBytes(50, 2) + lying + RandomBytes(50, 3));
+    ASSERT_EQ(sink.listed.size(), 1);
+    EXPECT_EQ(sink.files[0], lying);
+    EXPECT_EQ(sink.listed[0].info.file_length, trueLength);
+    ASSERT_EQ(sink.listed[0].warnings.size(), 1);
+    EXPECT_TRUE(sink.listed[0].warnings[0].contains(QString::number(stated)));
+    EXPECT_TRUE(Scan(honest).listed[0].warnings.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LyingLzmaLengths,
+                         ::testing::Values(LyingCase{"StatedShorter", -1000, false},
+                                           LyingCase{"StatedLonger", 5000, false},
+                                           LyingCase{"StatedShorterWithEndMarker", -3000, true},
+                                           LyingCase{"StatedNoBodyAtAll", 0, false, true}),
+                         CaseName());
+
+} // namespace
