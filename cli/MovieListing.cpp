@@ -38,6 +38,23 @@ QJsonValue ProjectorValue(ProjectorKind kind)
     return kind == ProjectorKind::None ? QJsonValue() : QJsonValue(ProjectorKindName(kind));
 }
 
+// The keys of movies opened from packed bytes and of loaders, null where
+// they do not apply. A packed movie's "length" is that of the bytes it was
+// found packed in, where "offset" points.
+void AddPackingKeys(QJsonObject &entry, const embed_headinf &movie)
+{
+    const char *packing = PackingSchemeName(movie.packing);
+    entry.insert(QStringLiteral("packing"), packing ? QJsonValue(QLatin1String(packing)) : QJsonValue());
+    if (packing)
+        entry.insert(QStringLiteral("length"), qint64(movie.packed_length));
+    entry.insert(QStringLiteral("warnings"),
+                 movie.warnings.isEmpty() ? QJsonValue() : QJsonValue(QJsonArray::fromStringList(movie.warnings)));
+    QJsonArray ids;
+    for (const int id : movie.packed_unknown)
+        ids.append(id);
+    entry.insert(QStringLiteral("packed_unknown"), ids.isEmpty() ? QJsonValue() : QJsonValue(ids));
+}
+
 } // namespace
 
 QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies)
@@ -47,7 +64,7 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
     for (qsizetype i = 0; i < movies.size(); ++i) {
         const embed_headinf &movie = movies[i];
         const swf_headinf &info = movie.info;
-        list.append(QJsonObject{
+        QJsonObject entry{
             {QStringLiteral("index"), qint64(i)},
             {QStringLiteral("name"), JsonName(MovieEntryName(baseName, int(i)))},
             {QStringLiteral("offset"), movie.source_offset < 0 ? QJsonValue()
@@ -64,7 +81,9 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
             {QStringLiteral("length"), qint64(movie.extent)},
             {QStringLiteral("inside"), JsonNames(MovieHolders(baseName, movie))},
             {QStringLiteral("projector"), ProjectorValue(movie.projector)},
-        });
+        };
+        AddPackingKeys(entry, movie);
+        list.append(entry);
     }
     const QJsonObject root{
         {QStringLiteral("source"), JsonName(source)},

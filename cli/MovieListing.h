@@ -11,7 +11,7 @@ namespace torvane::cli {
 // {"source", "route", "movies": [{"index", "name", "offset", "signature",
 // "version", "file_length", "compressed", "frame_width", "frame_height",
 // "frame_rate", "frame_count", "compression", "length", "inside",
-// "projector"}]}, indented, ending in a line break. The offset is null for a
+// "projector", "packing", "warnings", "packed_unknown"}]}, indented, ending in a line break. The offset is null for a
 // movie that has none in the source (a RAR member); for a movie in a
 // container member it counts in the innermost member's bytes, for a movie
 // nested in a compressed one in that movie's uncompressed file.
@@ -19,8 +19,14 @@ namespace torvane::cli {
 // they lie; "inside" the names of the container members holding it, then
 // the list names of the compressed movies holding it, outermost first
 // (empty for a movie lying in the source's own bytes); "projector" the kind
-// of projector layout that places it ("windows", "linux", "mac") or null.
-// A name that is not valid UTF-8 is given in its $'...' form (JsonName).
+// of projector layout that places it ("windows", "linux", "mac") or null;
+// "packing" the scheme a movie was opened from ("harman", "harman-blob",
+// "mochicrypt", "xor"), its offset and length then those of the packed
+// bytes; "warnings" what is off in a movie that plays all the same;
+// "packed_unknown" the character ids of a loader's binary data that look
+// packed but that no scheme opened. Each of the three is null where it
+// does not apply. A name that is not valid UTF-8 is given in its $'...'
+// form (JsonName).
 QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies);
 
 // One line per movie, in list order; a movie in a container member ends

@@ -1,6 +1,7 @@
 #include "discovery/CandidatePrefilter.h"
 
 #include "common/ByteView.h"
+#include "movies/HarmanMovie.h"
 #include "movies/LzmaStreams.h"
 #include "movies/MovieKind.h"
 #include "movies/SwfHeader.h"
@@ -165,10 +166,39 @@ bool LzmaBeginningDecodes(ScanBytes &bytes, int64_t offset, int64_t extent, int6
     return false;
 }
 
+// A movie the AIR SDK encrypted shows nothing of itself until decrypted:
+// its first block, under the key stored after its body, tells whether it
+// is one, before the whole of it is read. Three small reads.
+bool HarmanMovieWorthReading(ScanBytes &bytes, int64_t offset, int64_t extent)
+{
+    constexpr int64_t kLayoutHeader = 12;
+    std::array<uint8_t, kLayoutHeader> header{};
+    std::array<uint8_t, 16> block{};
+    std::array<uint8_t, 32> key{};
+    const ScanSpan head = bytes.bytesAt(offset, kLayoutHeader);
+    if (head.size < kLayoutHeader)
+        return false;
+    std::copy(head.data, head.data + kLayoutHeader, header.begin());
+    const std::optional<int64_t> encrypted = HarmanMovieExtent(header.data(), kLayoutHeader);
+    if (!encrypted || *encrypted > extent)
+        return false;
+    const ScanSpan first = bytes.bytesAt(offset + kLayoutHeader, int64_t{block.size()});
+    if (first.size < int64_t{block.size()})
+        return false;
+    std::copy(first.data, first.data + block.size(), block.begin());
+    const ScanSpan stored = bytes.bytesAt(offset + *encrypted - int64_t{key.size()}, int64_t{key.size()});
+    if (stored.size < int64_t{key.size()})
+        return false;
+    std::copy(stored.data, stored.data + key.size(), key.begin());
+    return HarmanBodyStartsWell(header.data(), kLayoutHeader, block.data(), key.data());
+}
+
 } // namespace
 
 int64_t BytesWorthReading(ScanBytes &bytes, int64_t offset, int64_t extent, ScanBudget &budget)
 {
+    if (HarmanMovieWorthReading(bytes, offset, extent))
+        return extent;
     const ScanSpan header = bytes.bytesAt(offset, kLzmaHeaderLength);
     if (header.size < kFileHeaderLength)
         return 0;

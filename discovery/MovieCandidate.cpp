@@ -1,13 +1,16 @@
 #include "discovery/MovieCandidate.h"
 
 #include "common/StopRequest.h"
+#include "discovery/PackedMovies.h"
 #include "discovery/SourceScan.h"
+#include "movies/LyingLzmaLength.h"
 #include "movies/MovieKind.h"
 #include "movies/SwfHeader.h"
 #include "movies/TagStream.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace torvane {
@@ -48,6 +51,49 @@ bool ListedByTheOuterSearch(const SearchedBytes &where, const uint8_t *signature
            != nullptr;
 }
 
+bool IsLowerCaseLetter(uint8_t letter)
+{
+    return letter >= 'a' && letter <= 'z';
+}
+
+// An LZMA candidate whose data decode to a movie of another length than
+// its header states, as the player ignores: judged on a copy with the
+// length corrected and listed with a warning; its bytes are copied as
+// they lie.
+HeaderVerdict JudgeWithLengthCorrected(const uint8_t *signature, const uint8_t *end, const SearchedBytes &where,
+                                       SwfReader &reader, embed_headinf &record, BodyDecoding &decoded,
+                                       std::optional<CorrectedLzmaMovie> &corrected, ScanBudget &budget)
+{
+    // The rule that a movie is at most five times its source bounds what
+    // the data may decode to, so that a bomb costs no more than a movie.
+    constexpr int64_t kMostTimesTheSource = 5;
+    const int64_t capacity = std::min(budget.decodeAllowance(), kMostTimesTheSource * where.source_length);
+    int64_t produced = 0;
+    corrected = CorrectLzmaLength(signature, end, capacity, produced);
+    if (!budget.takeDecoded(produced) || !corrected)
+        return HeaderVerdict::StreamDamaged;
+    decoded = BodyDecoding();
+    decoded.allowance = budget.decodeAllowance();
+    const uint8_t *copy = corrected->movie.data();
+    const HeaderVerdict verdict =
+        JudgeSwfHeader(copy, copy + corrected->movie.size(), where.source_length, reader, record.info, record.body,
+                       record.body_length, decoded);
+    budget.takeDecoded(decoded.produced);
+    if (verdict == HeaderVerdict::Accepted)
+        record.warnings.append(LyingLengthWarning(*corrected));
+    return verdict;
+}
+
+// The strings a loader's code holds, each a key it may hand decryptBlob.
+QList<QByteArray> BlobKeysOf(const embed_headinf &record)
+{
+    // The reader of the movie's string constants (AVM2 string pool, AVM1
+    // constant pools and pushed strings) goes here; until then AIR SDK
+    // blobs open with their embedded key only.
+    (void)record;
+    return {};
+}
+
 } // namespace
 
 bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, ScanSession &session)
@@ -56,14 +102,23 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     if (StopRequested() || !budget.takeSteps(1))
         return false;
     const uint8_t *end = CandidateEnd(signature, where.end);
+    // A lower-case first letter is also how the AIR SDK marks a movie it
+    // encrypted; one that does not open so is judged as it lies.
+    if (IsLowerCaseLetter(signature[0]) && AcceptHarmanMovie(signature, end, where, session))
+        return true;
 
     SwfReader reader;
     embed_headinf record;
     BodyDecoding decoded;
     decoded.allowance = budget.decodeAllowance();
-    const HeaderVerdict verdict = JudgeSwfHeader(signature, end, where.source_length, reader, record.info,
-                                                 record.body, record.body_length, decoded);
+    HeaderVerdict verdict = JudgeSwfHeader(signature, end, where.source_length, reader, record.info, record.body,
+                                           record.body_length, decoded);
     budget.takeDecoded(decoded.produced);
+    // Judged on it, the corrected copy lives as long as the record's body.
+    std::optional<CorrectedLzmaMovie> corrected;
+    if (verdict != HeaderVerdict::Accepted && verdict != HeaderVerdict::OverBudget
+        && MayLieAboutItsLength(signature[0], verdict == HeaderVerdict::StreamLongerThanDeclared, decoded.produced))
+        verdict = JudgeWithLengthCorrected(signature, end, where, reader, record, decoded, corrected, budget);
     if (verdict == HeaderVerdict::OverBudget)
         budget.decodeAllowanceSpent();
     if (verdict != HeaderVerdict::Accepted)
@@ -82,7 +137,8 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
         record.body_length = static_cast<int32_t>(body_bytes);
     }
     int64_t tags = 0;
-    const bool holds = TagStreamHoldsTogether(record.body, available, record.info, &tags);
+    bool binary_data = false;
+    const bool holds = TagStreamHoldsTogether(record.body, available, record.info, &tags, &binary_data);
     if (!budget.takeSteps(tags) || !holds)
         return false;
     if (ListedByTheOuterSearch(where, signature, decoded.extent))
@@ -93,24 +149,44 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     record.signature_bytes = QByteArray(reinterpret_cast<const char *>(signature), kSignatureLength);
     record.extent = decoded.extent;
     record.inside = where.inside;
+    if (where.opened) {
+        record.packing = where.opened->packing;
+        record.packed_length = where.opened->packed_length;
+    }
+    // Only a movie with binary data can be a loader: every other costs
+    // nothing more than before.
+    const bool nests = where.depth < kDeepestNesting;
+    const std::vector<OpenedPayload> opened = nests && binary_data
+                                                  ? OpenLoaderPayloads(record, available, BlobKeysOf(record), session)
+                                                  : std::vector<OpenedPayload>();
     if (!budget.takeKept(record.extent) || !session.sink.accept(record))
         return false;
     const qsizetype ordinal = session.taken++;
+    if (!nests)
+        return true;
 
-    if (record.info.compressed() && where.depth < kDeepestNesting && !decoded.bytes.empty()) {
-        SearchedBytes body;
+    SearchedBytes body;
+    body.depth = where.depth + 1;
+    body.inside = where.inside;
+    body.inside.append(ordinal);
+    // Offsets inside count in the movie's uncompressed file, header included.
+    body.offset_base = kFileHeaderLength;
+    if (record.info.compressed() && !decoded.bytes.empty()) {
         body.begin = decoded.bytes.data();
         body.end = body.begin + decoded.bytes.size();
-        body.source_length = static_cast<int64_t>(decoded.bytes.size());
-        // Offsets inside count in the movie's uncompressed file, header included.
-        body.offset_base = kFileHeaderLength;
-        body.depth = where.depth + 1;
-        body.inside = where.inside;
-        body.inside.append(ordinal);
-        body.packed_begin = signature;
-        body.packed_end = signature + record.extent;
-        ScanSearchedBytes(body, session);
+        // An opened movie's bytes lie nowhere the search around it sees.
+        if (!where.opened) {
+            body.packed_begin = signature;
+            body.packed_end = signature + record.extent;
+        }
+    } else if (where.opened) {
+        body.begin = record.body;
+        body.end = record.body + record.body_length;
     }
+    body.source_length = body.end - body.begin;
+    ScanSearchedBytes(body, session);
+    for (const OpenedPayload &payload : opened)
+        AcceptOpenedMovie(payload.movie, payload.from, payload.offset, body, session);
     return true;
 }
 

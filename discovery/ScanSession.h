@@ -5,6 +5,7 @@
 
 #include "discovery/MovieSink.h"
 #include "discovery/ScanBudget.h"
+#include "movies/PackingScheme.h"
 
 #include <QList>
 
@@ -24,6 +25,13 @@ struct ScanSession {
     ScanBudget budget;
     // Movies the sink took so far: the ordinal of the next one.
     qsizetype taken = 0;
+};
+
+// Where a movie opened from packed bytes came from: the scheme, and the
+// packed bytes' length (their offset is the searched bytes' offset_base).
+struct OpenedFrom {
+    PackingScheme packing = PackingScheme::None;
+    int64_t packed_length = 0;
 };
 
 // The bytes one search runs over: the source's own, or the decoded body of
@@ -47,6 +55,9 @@ struct SearchedBytes {
     // lie there verbatim (a stored block) is the outer search's to list.
     const uint8_t *packed_begin = nullptr;
     const uint8_t *packed_end = nullptr;
+    // Set when these bytes are one movie opened from packed bytes, which
+    // nothing around them shows: the movie at `begin` is listed as opened.
+    const OpenedFrom *opened = nullptr;
 };
 
 } // namespace torvane

@@ -124,6 +124,18 @@ bool JudgeCandidate(ScanBytes &bytes, int64_t offset, const SearchedBytes &where
     return true;
 }
 
+// Scaleform movies ("GFX", "CFX" with zlib) are files of their own, from
+// game interfaces; only the start of the bytes is looked at for them, so
+// the sweep stays as fast as it is. False when the source failed.
+bool JudgeScaleformAtStart(ScanBytes &bytes, const SearchedBytes &where, ScanSession &session)
+{
+    const ScanSpan head = bytes.bytesAt(0, kSignatureLength);
+    if (head.size < kSignatureLength)
+        return !bytes.failed();
+    const bool scaleform = (head.data[0] == 'G' || head.data[0] == 'C') && head.data[1] == 'F' && head.data[2] == 'X';
+    return !scaleform || JudgeCandidate(bytes, 0, where, session);
+}
+
 // One sweep finds every signature: plain candidates are handled as they
 // come, compressed ones (zlib or LZMA) afterwards, which gives the same
 // order as two full passes; `observer`, when given, is handed the same
@@ -145,7 +157,7 @@ bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &sessi
             }
             return true;
         }, observer);
-    if (!swept)
+    if (!swept || !JudgeScaleformAtStart(bytes, where, session))
         return false;
     for (const int64_t offset : compressed) {
         if (Stopping(session) || !JudgeCandidate(bytes, offset, where, session))

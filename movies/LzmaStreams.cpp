@@ -174,4 +174,45 @@ DecodeResult DecodeLzmaBody(const uint8_t properties[5], const uint8_t *in, cons
     return finish(rc, full);
 }
 
+DecodeResult DecodeLzmaToItsEnd(const uint8_t properties[5], const uint8_t *in, const uint8_t *in_end,
+                                int64_t capacity, std::vector<uint8_t> &out)
+{
+    out.clear();
+    DecodeResult result;
+    std::optional<lzma_options_lzma> options = ReadProperties(properties);
+    if (!options || !in || in_end < in || capacity < 0)
+        return result;
+    options->dict_size = std::max<uint32_t>(options->dict_size, LZMA_DICT_SIZE_MIN);
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &*options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_decoder(&stream, filters) != LZMA_OK)
+        return result;
+    const std::unique_ptr<lzma_stream, LzmaEnd> guard(&stream);
+    stream.next_in = in;
+    stream.avail_in = static_cast<size_t>(in_end - in);
+    lzma_ret rc = LZMA_OK;
+    while (rc == LZMA_OK) {
+        const auto produced = static_cast<int64_t>(stream.total_out);
+        if (produced >= capacity || StopRequested()) {
+            result.status = DecodeStatus::OverCapacity;
+            break;
+        }
+        const int64_t step = std::min(kStep, capacity - produced);
+        out.resize(static_cast<size_t>(produced + step));
+        stream.next_out = out.data() + produced;
+        stream.avail_out = static_cast<size_t>(step);
+        rc = lzma_code(&stream, LZMA_FINISH);
+        // Without an end marker the data simply runs out: no more output
+        // can come, which is its end.
+        if (rc == LZMA_STREAM_END || (rc == LZMA_BUF_ERROR && stream.avail_in == 0))
+            result.status = DecodeStatus::Complete;
+    }
+    result.produced = static_cast<int64_t>(stream.total_out);
+    result.consumed = static_cast<int64_t>(stream.total_in);
+    out.resize(static_cast<size_t>(result.produced));
+    if (result.status != DecodeStatus::Complete)
+        std::vector<uint8_t>().swap(out);
+    return result;
+}
+
 } // namespace torvane

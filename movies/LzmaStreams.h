@@ -28,4 +28,11 @@ bool LzmaPropertiesUsable(const uint8_t properties[5]);
 DecodeResult DecodeLzmaBody(const uint8_t properties[5], const uint8_t *in, const uint8_t *in_end,
                             int64_t body_length, int64_t capacity, std::vector<uint8_t> &out);
 
+// Decodes the LZMA data [in, in_end) with `properties` into `out` without
+// knowing the body's length: as far as the data goes, or to an end marker.
+// Complete when all of it decoded (or the marker came) within `capacity`
+// bytes; what a header that lies about the length needs.
+DecodeResult DecodeLzmaToItsEnd(const uint8_t properties[5], const uint8_t *in, const uint8_t *in_end,
+                                int64_t capacity, std::vector<uint8_t> &out);
+
 } // namespace torvane

@@ -1,6 +1,9 @@
 #include "movies/MovieKind.h"
 
 #include "common/ByteView.h"
+#include "movies/HarmanMovie.h"
+
+#include <algorithm>
 
 namespace torvane {
 
@@ -45,7 +48,9 @@ const char *CompressionName(MovieCompression compression)
     return "none";
 }
 
-std::optional<int64_t> CandidateExtentBound(const uint8_t *header, int64_t available)
+namespace {
+
+std::optional<int64_t> ExtentAsItLies(const uint8_t *header, int64_t available)
 {
     const ByteView view(header, available);
     const std::optional<uint8_t> first = view.u8(0);
@@ -63,6 +68,20 @@ std::optional<int64_t> CandidateExtentBound(const uint8_t *header, int64_t avail
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int64_t> CandidateExtentBound(const uint8_t *header, int64_t available)
+{
+    std::optional<int64_t> bound = ExtentAsItLies(header, available);
+    // A lower-case first letter may mark a movie the AIR SDK encrypted,
+    // which reaches a little further than its header says.
+    if (available > 0 && header[0] >= 'a' && header[0] <= 'z') {
+        if (const std::optional<int64_t> encrypted = HarmanMovieExtent(header, available))
+            bound = std::max(bound.value_or(0), *encrypted);
+    }
+    return bound;
 }
 
 } // namespace torvane

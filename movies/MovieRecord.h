@@ -3,6 +3,7 @@
 // owns. Records are only appended by discovery and removed all at once.
 
 #include "movies/MovieKind.h"
+#include "movies/PackingScheme.h"
 #include "movies/ProjectorLayout.h"
 
 #include <QByteArray>
@@ -60,6 +61,17 @@ struct embed_headinf {
     QStringList members;
     // The projector layout that places this movie, if one does.
     ProjectorKind projector = ProjectorKind::None;
+    // A movie opened from bytes that hid it: how they hid it, and how many
+    // they are (source_offset says where they start). Its `extent` bytes
+    // from `signature` are then the opened movie, what its file holds.
+    PackingScheme packing = PackingScheme::None;
+    int64_t packed_length = 0;
+    // What is off in a movie that plays all the same, in words.
+    QStringList warnings;
+    // Character ids of the DefineBinaryData tags of a loader that look
+    // packed (large, of high entropy, handed to loadBytes) but that no
+    // scheme opened.
+    QList<int> packed_unknown;
 };
 
 // Element addresses stay valid from the end of a discovery to the next

@@ -7,8 +7,12 @@
 
 namespace torvane {
 
+namespace {
+constexpr unsigned kDefineBinaryData = 87;
+} // namespace
+
 bool TagStreamHoldsTogether(const uint8_t *body, int64_t available, const swf_headinf &info,
-                            int64_t *tags_walked)
+                            int64_t *tags_walked, bool *binary_data)
 {
     const int64_t declared = int64_t{info.file_length} - 8;
     // The walk sees only the bytes both present and declared.
@@ -34,6 +38,8 @@ bool TagStreamHoldsTogether(const uint8_t *body, int64_t available, const swf_he
         }
         if (code == 0)
             return length == 0;  // an End tag has no body; anything else is noise
+        if (code == kDefineBinaryData && binary_data)
+            *binary_data = true;
         if (!tags.has(at, length))
             return false;
         at += length;

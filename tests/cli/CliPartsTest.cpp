@@ -139,7 +139,7 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     ASSERT_EQ(movies.size(), 3);
 
     const QJsonObject first = movies[0].toObject();
-    EXPECT_EQ(first.keys().size(), 15);
+    EXPECT_EQ(first.keys().size(), 18);
     EXPECT_EQ(first[u"index"].toInt(), 0);
     EXPECT_EQ(first[u"name"].toString(), QStringLiteral("Space Game[0].swf"));
     EXPECT_EQ(first[u"offset"].toInteger(), 4096);
@@ -155,6 +155,9 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     EXPECT_EQ(first[u"length"].toInteger(), 1234);
     EXPECT_EQ(first[u"inside"].toArray(), QJsonArray());
     EXPECT_TRUE(first[u"projector"].isNull());
+    EXPECT_TRUE(first[u"packing"].isNull());
+    EXPECT_TRUE(first[u"warnings"].isNull());
+    EXPECT_TRUE(first[u"packed_unknown"].isNull());
 
     const QJsonObject second = movies[1].toObject();
     EXPECT_EQ(second[u"name"].toString(), QStringLiteral("Space Game[1].swf"));

@@ -4,6 +4,7 @@
 #include "tests/support/DemoProjector.h"
 #include "tests/support/HostileMovies.h"
 #include "tests/support/LinuxProjectorWriter.h"
+#include "tests/support/PackerWriters.h"
 #include "tests/support/PeWriter.h"
 #include "tests/support/ProjectorWriter.h"
 #include "tests/support/RarFilterStream.h"
@@ -189,6 +190,17 @@ void ContainerSeeds(const QString &root)
 
 } // namespace
 
+void PackedSeeds(const QString &root)
+{
+    const QByteArray movie = SwfWriter().compressed().setBackgroundColor({7, 8, 9}).showFrame().end().bytes();
+    Seed(root, "packed_payload", "blob.bin", HarmanBlob(movie));
+    Seed(root, "packed_payload", "mochi16.bin", MochiCryptPayload(movie, 16));
+    Seed(root, "packed_payload", "mochi32.bin", MochiCryptPayload(movie, 32));
+    Seed(root, "packed_payload", "xor.bin", XorPayload(SwfWriter().showFrame().end().bytes(), "k3y"));
+    Seed(root, "packed_payload", "random.bin", RandomBytes(4096, 1));
+    Seed(root, "scan_movies", "harman.swf", HarmanEncryptedMovie(movie));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -197,6 +209,7 @@ int main(int argc, char **argv)
     }
     const QString root = QFile::decodeName(argv[1]);
     SwfSeeds(root);
+    PackedSeeds(root);
     RarSeeds(root);
     LanguageSeeds(root);
     VersionSeeds(root);
