@@ -374,8 +374,10 @@ void PreviewHost::onPageEvent(const QString &kind, const QUrlQuery &values)
         emit metadataLoaded(int(width), int(height));
     } else if (kind == QLatin1String("failed")) {
         m_drawnCheck.stop();
-        setNotice(Notice::CannotPlay, QStringLiteral("Ruffle: ")
-                                          + values.queryItemValue(QStringLiteral("reason"), QUrl::FullyDecoded));
+        // The page's query writes a space as "+" and a "+" as "%2B".
+        QUrlQuery reason(values.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
+        setNotice(Notice::CannotPlay,
+                  QStringLiteral("Ruffle: ") + reason.queryItemValue(QStringLiteral("reason"), QUrl::FullyDecoded));
         emit playFailed();
     }
 }
