@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -118,9 +119,14 @@ QString GuiDialogs::getOpenFileName(const QString &initialName, const QString &f
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // The first filter lists some fifty patterns: its name says enough.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(QtNameFilters(filter));
     dialog.setDefaultSuffix(defaultSuffix);
-    dialog.selectFile(initialName);
+    const QFileInfo initial(initialName);
+    if (initial.isAbsolute())
+        dialog.setDirectory(initial.absolutePath());
+    dialog.selectFile(initial.fileName());
     if (CaughtTerminationSignal() != 0 || dialog.exec() != QDialog::Accepted || CaughtTerminationSignal() != 0
         || dialog.selectedFiles().isEmpty())
         return {};

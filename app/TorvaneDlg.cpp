@@ -5,10 +5,10 @@
 #include "app/DialogBuilder.h"
 #include "app/ExListBox.h"
 #include "app/FolderDialog.h"
+#include "app/ImportFilter.h"
 #include "app/ListBoxEntrySource.h"
 #include "app/ResourcePictures.h"
 #include "app/SourceReportBoxes.h"
-#include "output/MovieProvenance.h"
 #include "output/SourceNaming.h"
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
@@ -41,8 +41,6 @@ constexpr int IDC_PREVIEW = 1007;
 constexpr int IDC_BROWSE = 1012;
 constexpr int IDC_DESTINATION = 1013;
 constexpr int kValueLabels[] = {1015, 1016, 1017, 1018, 1019, 1020};
-
-const QString kOpenFilter = QStringLiteral("Swf Exe Files (*.exe)|*.exe|All Files (*.*)|*.*||");
 
 bool PathFileExists(const QString &path)
 {
@@ -93,10 +91,12 @@ bool CTorvaneDlg::OnInitDialog()
     const QPixmap folder = FolderPicture();
     m_btnBrowse->setIcon(folder);
     m_btnBrowse->setIconSize(folder.size().boundedTo(m_btnBrowse->size() - QSize(4, 4)));
-    // A source named on the command line that is missing or holds no movie
-    // is told as the Import button tells it; a cancelled import is not.
-    const bool cancelled = PathFileExists(m_strOpenPath) && !OpenExeSource(m_strOpenPath);
-    if (!m_strOpenPath.isEmpty() && !cancelled && m_movies.isEmpty())
+    // A source named on the command line that cannot be opened is told why,
+    // as the command line tells it; one that holds no movie is told as the
+    // Import button tells it; a cancelled import is not told.
+    if (m_strOpenPath.isEmpty() || TellWhyUnopenable(m_strOpenPath))
+        return true;
+    if (OpenExeSource(m_strOpenPath) && m_movies.isEmpty())
         ReportNoMoviesFound();
     return true;
 }
@@ -126,30 +126,28 @@ bool CTorvaneDlg::OpenSource(const QString &givenPath, DiscoveryRoute route)
     // A relative path would propose a relative destination, which the
     // folder creation refuses.
     const QString path = QFileInfo(givenPath).absoluteFilePath();
-    return ImportSource(path, [&](MovieList &found, SourceReport &report) {
-        TempFileMovieSink sink(found, report);
-        DiscoverMoviesBy(route, path, sink, report);
-    });
+    if (QFileInfo(path).isDir())
+        return ImportSource(path, [&](OpenedSources &opened) { DiscoverFolder(path, opened); });
+    return ImportSource(path, [&](OpenedSources &opened) { DiscoverBy(route, path, opened); });
 }
 
-bool CTorvaneDlg::ImportSource(const QString &path,
-                               const std::function<void(MovieList &, SourceReport &)> &discover)
+bool CTorvaneDlg::ImportSource(const QString &path, const std::function<void(OpenedSources &)> &discover)
 {
     // The window keeps what it shows until the import is over: a cancelled
     // one leaves it as it was.
-    MovieList found;
-    SourceReport report;
+    OpenedSources opened;
     m_importing = true;
-    const bool completed = RunImportInBackground(this, path, [&] { discover(found, report); });
+    m_strLastFolder = QFileInfo(path).isDir() ? path : QFileInfo(path).absolutePath();
+    const bool completed = RunImportInBackground(this, path, [&] { discover(opened); });
     m_importing = false;
     if (!completed) {
-        ClearMovieList(&found);
+        ClearMovieList(&opened.movies);
         return false;
     }
-    ShowSourceReport(report);
+    ShowSourceReport(opened.report);
     EmptySource();
-    m_movies = std::move(found);
-    ShowSourceMovies(path);
+    m_movies = std::move(opened.movies);
+    ShowSourceMovies(path, opened.parts);
     return true;
 }
 
@@ -160,21 +158,22 @@ void CTorvaneDlg::EmptySource()
     ClearMovieList(&m_movies);
 }
 
-void CTorvaneDlg::ShowSourceMovies(const QString &path)
+void CTorvaneDlg::ShowSourceMovies(const QString &path, const QList<SourcePart> &parts)
 {
     if (m_movies.isEmpty())
         return;
 
     GetDlgItem(this, IDC_EXTRACT)->setEnabled(true);
-    const QString baseName = SourceBaseName(path);
-    for (qsizetype i = 0; i < m_movies.size(); ++i) {
-        const int entry = m_lstMovies->AddEntry(MovieEntryName(baseName, int(i)));
-        if (entry < 0)
-            continue;
-        // Record addresses stay valid until the next ClearMovieList.
-        m_lstMovies->SetItemData(entry, reinterpret_cast<quintptr>(m_movies.data() + i));
-        m_lstMovies->SetToolTipDetail(entry, MovieHolders(baseName, m_movies[i]).join(QStringLiteral(" › ")));
-        m_lstMovies->SetCheck(entry, 1);
+    for (const SourcePart &part : parts) {
+        for (qsizetype i = part.first; i < part.first + part.count; ++i) {
+            const int entry = m_lstMovies->AddEntry(PartEntryName(part, i));
+            if (entry < 0)
+                continue;
+            // Record addresses stay valid until the next ClearMovieList.
+            m_lstMovies->SetItemData(entry, reinterpret_cast<quintptr>(m_movies.data() + i));
+            m_lstMovies->SetToolTipDetail(entry, PartEntryDetail(part, m_movies[i]));
+            m_lstMovies->SetCheck(entry, 1);
+        }
     }
     m_strSourcePath = path;
     destinationEdit()->setText(DefaultDestination(path));
@@ -182,8 +181,9 @@ void CTorvaneDlg::ShowSourceMovies(const QString &path)
 
 void CTorvaneDlg::OnImport()
 {
-    const QString path =
-        Dialogs().getOpenFileName(QStringLiteral("*.exe"), kOpenFilter, QStringLiteral("exe"));
+    const QString initialName =
+        m_strLastFolder.isEmpty() ? QStringLiteral("*.exe") : m_strLastFolder + QStringLiteral("/*.exe");
+    const QString path = Dialogs().getOpenFileName(initialName, ImportFilter(), QStringLiteral("exe"));
     if (path.isEmpty())
         return;
     if (!m_strSourcePath.isEmpty() && m_strSourcePath == path && m_lstMovies->GetCount() > 0)
@@ -193,10 +193,7 @@ void CTorvaneDlg::OnImport()
 
     // Each route opens the source afresh: the RAR route's, then (when that
     // found nothing) the plain scan's.
-    const bool completed = ImportSource(path, [&](MovieList &found, SourceReport &report) {
-        TempFileMovieSink sink(found, report);
-        DiscoverMoviesForImport(path, sink, report, [&](DiscoveryRoute) { ClearMovieList(&found); });
-    });
+    const bool completed = ImportSource(path, [&](OpenedSources &opened) { DiscoverForImport(path, opened); });
     if (!completed)
         return;
     if (!m_movies.isEmpty()) {

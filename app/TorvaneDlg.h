@@ -2,6 +2,7 @@
 // The main window: the movie list, the facts of the selected movie, its
 // preview, and the Import, Extract and Browse commands.
 
+#include "app/OpenedSources.h"
 #include "app/ShockwaveFlash.h"
 #include "discovery/ImportRoute.h"
 #include "movies/MovieRecord.h"
@@ -77,20 +78,23 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // A folder opens every file in it, whatever the route.
     bool OpenSource(const QString &givenPath, DiscoveryRoute route);
-    // Runs `discover` into a list and a report of its own off the UI
+    // Runs `discover` into movies and a report of their own off the UI
     // thread; when it completes, the window shows the report's problems and
-    // then that list instead of its own. False when the import was
+    // then those movies instead of its own. False when the import was
     // cancelled: the window stays as it was, and nothing is told.
-    bool ImportSource(const QString &path, const std::function<void(MovieList &, SourceReport &)> &discover);
+    bool ImportSource(const QString &path, const std::function<void(OpenedSources &)> &discover);
     // Empties the list box and the movie list (and its temporary files).
     void EmptySource();
-    // Lists the movies of `path` and proposes its destination; does nothing
-    // when discovery found none.
-    void ShowSourceMovies(const QString &path);
+    // Lists the movies of `path` (each named after its part) and proposes
+    // its destination; does nothing when discovery found none.
+    void ShowSourceMovies(const QString &path, const QList<SourcePart> &parts);
     // "No SWF Files Were Found." in a message box.
     void ReportNoMoviesFound();
     bool m_importing = false;
+    // Where the Import dialog opens: the folder of the last source opened.
+    QString m_strLastFolder;
     QLineEdit *destinationEdit() const;
 };
 

@@ -5,11 +5,29 @@
 #include "app/ShockwaveFlash.h"
 #include "app/TerminationSignals.h"
 #include "app/TorvaneApp.h"
+#include "app/core/CommandLine.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    // Answered before the application object, which needs a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    switch (torvane::StartRequestOf(arguments)) {
+    case torvane::StartRequest::Help:
+        std::fputs(qUtf8Printable(torvane::UsageText()), stdout);
+        return 0;
+    case torvane::StartRequest::Version:
+        std::printf("torvane %s\n", TORVANE_VERSION);
+        return 0;
+    case torvane::StartRequest::Window:
+        break;
+    }
+
     int exitCode = 0;
     {
         QApplication application(argc, argv);

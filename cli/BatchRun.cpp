@@ -4,11 +4,11 @@
 #include "cli/NameEscaping.h"
 #include "cli/ProgressLine.h"
 #include "cli/SourceJob.h"
-#include "cli/SourceWalk.h"
 #include "cli/TempFileCleanup.h"
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
 #include "discovery/ScanProgress.h"
+#include "discovery/SourceWalk.h"
 #include "output/MessageBoxes.h"
 #include "output/SourceNaming.h"
 

@@ -34,6 +34,7 @@ public:
     virtual void reportFileError(const QString &path, const QString &cause) = 0;
 
     // Pickers of the window. Front ends without them answer "cancelled".
+    // An absolute `initialName` opens the file chooser in its folder.
     virtual QString getOpenFileName(const QString &initialName, const QString &filter,
                                     const QString &defaultSuffix);
     virtual QString getExistingDirectory(const QString &title);

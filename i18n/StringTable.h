@@ -10,7 +10,10 @@ namespace torvane {
 // (104), IDS_CREATE_DIR_FAILED (105), IDS_TRUE (106), IDS_FALSE (107),
 // IDS_EXTRACT_FINISHED (108), IDS_CURRENT_SELECTION (109), IDS_UNKNOWN
 // (110), IDS_NOT_WRITTEN (111), IDS_NOT_REGULAR_FILE (112, a file error
-// cause, translated by its wording); the texts are in res/StringTable.def.
+// cause, translated by its wording), IDS_SOME_WRITTEN (113),
+// IDS_NOTHING_TICKED (114), IDS_NO_DESTINATION (115), IDS_EMPTY_FILE (116,
+// a file error cause like 112), IDS_PREVIEW_CANNOT_PLAY (117),
+// IDS_PREVIEW_SHOWS_NOTHING (118); the texts are in res/StringTable.def.
 enum StringId : int {
 #define TORVANE_STRING(constant, number, text) constant = number,
 #include "res/StringTable.def"

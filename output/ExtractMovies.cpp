@@ -114,19 +114,80 @@ QString NotWrittenLines(const QList<MovieNotWritten> &notWritten)
     return lines.join(u'\n');
 }
 
+namespace {
+
+bool AnyTickedMovie(const ExtractEntrySource &entries)
+{
+    for (int i = 0; i < entries.count(); ++i) {
+        if (entries.isChecked(i) && entries.record(i))
+            return true;
+    }
+    return false;
+}
+
+// The entries with the destination read once, so the folder that was
+// looked at is the one written into.
+class ReadDestination final : public ExtractEntrySource {
+public:
+    explicit ReadDestination(const ExtractEntrySource &entries)
+        : m_entries(entries), m_destination(entries.destination())
+    {
+    }
+    int count() const override { return m_entries.count(); }
+    bool isChecked(int index) const override { return m_entries.isChecked(index); }
+    const embed_headinf *record(int index) const override { return m_entries.record(index); }
+    QString text(int index) const override { return m_entries.text(index); }
+    QString destination() const override { return m_destination; }
+
+private:
+    const ExtractEntrySource &m_entries;
+    QString m_destination;
+};
+
+// One message for an extraction that did not write everything: how many
+// were written and where, then each movie that was not and why.
+void ReportPartialExtract(const ExtractReport &report)
+{
+    QString written;
+    QString notWritten;
+    LoadTranslatedString(written, IDS_SOME_WRITTEN);
+    LoadTranslatedString(notWritten, IDS_NOT_WRITTEN);
+    const qsizetype total = report.written.size() + report.notWritten.size();
+    const QString text = FormatPrintf(written, {FormatArg(report.written.size()), FormatArg(total),
+                                                FormatArg(report.destination)})
+        + u'\n' + FormatPrintf(notWritten, {NotWrittenLines(report.notWritten)});
+    Dialogs().messageBox(text, MB_ICONERROR | MB_OK);
+}
+
+} // namespace
+
 ExtractReport RunExtractCommand(const ExtractEntrySource &entries)
 {
-    ExtractReport report = ExtractMovies(entries, MissingDestination::AskFirst);
+    // Nothing to do and nowhere to put it are told before anything is asked:
+    // the folder question would otherwise offer to create "".
+    if (!AnyTickedMovie(entries)) {
+        StringMessageBox(MB_ICONWARNING | MB_OK, IDS_NOTHING_TICKED);
+        return {};
+    }
+    const ReadDestination fixed(entries);
+    if (fixed.destination().isEmpty()) {
+        StringMessageBox(MB_ICONWARNING | MB_OK, IDS_NO_DESTINATION);
+        ExtractReport report;
+        report.destinationReady = false;
+        return report;
+    }
+
+    ExtractReport report = ExtractMovies(fixed, MissingDestination::AskFirst);
     if (!report.destinationReady)
         return report;
-
+    if (!report.notWritten.isEmpty()) {
+        ReportPartialExtract(report);
+        return report;
+    }
     // The closing text is shown as translated, without a formatting step.
     QString finished;
     LoadTranslatedString(finished, IDS_EXTRACT_FINISHED);
     Dialogs().messageBox(finished, MB_ICONINFORMATION | MB_OK);
-
-    if (!report.notWritten.isEmpty())
-        StringMessageBox(MB_ICONERROR | MB_OK, IDS_NOT_WRITTEN, NotWrittenLines(report.notWritten));
     return report;
 }
 

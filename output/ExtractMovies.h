@@ -59,8 +59,10 @@ ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestinatio
 // The lines naming each movie not written and why, for message and console.
 QString NotWrittenLines(const QList<MovieNotWritten> &notWritten);
 
-// The window's Extract command: ExtractMovies asking first, then the closing
-// message, then, when some movie was not written, a message naming each.
+// The window's Extract command. Nothing ticked and an empty destination are
+// told at once; otherwise ExtractMovies asking first, then one result: the
+// closing message when every ticked movie was written, else how many were
+// written into which folder and each movie that was not, with its reason.
 ExtractReport RunExtractCommand(const ExtractEntrySource &entries);
 
 } // namespace torvane

@@ -1,5 +1,6 @@
 #pragma once
-// The source path named on the command line.
+// The command line of the window program: the source path it names, and
+// the requests that print instead of opening the window.
 
 #include <QString>
 #include <QStringList>
@@ -11,5 +12,14 @@ namespace torvane {
 // against the current folder; any option (an argument starting with "-")
 // means that no source path was given.
 QString SourcePathFromArguments(const QStringList &arguments);
+
+enum class StartRequest { Window, Help, Version };
+
+// Help for "-h" or "--help", Version for "--version" (the first of them
+// counts), else the window.
+StartRequest StartRequestOf(const QStringList &arguments);
+
+// What "torvane --help" prints.
+QString UsageText();
 
 } // namespace torvane

@@ -5,11 +5,13 @@
 #include "app/preview/PreviewLog.h"
 #include "app/preview/PreviewPage.h"
 #include "app/preview/PreviewSchemeHandler.h"
+#include "app/preview/PreviewStartup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -18,6 +20,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 // The page's files are compiled into this static library; their resource
@@ -49,6 +53,34 @@ qint64 residentBytes(qint64 pid)
 // A renderer that died this often in a row means the engine cannot run here.
 constexpr int kMaxRestarts = 3;
 
+// The movie's frame inside the view, fitted and centred as the page fits it.
+QRect FittedFrame(QSize area, double frameWidth, double frameHeight)
+{
+    if (frameWidth <= 0 || frameHeight <= 0)
+        return QRect(QPoint(0, 0), area);
+    const double scale = std::min(area.width() / frameWidth, area.height() / frameHeight);
+    const QSize size(std::max(1, int(std::lround(frameWidth * scale))), std::max(1, int(std::lround(frameHeight * scale))));
+    return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
+}
+
+// True when every pixel of `frame` in `image` (the frame's edge left out,
+// where scaling blends it with the page) has one colour: the movie's
+// background and nothing on it.
+bool ShowsOneColour(const QImage &image, const QRect &frame)
+{
+    const QRect inner = frame.adjusted(1, 1, -1, -1).intersected(image.rect());
+    if (inner.isEmpty())
+        return false;
+    const QRgb first = image.pixel(inner.topLeft());
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString PreviewHost::ruffleDir()
@@ -65,6 +97,7 @@ PreviewHost *PreviewHost::instance()
         s_bUnusable = true;
         return nullptr;
     }
+    TellWhenUnsandboxed();
     s_pHost = new PreviewHost;
     // Runs before Qt WebEngine's own clean-up, which was registered when the
     // profile started it: pages and profile must go while the engine lives.
@@ -87,6 +120,8 @@ void PreviewHost::destroyInstance()
 PreviewHost::PreviewHost(QObject *parent) : QObject(parent)
 {
     initPreviewResources();
+    m_drawnCheck.setSingleShot(true);
+    connect(&m_drawnCheck, &QTimer::timeout, this, &PreviewHost::checkDrawn);
     m_pHandler = new PreviewSchemeHandler(ruffleDir(), this);
     connect(m_pHandler, &PreviewSchemeHandler::pageEvent, this, &PreviewHost::onPageEvent);
     m_pProfile = CreatePreviewProfile(m_pHandler, this);
@@ -190,6 +225,8 @@ void PreviewHost::detach(const void *owner)
 
 void PreviewHost::unload()
 {
+    m_drawnCheck.stop();
+    setNotice(Notice::None);
     m_pOwner = nullptr;
     m_bHaveMovie = false;
     m_bPlayPending = false;
@@ -253,10 +290,13 @@ void PreviewHost::play()
     if (!m_bPlayPending || !m_current.page || !m_current.ready)
         return;
     m_bPlayPending = false;
+    m_drawnCheck.stop();
+    setNotice(Notice::None);
     if (m_movie.isEmpty()) {
-        // Nothing to play (the file was gone or unreadable): a white area.
+        // Nothing to play (the file was gone or unreadable).
         m_pHandler->clearMovie();
         m_current.page->runJavaScript(QStringLiteral("torvane.stop()"));
+        setNotice(Notice::CannotPlay, QStringLiteral("the movie's file could not be read"));
         emit playFailed();
         return;
     }
@@ -325,9 +365,19 @@ void PreviewHost::onPageEvent(const QString &kind, const QUrlQuery &values)
         return;
     if (kind == QLatin1String("metadata")) {
         m_bMetadata = true;
-        emit metadataLoaded(values.queryItemValue(QStringLiteral("width")).toInt(),
-                            values.queryItemValue(QStringLiteral("height")).toInt());
+        // The page fits the movie by the frame its header states.
+        const double width = values.queryItemValue(QStringLiteral("width")).toDouble();
+        const double height = values.queryItemValue(QStringLiteral("height")).toDouble();
+        if (width > 0 && height > 0)
+            setFrameSize(width, height);
+        m_drawnCheck.start(kNothingDrawnMs);
+        emit metadataLoaded(int(width), int(height));
     } else if (kind == QLatin1String("failed")) {
+        m_drawnCheck.stop();
+        // The page's query writes a space as "+" and a "+" as "%2B".
+        QUrlQuery reason(values.query(QUrl::FullyEncoded).replace(u'+', QStringLiteral("%20")));
+        setNotice(Notice::CannotPlay,
+                  QStringLiteral("Ruffle: ") + reason.queryItemValue(QStringLiteral("reason"), QUrl::FullyDecoded));
         emit playFailed();
     }
 }
@@ -356,5 +406,33 @@ void PreviewHost::onRendererGone(PreviewPage *page)
     m_bPlayPending = m_bHaveMovie;
 }
 
-} // namespace torvane::preview
+void PreviewHost::setNotice(Notice notice, const QString &why)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    if (notice != Notice::None)
+        qCWarning(lcPreview).noquote() << "the preview shows words instead of the movie:" << why;
+    emit noticeChanged(notice);
+}
 
+// Ruffle says nothing about a movie that loads and then draws nothing (one
+// waiting for files it cannot have, a format it only half knows): the view
+// itself is looked at.
+void PreviewHost::checkDrawn()
+{
+    if (!m_bMetadata || !m_pOwner || !m_pView || !m_pView->isVisible())
+        return;
+    const QImage shot = m_pView->grab().toImage();
+    if (!shot.isNull()) {
+        const bool blank = ShowsOneColour(shot, FittedFrame(shot.size(), m_dFrameWidth, m_dFrameHeight));
+        if (blank)
+            setNotice(Notice::NothingDrawn, QStringLiteral("the movie has drawn nothing %1 ms after it loaded")
+                                                .arg(kNothingDrawnMs));
+        else if (m_notice == Notice::NothingDrawn)
+            setNotice(Notice::None);
+    }
+    m_drawnCheck.start(kDrawnCheckMs);
+}
+
+} // namespace torvane::preview

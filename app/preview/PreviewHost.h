@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -52,6 +53,15 @@ public:
     qint64 rendererPid() const;
     QWebEnginePage *page() const;
 
+    // What the preview area says instead of a movie.
+    enum class Notice { None, CannotPlay, NothingDrawn };
+    Notice notice() const { return m_notice; }
+
+    // A loaded movie whose frame still shows one colour this long after it
+    // loaded has drawn nothing; looked at again every second after that.
+    static constexpr int kNothingDrawnMs = 3000;
+    static constexpr int kDrawnCheckMs = 1000;
+
     // Pages are replaced after this many movies (or earlier, see below).
     static constexpr int kMoviesPerPage = 60;
     // ... or as soon as the renderer's resident memory passes this.
@@ -60,8 +70,9 @@ public:
 signals:
     void ready();
     void metadataLoaded(int width, int height);
-    // The movie could not be read or loaded; the area shows white.
+    // The movie could not be read or loaded, or Ruffle gave up on it.
     void playFailed();
+    void noticeChanged(torvane::preview::PreviewHost::Notice notice);
 
 private:
     struct Slot {
@@ -82,6 +93,9 @@ private:
     void play();
     void recycleIfDue();
     void swapInSpare();
+    // Tells the area's words and logs `why` when they appear.
+    void setNotice(Notice notice, const QString &why = {});
+    void checkDrawn();
 
     PreviewSchemeHandler *m_pHandler = nullptr;
     QWebEngineProfile *m_pProfile = nullptr;
@@ -103,6 +117,8 @@ private:
     QString m_strBackground = QStringLiteral("#ffffff");
     double m_dFrameWidth = 0;
     double m_dFrameHeight = 0;
+    Notice m_notice = Notice::None;
+    QTimer m_drawnCheck;
 };
 
 } // namespace torvane::preview

@@ -5,6 +5,7 @@
 #include <QWebEngineUrlScheme>
 
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 namespace torvane::preview {
@@ -29,6 +30,8 @@ void appendChromiumFlags()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
+bool s_unsandboxed = false;
+
 // Movies are untrusted, so the renderer stays sandboxed. Chromium refuses to
 // start a sandbox as root, and only there we do without it.
 void decideSandbox()
@@ -36,8 +39,7 @@ void decideSandbox()
     if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         return;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    std::fputs("torvane: running as root, so the movie preview runs without Chromium's sandbox\n",
-               stderr);
+    s_unsandboxed = true;
 }
 
 // Qt WebEngine lists its start-up parameters, some forty lines, as info
@@ -59,6 +61,16 @@ void registerScheme()
 }
 
 } // namespace
+
+// Said when the engine starts, not when the program does: "--help" starts
+// no engine.
+void TellWhenUnsandboxed()
+{
+    static bool s_told = false;
+    if (!s_unsandboxed || std::exchange(s_told, true))
+        return;
+    std::fputs("torvane: running as root, so the movie preview runs without Chromium's sandbox\n", stderr);
+}
 
 void PrepareWebEngine()
 {

@@ -13,4 +13,8 @@ inline constexpr char kHost[] = "player";
 // scheme. Must run before QApplication is constructed; later calls do nothing.
 void PrepareWebEngine();
 
+// Tells on stderr, once, that the preview runs without Chromium's sandbox
+// (as root): run when the engine starts.
+void TellWhenUnsandboxed();
+
 } // namespace torvane::preview

@@ -3,6 +3,11 @@
 
 #include "app/preview/PreviewHost.h"
 #include "app/preview/PreviewStartup.h"
+#include "i18n/LangManager.h"
+#include "i18n/StringTable.h"
+
+#include <QLabel>
+#include <QPointer>
 
 #if defined(__SANITIZE_ADDRESS__)
 // Chromium inside Qt WebEngine deletes one of its own objects through a
@@ -26,10 +31,42 @@ const bool s_bWebEnginePrepared = [] {
 
 } // namespace
 
-// The player's state lives in the shared PreviewHost: nothing of its own.
-struct CShockwaveflash1::Impl {};
+namespace {
 
-CShockwaveflash1::CShockwaveflash1() = default;
+QString NoticeText(preview::PreviewHost::Notice notice)
+{
+    QString text;
+    if (notice == preview::PreviewHost::Notice::CannotPlay)
+        LoadTranslatedString(text, IDS_PREVIEW_CANNOT_PLAY);
+    else if (notice == preview::PreviewHost::Notice::NothingDrawn)
+        LoadTranslatedString(text, IDS_PREVIEW_SHOWS_NOTHING);
+    return text;
+}
+
+} // namespace
+
+// The player's state lives in the shared PreviewHost; this one keeps the
+// words the area shows when the movie cannot be seen.
+struct CShockwaveflash1::Impl {
+    QPointer<QLabel> notice;
+    QMetaObject::Connection noticeChanged;
+
+    void show(preview::PreviewHost::Notice what)
+    {
+        if (!notice)
+            return;
+        notice->setText(NoticeText(what));
+        notice->setVisible(what != preview::PreviewHost::Notice::None);
+        notice->raise();
+    }
+    void remove()
+    {
+        QObject::disconnect(noticeChanged);
+        delete notice;
+    }
+};
+
+CShockwaveflash1::CShockwaveflash1() : m_impl(std::make_unique<Impl>()) {}
 
 CShockwaveflash1::~CShockwaveflash1()
 {
@@ -46,7 +83,22 @@ bool CShockwaveflash1::Create(QWidget *parent, const QRect &rect)
     preview::PreviewHost *host = preview::PreviewHost::instance();
     if (!host || !parent)
         return false;
-    return host->attach(this, parent, rect) != nullptr;
+    if (!host->attach(this, parent, rect))
+        return false;
+    m_impl->remove();
+    auto *notice = new QLabel(parent);
+    notice->setObjectName(QStringLiteral("previewNotice"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    notice->setAutoFillBackground(true);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice->setGeometry(rect);
+    m_impl->notice = notice;
+    m_impl->noticeChanged = QObject::connect(host, &preview::PreviewHost::noticeChanged, notice,
+                                             [impl = m_impl.get()](preview::PreviewHost::Notice what) { impl->show(what); });
+    m_impl->show(host->notice());
+    return true;
 }
 
 bool CShockwaveflash1::IsWindow() const
@@ -57,6 +109,7 @@ bool CShockwaveflash1::IsWindow() const
 
 void CShockwaveflash1::DestroyWindow()
 {
+    m_impl->remove();
     if (preview::PreviewHost *host = preview::PreviewHost::existing())
         host->detach(this);
 }

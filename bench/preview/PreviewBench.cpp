@@ -1,9 +1,11 @@
 // How fast the preview shows movies and how much memory it keeps.
-//   start-up to the first rendered frame of a movie selected at once;
+//   start-up to the first rendered frame of a movie selected at once, with
+//   the page's own milestones, beside an empty page loaded afterwards in a
+//   fresh profile (what any page costs: a renderer and a load);
 //   selection to first frame over 50 switches (median, worst);
 //   memory (PSS and RSS) of the whole process tree, incl. Chromium's
 //   processes, after every 50 of 200 switches.
-// Targets: first frame <= 4 s, switch median <= 0.5 s, tree <= 800 MB and
+// Targets: first frame <= 1.5 s, switch median <= 0.5 s, tree <= 800 MB and
 // not growing.
 #include "app/ShockwaveFlash.h"
 #include "app/preview/PreviewHost.h"
@@ -17,6 +19,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWidget>
 
 #include <algorithm>
@@ -115,12 +119,40 @@ Memory treeMemory()
     return memory;
 }
 
+// Seconds from now until an empty page has loaded in a profile of its own.
+double emptyPageLoad()
+{
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    QEventLoop loop;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    page.setHtml(QStringLiteral("<!DOCTYPE html><html><body></body></html>"));
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     CShockwaveflash1::WarmUp();
+    double pageReady = -1;
+    double rendered = -1;
+    auto *host = torvane::preview::PreviewHost::existing();
+    if (host) {
+        QObject::connect(host, &torvane::preview::PreviewHost::ready, [&] {
+            if (pageReady < 0)
+                pageReady = secondsSinceStart();
+        });
+        QObject::connect(host, &torvane::preview::PreviewHost::metadataLoaded, [&] {
+            if (rendered < 0)
+                rendered = secondsSinceStart();
+        });
+    }
 
     QTemporaryDir dir;
     const QColor colours[] = {Qt::blue, Qt::red, Qt::darkGreen, Qt::magenta};
@@ -155,7 +187,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "preview-bench: the first movie never showed\n");
         return 1;
     }
-    std::printf("first frame after start-up: %.2f s (target <= 4 s)\n", secondsSinceStart());
+    const double firstFrame = secondsSinceStart();
+    std::printf("first frame after start-up: %.2f s (target <= 1.5 s); page ready %.2f s, movie loaded %.2f s\n",
+                firstFrame, pageReady, rendered);
+    std::printf("empty page in a fresh profile, loaded afterwards: %.2f s\n", emptyPageLoad());
+    std::fflush(stdout);
 
     std::vector<double> switches;
     int failures = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // Dialog templates 100 (About box) and 102 (main window), in dialog units of
 // their font, "MS Shell Dlg" at 8 points. Controls are listed in creation
-// order, which is also the tab order.
+// order, which is also the tab order. The labels are as wide as their
+// longest translation needs ("Speichern in:", "Dateigröße (Bytes):"), with
+// room to spare for wider fonts; the controls beside them give way.
 
 #include <span>
 
@@ -43,20 +45,20 @@ inline constexpr ControlTemplate kMainDialogControls[] = {
     {1001, "IDC_MOVIES", ControlKind::ListBox, "", 357, 45, 133, 120},
     {1002, "IDC_EXTRACT", ControlKind::PushButton, "Extract", 390, 5, 100, 35},
     {1012, "IDC_BROWSE", ControlKind::FlatPushButton, "", 355, 18, 30, 20},
-    {1014, "IDC_SAVE_TO", ControlKind::Static, "Save to:", 100, 20, 30, 10},
-    {1013, "IDC_DESTINATION", ControlKind::Edit, "", 130, 20, 222, 15},
-    {IDC_STATIC, "IDC_STATIC_VERSION", ControlKind::Static, "File Version:", 365, 180, 60, 10},
-    {IDC_STATIC, "IDC_STATIC_SIZE", ControlKind::Static, "File Size (Bytes):", 365, 195, 60, 10},
-    {IDC_STATIC, "IDC_STATIC_COMPRESSED", ControlKind::Static, "Compressed:", 365, 210, 60, 10},
-    {IDC_STATIC, "IDC_STATIC_FRAME_SIZE", ControlKind::Static, "Frame Size:", 365, 225, 60, 10},
-    {IDC_STATIC, "IDC_STATIC_FRAME_RATE", ControlKind::Static, "Frame Rate:", 365, 240, 60, 10},
-    {IDC_STATIC, "IDC_STATIC_FRAME_COUNT", ControlKind::Static, "Frame Number:", 365, 255, 60, 10},
-    {1015, "IDC_VERSION", ControlKind::Static, "Static", 430, 180, 60, 10},
-    {1016, "IDC_FILE_SIZE", ControlKind::Static, "Static", 430, 195, 60, 10},
-    {1017, "IDC_COMPRESSED", ControlKind::Static, "Static", 430, 210, 60, 10},
-    {1018, "IDC_FRAME_SIZE", ControlKind::Static, "Static", 430, 225, 60, 10},
-    {1019, "IDC_FRAME_RATE", ControlKind::Static, "Static", 430, 240, 60, 10},
-    {1020, "IDC_FRAME_COUNT", ControlKind::Static, "Static", 430, 255, 60, 10},
+    {1014, "IDC_SAVE_TO", ControlKind::Static, "Save to:", 100, 20, 46, 10},
+    {1013, "IDC_DESTINATION", ControlKind::Edit, "", 148, 20, 204, 15},
+    {IDC_STATIC, "IDC_STATIC_VERSION", ControlKind::Static, "File Version:", 365, 180, 70, 10},
+    {IDC_STATIC, "IDC_STATIC_SIZE", ControlKind::Static, "File Size (Bytes):", 365, 195, 70, 10},
+    {IDC_STATIC, "IDC_STATIC_COMPRESSED", ControlKind::Static, "Compressed:", 365, 210, 70, 10},
+    {IDC_STATIC, "IDC_STATIC_FRAME_SIZE", ControlKind::Static, "Frame Size:", 365, 225, 70, 10},
+    {IDC_STATIC, "IDC_STATIC_FRAME_RATE", ControlKind::Static, "Frame Rate:", 365, 240, 70, 10},
+    {IDC_STATIC, "IDC_STATIC_FRAME_COUNT", ControlKind::Static, "Frame Number:", 365, 255, 70, 10},
+    {1015, "IDC_VERSION", ControlKind::Static, "Static", 437, 180, 53, 10},
+    {1016, "IDC_FILE_SIZE", ControlKind::Static, "Static", 437, 195, 53, 10},
+    {1017, "IDC_COMPRESSED", ControlKind::Static, "Static", 437, 210, 53, 10},
+    {1018, "IDC_FRAME_SIZE", ControlKind::Static, "Static", 437, 225, 53, 10},
+    {1019, "IDC_FRAME_RATE", ControlKind::Static, "Static", 437, 240, 53, 10},
+    {1020, "IDC_FRAME_COUNT", ControlKind::Static, "Static", 437, 255, 53, 10},
     {1007, "IDC_PREVIEW", ControlKind::HiddenFrame, "", 5, 45, 345, 230},
 };
 

@@ -86,3 +86,36 @@ INSTANTIATE_TEST_SUITE_P(
     torvane::test::CaseName());
 
 } // namespace
+
+struct RequestCase {
+    const char *name;
+    QStringList arguments;
+    StartRequest expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const RequestCase &c)
+{
+    return os << c.name;
+}
+
+class StartRequests : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(StartRequests, PrintInsteadOfOpeningTheWindow)
+{
+    EXPECT_EQ(StartRequestOf(GetParam().arguments), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, StartRequests,
+    testing::Values(
+        RequestCase{.name = "no arguments", .arguments = {}, .expected = StartRequest::Window},
+        RequestCase{.name = "a path", .arguments = {"/a.exe"}, .expected = StartRequest::Window},
+        RequestCase{.name = "another option", .arguments = {"-p", "/a.exe"}, .expected = StartRequest::Window},
+        RequestCase{.name = "long help", .arguments = {"--help"}, .expected = StartRequest::Help},
+        RequestCase{.name = "short help after a path", .arguments = {"/a.exe", "-h"}, .expected = StartRequest::Help},
+        RequestCase{.name = "version", .arguments = {"--version"}, .expected = StartRequest::Version},
+        RequestCase{.name = "the first request counts", .arguments = {"--version", "--help"},
+                    .expected = StartRequest::Version},
+        RequestCase{.name = "a path named like an option is not one", .arguments = {"--helpful"},
+                    .expected = StartRequest::Window}),
+    torvane::test::CaseName());

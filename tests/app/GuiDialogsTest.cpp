@@ -3,12 +3,14 @@
 
 #include "app/FolderDialog.h"
 #include "app/GuiDialogs.h"
+#include "app/ImportFilter.h"
 #include "support/LanguageSandbox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +111,44 @@ private slots:
         QCOMPARE(filters, (QStringList{"Swf Exe Files (*.exe)", "All Files (*)"}));
         QCOMPARE(suffix, QStringLiteral("exe"));
         QCOMPARE(mode, QFileDialog::ExistingFile);
+    }
+
+    // Disc images, archives and installers show beside the executables
+    // under the first filter, in the folder the window names.
+    void importChooserShowsEverySourceKindInTheGivenFolder()
+    {
+        test::LanguageSandbox sandbox;  // English, private settings
+        QTemporaryDir dir;
+        const QStringList sources{"game.exe", "disc.iso", "movies.zip", "setup.msi", "talk.pptx"};
+        for (const QString &name : sources + QStringList{"notes.txt"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QString folder;
+        QString filter;
+        QStringList shown;
+        WhenShown<QFileDialog>([&](QFileDialog *dialog) {
+            folder = dialog->directory().absolutePath();
+            filter = dialog->selectedNameFilter();
+            auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            if (!view)
+                return dialog->reject();
+            // The folder is read on a thread of the model's own.
+            QTRY_VERIFY_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()) >= sources.size(), 30'000);
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                shown.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
+            dialog->reject();
+        });
+        GuiDialogs dialogs;
+        QCOMPARE(dialogs.getOpenFileName(dir.filePath(QStringLiteral("*.exe")), ImportFilter(), QStringLiteral("exe")),
+                 QString());
+        QCOMPARE(folder, dir.path());
+        // The first filter, its fifty patterns left out of its name.
+        QCOMPARE(filter, QStringLiteral("Programs, Disc Images, Archives, Installers, Documents"));
+        shown.sort();
+        QStringList expected = sources;
+        expected.sort();
+        QCOMPARE(shown, expected);
     }
 
     void folderChooserIsTitledAndShowsTheShortenedSelection()

@@ -117,6 +117,46 @@ TEST_P(WindowProcess, SignalClosesTheWindowAndRemovesItsTemporaryMovies)
             << qPrintable(line);
 }
 
+struct PrintCase {
+    const char *name;
+    const char *argument;
+    QString startsWith;
+};
+
+std::ostream &operator<<(std::ostream &os, const PrintCase &c)
+{
+    return os << c.name;
+}
+
+class PrintsAndExits : public testing::TestWithParam<PrintCase> {};
+
+// Answered before any window: with no display to open one on, the program
+// would stop at once if it tried.
+TEST_P(PrintsAndExits, WithoutOpeningTheWindow)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(TORVANE_APP_PATH), {QString::fromLatin1(GetParam().argument)});
+    ASSERT_TRUE(window.waitForFinished(60'000));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(window.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith(GetParam().startsWith)) << qPrintable(out);
+    EXPECT_TRUE(window.readAllStandardError().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, PrintsAndExits,
+    testing::Values(PrintCase{.name = "help", .argument = "--help", .startsWith = "Usage: torvane [FILE | FOLDER]\n"},
+                    PrintCase{.name = "short_help", .argument = "-h", .startsWith = "Usage: torvane "},
+                    PrintCase{.name = "version", .argument = "--version",
+                              .startsWith = QStringLiteral("torvane " TORVANE_VERSION "\n")}),
+    torvane::test::CaseName{});
+
 INSTANTIATE_TEST_SUITE_P(
     Signals, WindowProcess,
     testing::Values(

@@ -226,6 +226,12 @@ TEST(StringTable, HoldsTheTextsByNumber)
         {110, "Unknown"},
         {111, "These Movies Were Not Written:\n%s"},
         {112, "not a regular file"},
+        {113, "%d Of %d Movies Were Written Into \"%s\"."},
+        {114, "No Movie Is Ticked. Tick The Movies To Extract."},
+        {115, "Please Enter The Folder To Save The Movies To."},
+        {116, "the file is empty"},
+        {117, "The Preview Cannot Play This Movie."},
+        {118, "The Movie Shows Nothing So Far."},
     };
     QList<int> ids;
     for (const auto &[id, text] : expected) {

@@ -29,6 +29,8 @@ const QStringList kWindowTexts = {
     "File Size (Bytes):", "Compressed:", "Frame Size:", "Frame Rate:", "Frame Number:",
     // About box
     "About ", "Version:", "OK",
+    // the Import dialog's first filter
+    "Programs, Disc Images, Archives, Installers, Documents",
 };
 // German uses these words as they are.
 const QStringList kSameInGerman = {"Version:", "OK"};
@@ -100,6 +102,8 @@ TEST_F(ShippedGerman, MessagesKeepTheirPlaceholdersAndPadding)
     EXPECT_EQ(text, "Diese Filme wurden nicht geschrieben:\n%s");
     LoadTranslatedString(text = QString(), IDS_EXTRACT_FINISHED);
     EXPECT_EQ(text, "      Extrahieren abgeschlossen!      ");
+    LoadTranslatedString(text = QString(), IDS_SOME_WRITTEN);
+    EXPECT_EQ(text, "%d von %d Filmen wurden in \"%s\" geschrieben.");
     EXPECT_EQ(TranslateString("Zelto eXe 2 SwF Extractor ! "), "Zelto eXe-2-SwF-Extraktor ! ");
     EXPECT_EQ(TranslateString("File Size (Bytes):"), "Dateigr\u00f6\u00dfe (Bytes):");
 }

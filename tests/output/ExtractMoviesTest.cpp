@@ -165,28 +165,70 @@ TEST_F(ExtractingMovies, SecondRunReplacesNothingAndNamesEveryMovieNotWritten)
         EXPECT_EQ(contentsOf(targetPath(i)), m_contents[i]) << i;
         EXPECT_EQ(report.notWritten[i].error, EEXIST);
     }
-    ASSERT_EQ(m_dialogs.messages.size(), 2);
-    EXPECT_EQ(m_dialogs.messages[0].text, kFinished);
-    EXPECT_EQ(m_dialogs.messages[1].text,
-              QStringLiteral("These Movies Were Not Written:\n"
+    // One result, and never the closing message first.
+    ASSERT_EQ(m_dialogs.messages.size(), 1);
+    EXPECT_EQ(m_dialogs.messages[0].text,
+              QStringLiteral("0 Of 3 Movies Were Written Into \"%1\".\n"
+                             "These Movies Were Not Written:\n"
                              "Space Game[0].swf: already exists\n"
                              "Space Game[1].swf: already exists\n"
-                             "Space Game[2].swf: already exists"));
-    EXPECT_EQ(m_dialogs.messages[1].style, unsigned(MB_ICONERROR | MB_OK));
+                             "Space Game[2].swf: already exists")
+                  .arg(m_entries.destinationPath));
+    EXPECT_EQ(m_dialogs.messages[0].style, unsigned(MB_ICONERROR | MB_OK));
 }
 
-TEST_F(ExtractingMovies, WithNothingTickedAsksNothingAndStillFinishes)
+TEST_F(ExtractingMovies, FolderThatRefusesWritesGivesOneResultNamingEachMovie)
 {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into folders without write permission";
     listAll();
-    for (auto &entry : m_entries.entries)
-        entry.checked = false;
-    const ExtractReport report = RunExtractCommand(m_entries);
+    ASSERT_TRUE(QDir().mkpath(m_entries.destinationPath));
+    QFile::setPermissions(m_entries.destinationPath, QFile::ReadOwner | QFile::ExeOwner);
+    RunExtractCommand(m_entries);
+    QFile::setPermissions(m_entries.destinationPath,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    EXPECT_TRUE(report.written.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(m_entries.destinationPath));
-    EXPECT_EQ(m_entries.destinationReads, 0);
     ASSERT_EQ(m_dialogs.messages.size(), 1);
-    EXPECT_EQ(m_dialogs.messages[0].text, kFinished);
+    EXPECT_TRUE(m_dialogs.messages[0].text.startsWith(
+        QStringLiteral("0 Of 3 Movies Were Written Into \"%1\".\n").arg(m_entries.destinationPath)));
+    EXPECT_TRUE(m_dialogs.messages[0].text.endsWith(
+        QStringLiteral("\nSpace Game[2].swf: Permission denied")));
+    EXPECT_FALSE(m_dialogs.messages[0].text.contains(QStringLiteral("Finished")));
+}
+
+// Neither asks about the folder: there is nothing to write, or nowhere.
+TEST_F(ExtractingMovies, NothingTickedAndAnEmptyFolderFieldEachGetTheirOwnMessage)
+{
+    struct Case {
+        const char *name;
+        bool ticked;
+        QString destination;
+        QString message;
+        int destinationReads;
+    };
+    const Case cases[] = {
+        {"nothing ticked", false, QStringLiteral("/no/such/folder"),
+         QStringLiteral("No Movie Is Ticked. Tick The Movies To Extract."), 0},
+        {"empty folder field", true, QString(),
+         QStringLiteral("Please Enter The Folder To Save The Movies To."), 1},
+    };
+    listAll();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto &entry : m_entries.entries)
+            entry.checked = c.ticked;
+        m_entries.destinationPath = c.destination;
+        m_entries.destinationReads = 0;
+        m_dialogs.messages.clear();
+        const ExtractReport report = RunExtractCommand(m_entries);
+
+        EXPECT_TRUE(report.written.isEmpty());
+        EXPECT_EQ(m_entries.destinationReads, c.destinationReads);
+        ASSERT_EQ(m_dialogs.messages.size(), 1);
+        EXPECT_EQ(m_dialogs.messages[0].text, c.message);
+        EXPECT_EQ(m_dialogs.messages[0].style, unsigned(MB_ICONWARNING | MB_OK));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/no/such/folder")));
 }
 
 TEST_F(ExtractingMovies, SkipsUntickedEntriesAndEntriesWithoutRecord)
@@ -256,11 +298,13 @@ TEST_F(ExtractingMovies, FullDiskLeavesNoPartialMovie)
     ASSERT_EQ(report.notWritten.size(), 2);
     EXPECT_EQ(report.notWritten[0].reason, QStringLiteral("No space left on device"));
     EXPECT_EQ(filesInDestination(), QStringList{QStringLiteral("Space Game[0].swf")});
-    ASSERT_EQ(m_dialogs.messages.size(), 3);
-    EXPECT_EQ(m_dialogs.messages[2].text,
-              QStringLiteral("These Movies Were Not Written:\n"
+    ASSERT_EQ(m_dialogs.messages.size(), 2);  // the folder question, then the one result
+    EXPECT_EQ(m_dialogs.messages[1].text,
+              QStringLiteral("1 Of 3 Movies Were Written Into \"%1\".\n"
+                             "These Movies Were Not Written:\n"
                              "Space Game[1].swf: No space left on device\n"
-                             "Space Game[2].swf: No space left on device"));
+                             "Space Game[2].swf: No space left on device")
+                  .arg(m_entries.destinationPath));
 }
 
 TEST_F(ExtractingMovies, ReadOnlyDestinationNamesEveryMovieWithTheSystemsReason)

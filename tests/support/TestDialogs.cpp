@@ -22,8 +22,9 @@ void TestDialogs::reportFileError(const QString &path, const QString &cause)
     fileErrors.append({path, cause});
 }
 
-QString TestDialogs::getOpenFileName(const QString &, const QString &, const QString &)
+QString TestDialogs::getOpenFileName(const QString &initialName, const QString &filter, const QString &)
 {
+    openFileRequests.append({initialName, filter});
     return openFileAnswers.isEmpty() ? QString() : openFileAnswers.takeFirst();
 }
 

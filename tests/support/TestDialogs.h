@@ -14,6 +14,11 @@ struct ShownMessage {
     unsigned style = 0;
 };
 
+struct OpenFileRequest {
+    QString initialName;
+    QString filter;
+};
+
 struct FileErrorReport {
     QString path;
     QString cause;
@@ -39,6 +44,7 @@ public:
     QList<ShownMessage> messages;
     QList<FileErrorReport> fileErrors;
     QList<QString> directoryTitles;
+    QList<OpenFileRequest> openFileRequests;
 
 private:
     UserDialogs *m_previous = nullptr;

@@ -141,17 +141,40 @@ const torvane = (function () {
     });
     fit();
     document.getElementById("stage").appendChild(player);
+    watchForErrors(player, mine);
     player.ruffle().load({
       url: options.url,
       backgroundColor: options.backgroundColor,
-    }).catch(() => {
-      // A movie Ruffle cannot load leaves the area white, as a movie the
-      // Flash control could not play would.
-      if (mine !== generation) return;
-      stop();
-      report("failed", { generation: mine });
-    });
+    }).catch((error) => fail(mine, String(error)));
     return mine;
+  }
+
+  // The application says in its own words that the movie cannot be shown;
+  // Ruffle's words (English, with links to the web) go with the player.
+  function fail(mine, reason) {
+    if (mine !== generation) return;
+    stop();
+    report("failed", { generation: mine, reason: reason.slice(0, 500) });
+  }
+
+  // Ruffle tells of a movie it gave up on (a panic, a file that is no
+  // movie, a download that failed) only by drawing a screen of its own
+  // inside the player's shadow tree.
+  function watchForErrors(element, mine) {
+    const root = element.shadowRoot;
+    if (!root) return;
+    const look = () => {
+      const shown = root.querySelector("#panic, #message-overlay");
+      if (!shown) return false;
+      const body = shown.querySelector("#panic-body") || shown;
+      fail(mine, body.textContent.trim() || shown.id);
+      return true;
+    };
+    if (look()) return;
+    const observer = new MutationObserver(() => {
+      if (mine !== generation || look()) observer.disconnect();
+    });
+    observer.observe(root, { childList: true, subtree: true });
   }
 
   // Loading a tiny movie once compiles Ruffle's WebAssembly module, which

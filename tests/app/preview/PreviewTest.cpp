@@ -2,9 +2,12 @@
 #include "app/ShockwaveFlash.h"
 #include "app/preview/PreviewHost.h"
 #include "ShapeMovie.h"
+#include "support/LanguageSandbox.h"
+#include "support/SwfWriter.h"
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebEnginePage>
@@ -39,7 +42,8 @@ private slots:
     void playsTheMovieFittedOnWhite();
     void anotherMovieReplacesTheShownOne();
     void selectingTheSameMovieAgainRestartsIt();
-    void aMovieThePlayerCannotReadLeavesTheAreaWhite();
+    void aMovieThePlayerCannotShowIsToldInTheArea_data();
+    void aMovieThePlayerCannotShowIsToldInTheArea();
     void destroyingTheWindowLeavesTheAreaWhite();
     void aClosedWindowTakesOnlyItsViewAlong();
     void thePageReachesOnlyItsOwnFiles_data();
@@ -49,9 +53,12 @@ private:
     QString writeMovie(const QString &name, const QByteArray &bytes);
     // Shows `path` the way the selection handler does.
     void select(const QString &path, QSize frame);
+    // The words over the preview area, when they show.
+    QString noticeShown() const;
     // The area as the user sees it, once `probe` has `colour` (bounded wait).
     QImage areaShowing(QPoint probe, QColor colour);
 
+    torvane::test::LanguageSandbox m_sandbox;  // English
     QTemporaryDir m_dir;
     std::unique_ptr<QWidget> m_pWindow;
     CShockwaveflash1 m_wndFlash;
@@ -159,19 +166,57 @@ void PreviewTest::selectingTheSameMovieAgainRestartsIt()
     QVERIFY(nearColour(area.pixel(172, 115), Qt::red));
 }
 
-// A movie file gone before it could be read shows nothing, not even the
-// movie shown before it.
-void PreviewTest::aMovieThePlayerCannotReadLeavesTheAreaWhite()
+QString PreviewTest::noticeShown() const
 {
-    QSignalSpy failed(PreviewHost::existing(), &PreviewHost::playFailed);
+    const auto *notice = m_pWindow->findChild<QLabel *>(QStringLiteral("previewNotice"));
+    return notice && notice->isVisible() && notice->geometry() == kArea ? notice->text() : QString();
+}
+
+// A movie file gone before it could be read, one Ruffle gives up on, and
+// one that loads but draws nothing are each told in words over the area,
+// never by the movie shown before them, nor by a white area alone.
+void PreviewTest::aMovieThePlayerCannotShowIsToldInTheArea_data()
+{
+    QTest::addColumn<QByteArray>("movie");  // empty: no file at all
+    QTest::addColumn<QString>("words");
+    const QString cannotPlay = QStringLiteral("The Preview Cannot Play This Movie.");
+    QTest::newRow("file gone") << QByteArray() << cannotPlay;
+    // A zlib movie whose body does not inflate.
+    QByteArray broken = QByteArray("CWS") + char(10) + QByteArray("\x40\x00\x00\x00", 4) + QByteArray(56, '\x5a');
+    QTest::newRow("body Ruffle cannot read") << broken << cannotPlay;
+    const QByteArray empty = torvane::test::SwfWriter()
+                                 .version(10)
+                                 .frameRect({0, 8000, 0, 4000, -1})
+                                 .setBackgroundColor({255, 255, 255})
+                                 .showFrame()
+                                 .end()
+                                 .bytes();
+    QTest::newRow("nothing drawn") << empty << QStringLiteral("The Movie Shows Nothing So Far.");
+}
+
+void PreviewTest::aMovieThePlayerCannotShowIsToldInTheArea()
+{
+    QFETCH(QByteArray, movie);
+    QFETCH(QString, words);
     select(m_dir.filePath(QStringLiteral("wide.swf")), {400, 200});
-    select(m_dir.filePath(QStringLiteral("gone.swf")), {400, 200});
-    QVERIFY2(failed.wait(60000), "the player did not give up on the movie");
-    const QImage area = areaShowing({172, 115}, Qt::white);
-    for (int y = 0; y < area.height(); y += 5) {
-        for (int x = 0; x < area.width(); x += 5)
-            QVERIFY2(nearColour(area.pixel(x, y), Qt::white), "the area is not white");
-    }
+    QVERIFY(!areaShowing({172, 115}, Qt::blue).isNull());
+    const QString path = movie.isEmpty() ? m_dir.filePath(QStringLiteral("gone.swf"))
+                                         : writeMovie(QStringLiteral("unshown.swf"), movie);
+    select(path, {400, 200});
+    const auto state = [this] {
+        const auto *notice = m_pWindow->findChild<QLabel *>(QStringLiteral("previewNotice"));
+        return notice ? QStringLiteral("\"%1\", %2 at %3,%4 %5x%6")
+                            .arg(notice->text(), notice->isVisible() ? "shown" : "hidden")
+                            .arg(notice->x()).arg(notice->y()).arg(notice->width()).arg(notice->height())
+                      : QStringLiteral("no words");
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return noticeShown() == words; }, 60000), qPrintable(state()));
+    const QImage area = m_pWindow->grab(kArea).toImage();
+    QVERIFY2(!nearColour(area.pixel(172, 115), Qt::blue), "the movie shown before still shows");
+    // The next movie that plays takes the words away.
+    select(m_dir.filePath(QStringLiteral("wide.swf")), {400, 200});
+    QVERIFY(noticeShown().isEmpty());
+    QVERIFY(nearColour(areaShowing({172, 115}, Qt::blue).pixel(172, 115), Qt::blue));
 }
 
 void PreviewTest::destroyingTheWindowLeavesTheAreaWhite()

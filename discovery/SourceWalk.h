@@ -1,6 +1,6 @@
 #pragma once
-// Turns the PATHs of the command line into the sources to search: files as
-// given, folders walked for every file inside.
+// Turns the paths a user names (on a command line, by a drop) into the
+// sources to search: files as given, folders walked for every file inside.
 
 #include <QList>
 #include <QString>
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace torvane::cli {
+namespace torvane {
 
 struct WalkedSource {
     QString path;      // as given, or the folder as given joined with the rest
@@ -32,4 +32,4 @@ struct Walk {
 // never leaves it nor loops; entries it cannot read are problems.
 Walk WalkSources(const QStringList &paths);
 
-} // namespace torvane::cli
+} // namespace torvane

@@ -1,4 +1,4 @@
-#include "cli/SourceWalk.h"
+#include "discovery/SourceWalk.h"
 
 #include "common/PathBytes.h"
 
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace torvane::cli {
+namespace torvane {
 
 namespace {
 
@@ -80,4 +80,4 @@ Walk WalkSources(const QStringList &paths)
     return walk;
 }
 
-} // namespace torvane::cli
+} // namespace torvane
