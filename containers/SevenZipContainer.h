@@ -36,6 +36,10 @@ inline constexpr int64_t kSevenZipFolderBytes = int64_t{1} << 30;
 // Bytes the one run to standard output may write, held in memory until
 // its members are taken; a larger solid archive goes to the folder.
 inline constexpr int64_t kSevenZipStreamBytes = int64_t{512} << 20;
+// Members unpacked on their own once a run over several has failed: past
+// this, a container whose members all fail would cost a run (each parsing
+// the whole container) per member.
+inline constexpr int kSevenZipRunsAfterFailure = 4;
 
 // Path of the 7zz program on PATH; empty when it is not installed.
 QString FindSevenZip();
@@ -54,13 +58,16 @@ public:
 
 private:
     QStringList baseArguments(const QString &command) const;
-    bool unpackBatchFrom(const ContainerMember &first);
+    enum class BatchRun { NotWorthIt, Unpacked, Failed };
+    BatchRun unpackBatchFrom(const ContainerMember &first);
     std::optional<QByteArray> unpackAlone(const ContainerMember &member, int64_t cap);
     bool wantsStream() const;
     bool unpackStream(int64_t maxFileSize);
     std::optional<QByteArray> takeStreamed(const ContainerMember &member, int64_t cap);
     bool wantsUnpackOnce() const;
-    void unpackOnce(int64_t maxFileSize);
+    bool namesFitAFolder() const;
+    bool unpackOnce(int64_t maxFileSize);
+    std::optional<QByteArray> unpackAfterFailure(const ContainerMember &member, int64_t maxSize, int64_t cap);
     bool trustUnpacked(const QString &folder);
     std::optional<QByteArray> takeUnpacked(const ContainerMember &member, int64_t cap, bool &tooLarge);
 
@@ -80,6 +87,14 @@ private:
     QHash<int, QString> m_streamRefused;   // members the run was cut at, and why
     bool m_triedUnpackOnce = false;
     QHash<int, QString> m_unpacked;   // files of the one run, by member index
+    // Once a run over several members failed, the rest come from one run
+    // into the folder, whatever fails in it; what it names as failed is
+    // said with its words.
+    bool m_runFailed = false;
+    bool m_triedFallback = false;
+    bool m_fallbackRan = false;
+    int m_runsAfterFailure = 0;
+    QHash<QString, QString> m_failedNames;
 };
 
 } // namespace torvane
