@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (sevenZip.entries < 0 || (sevenZip.verdict == HeaderVerdict::Fits && sevenZip.bytes > kMaxHeaderCost))
         __builtin_trap();
     const HeaderCost xar = ProbeXarToc(part, part.length());
-    if (xar.entries < 0 || xar.bytes < 0 || xar.bytes > kMaxHeaderCost + kPiece)
+    // Only a refused table may be larger: by its declared size.
+    if (xar.entries < 0 || xar.bytes < 0
+        || (xar.verdict != HeaderVerdict::TooCostly && xar.bytes > kMaxHeaderCost + kPiece))
         __builtin_trap();
     return 0;
 }
