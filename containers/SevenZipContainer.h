@@ -8,7 +8,10 @@
 // sizes, when the listing gives every file's size but perhaps the last;
 // else, and for what the stream cannot be trusted with, into the
 // container's private folder, where only members whose names are plain
-// relative paths are read and nothing else the run wrote is trusted.
+// relative paths are read and nothing else the run wrote is trusted. Once
+// a run over several members fails, that run into the folder is the one
+// fallback for the whole container: what it wrote whole is taken, what it
+// names as failed is said, and nothing is asked member by member.
 
 #include "containers/Container.h"
 #include "containers/ContainerBytes.h"
@@ -31,7 +34,8 @@ inline constexpr int64_t kSevenZipBatchBytes = int64_t{64} << 20;
 inline constexpr int kSevenZipBatchMembers = 256;
 // Bytes the one run into the private folder may write, together; each file
 // is capped at the member limit of the first request. A run over either
-// limit leaves nothing: every member is then unpacked on its own.
+// limit leaves nothing: members are then unpacked in batches, and a few
+// on their own.
 inline constexpr int64_t kSevenZipFolderBytes = int64_t{1} << 30;
 // Bytes the one run to standard output may write, held in memory until
 // its members are taken; a larger solid archive goes to the folder.
