@@ -53,6 +53,12 @@ public:
 protected:
     // Appends a listed member; false once the listing is full.
     bool addMember(ContainerMember member);
+    // Takes another back end's listing as it is.
+    void setMembers(const QList<ContainerMember> &members, bool cut)
+    {
+        m_members = members;
+        m_membersCut = cut;
+    }
     // Refuses members without bytes or larger than the cap before any work;
     // returns the most bytes the member may yield.
     std::optional<int64_t> outputCap(const ContainerMember &member, int64_t maxSize);

@@ -1,5 +1,6 @@
 #include "containers/ContainerOpener.h"
 
+#include "containers/FallbackContainer.h"
 #include "containers/InnoSetupContainer.h"
 #include "containers/LibarchiveContainer.h"
 #include "containers/RarContainer.h"
@@ -36,20 +37,53 @@ std::unique_ptr<Container> Try(std::unique_ptr<T> container, QStringList &reason
     return nullptr;
 }
 
+// libarchive's container, with 7-Zip behind it where 7-Zip reads the
+// format: for the members libarchive fails on, or instead of it when its
+// listing broke off where 7-Zip's goes on.
+// A header too costly to list is not handed on: 7-Zip's listing of it
+// costs as much, out of process.
+std::unique_ptr<Container> InProcessFirst(ContainerFormat format, const ContainerBytes &bytes, QStringList &reasons,
+                                          bool &refused)
+{
+    auto libarchive = std::make_unique<LibarchiveContainer>(format, bytes.sameRange());
+    const bool listed = libarchive->open();
+    refused = libarchive->refusedEntries() > 0;
+    if (!listed) {
+        reasons.push_back(libarchive->backendName() + QStringLiteral(": ") + libarchive->lastError());
+        return nullptr;
+    }
+    std::unique_ptr<Container> opened = std::move(libarchive);
+    if (SevenZipTypeName(format).isEmpty())
+        return opened;
+    if (!opened->lastError().isEmpty()) {
+        auto whole = std::make_unique<SevenZipContainer>(format, bytes.sameRange());
+        if (whole->open() && whole->lastError().isEmpty() && whole->members().size() > opened->members().size())
+            return whole;
+    }
+    return std::make_unique<FallbackContainer>(std::move(opened), format, bytes.sameRange());
+}
+
 } // namespace
 
 std::unique_ptr<Container> OpenContainer(ContainerFormat format, const ContainerBytes &bytes,
-                                         int64_t maxMemberSize, QString &error)
+                                         int64_t maxMemberSize, QString &error, bool *refused)
 {
     QStringList reasons;
+    bool tooCostly = false;
+    if (refused)
+        *refused = false;
     for (const Backend backend : BackendsFor(format)) {
+        if (tooCostly)
+            break;
         std::unique_ptr<Container> opened;
         switch (backend) {
         case Backend::Rar:
             opened = Try(std::make_unique<RarContainer>(bytes.sameRange()), reasons);
             break;
         case Backend::Libarchive:
-            opened = Try(std::make_unique<LibarchiveContainer>(format, bytes.sameRange()), reasons);
+            opened = InProcessFirst(format, bytes, reasons, tooCostly);
+            if (refused)
+                *refused = tooCostly;
             break;
         case Backend::SevenZip:
             opened = Try(std::make_unique<SevenZipContainer>(format, bytes.sameRange()), reasons);

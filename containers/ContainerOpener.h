@@ -14,8 +14,10 @@ namespace torvane {
 
 // The opened container, its members listed; nothing when no back end reads
 // it, with every back end's reason in `error`. `maxMemberSize` caps each
-// file that a back end unpacking into a folder may write.
+// file that a back end unpacking into a folder may write. `refused` is set
+// when the container is certainly one but its header declares more than
+// can be listed (HeaderCost.h): then no back end was asked.
 std::unique_ptr<Container> OpenContainer(ContainerFormat format, const ContainerBytes &bytes,
-                                         int64_t maxMemberSize, QString &error);
+                                         int64_t maxMemberSize, QString &error, bool *refused = nullptr);
 
 } // namespace torvane

@@ -58,13 +58,19 @@ public:
                                              ? ContainerBytes::InMemory(owner, spot.offset, spot.length)
                                              : ContainerBytes::InFile(path, spot.offset, spot.length);
             QString error;
+            bool refused = false;
             const std::unique_ptr<Container> container =
-                OpenContainer(spot.format, range, m_limits.maxMemberSize, error);
+                OpenContainer(spot.format, range, m_limits.maxMemberSize, error, &refused);
             if (!container) {
-                m_report.unreadable.push_back(QStringLiteral("%1: the %2 at offset %3 cannot be read (%4)")
-                                                .arg(Where(inside), ContainerFormatName(spot.format))
-                                                .arg(spot.offset)
-                                                .arg(error));
+                const QString text = QStringLiteral("%1: the %2 at offset %3 cannot be read (%4)")
+                                         .arg(Where(inside), ContainerFormatName(spot.format))
+                                         .arg(spot.offset)
+                                         .arg(error);
+                // A header too costly to list is a container's for sure.
+                if (refused)
+                    limit(text, false);
+                else
+                    m_report.unreadable.push_back(text);
                 continue;
             }
             ++m_report.containersOpened;
@@ -100,18 +106,24 @@ private:
     void members(Container &container, const ContainerSpot &spot, const QStringList &inside, int depth)
     {
         for (const ContainerMember &member : container.members()) {
+            QStringList chain = inside;
+            chain.push_back(member.name);
+            if (member.isEncrypted && !member.isDirectory && !member.isLink)
+                m_report.problems.push_back(QStringLiteral("%1 is encrypted: not read").arg(Where(chain)));
             if (!member.hasBytes())
                 continue;
             if (!stillGoing())
                 return;
+            // A member over the member cap is refused on its own, with its
+            // size: the size may be a lie, and the members after it are read
+            // all the same. Within the cap, one that would take the source
+            // past its bytes ends the walk.
             const int64_t left = m_limits.maxDecodedBytes - m_report.bytesDecoded;
-            if (member.size > left || left <= 0) {
+            if (left <= 0 || (member.size > left && member.size <= m_limits.maxMemberSize)) {
                 limit(QStringLiteral("more than %1 bytes unpacked from the source's containers: the rest are skipped")
                           .arg(m_limits.maxDecodedBytes));
                 return;
             }
-            QStringList chain = inside;
-            chain.push_back(member.name);
             const std::optional<QByteArray> content =
                 container.unpack(member, std::min(m_limits.maxMemberSize, left));
             if (!content) {

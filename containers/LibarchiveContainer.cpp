@@ -1,10 +1,14 @@
 #include "containers/LibarchiveContainer.h"
 
 #include "common/PathBytes.h"
+#include "containers/Rar5Encryption.h"
+#include "containers/SevenZipHeaderProbe.h"
+#include "containers/XarTocProbe.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -81,6 +85,8 @@ bool LibarchiveContainer::open()
         setError(QString::fromLocal8Bit(std::strerror(opened.error)));
         return false;
     }
+    if (!headerFits())
+        return false;
     m_stream = std::make_unique<LibarchiveStream>(m_part, m_bytes.length(), &SupportFormat,
                                                   static_cast<int>(m_format));
     while (const auto entry = m_stream->nextEntry()) {
@@ -99,6 +105,13 @@ bool LibarchiveContainer::open()
         if (!addMember(std::move(member)))
             break;
     }
+    // libarchive hands out an encrypted RAR 5 member's bytes as its data.
+    if (m_format == ContainerFormat::Rar5) {
+        const QSet<int> encrypted =
+            Rar5EncryptedMembers(m_part, std::min(m_bytes.length(), m_part.length()), kMaxContainerMembers);
+        for (ContainerMember &member : m_members)
+            member.isEncrypted = member.isEncrypted || encrypted.contains(member.index);
+    }
     // A damaged entry ends the listing with the members before it.
     if (m_stream->failed())
         setError(m_stream->lastError());
@@ -110,6 +123,28 @@ bool LibarchiveContainer::open()
         return false;
     }
     return true;
+}
+
+bool LibarchiveContainer::headerFits()
+{
+    if (m_format != ContainerFormat::SevenZip && m_format != ContainerFormat::Xar)
+        return true;
+    const int64_t length = std::min(m_bytes.length(), m_part.length());
+    const HeaderCost cost = m_format == ContainerFormat::SevenZip ? ProbeSevenZipHeader(m_part, length)
+                                                                  : ProbeXarToc(m_part, length);
+    switch (cost.verdict) {
+    case HeaderVerdict::Fits:
+        return true;
+    case HeaderVerdict::TooCostly:
+        m_refusedEntries = std::max<int64_t>(cost.entries, 1);
+        setError(QStringLiteral("its header declares at least %1 entries, more than can be listed")
+                     .arg(cost.entries));
+        return false;
+    case HeaderVerdict::Unknown:
+        break;
+    }
+    setError(QStringLiteral("its header cannot be judged before it is parsed"));
+    return false;
 }
 
 LibarchiveContainer::Unpacked LibarchiveContainer::unpackFromStream(const ContainerMember &member, int64_t cap)

@@ -24,8 +24,12 @@ public:
     ~LibarchiveContainer() override;
 
     // Lists the members; false (lastError() says why) when libarchive
-    // cannot open the bytes as the format or lists nothing.
+    // cannot open the bytes as the format or lists nothing, and when the
+    // header of a 7z or XAR archive would cost more than kMaxHeaderCost
+    // or cannot be judged.
     bool open();
+    // The header's entries, when it was refused for its cost; else 0.
+    int64_t refusedEntries() const { return m_refusedEntries; }
 
     QString backendName() const override { return QStringLiteral("libarchive"); }
     // Fastest in archive order: a later member goes on from the last one.
@@ -47,6 +51,7 @@ private:
     // The member unpacked ahead, when it is `member` and fits `cap`;
     // else nothing, and what was unpacked ahead is dropped.
     std::optional<Unpacked> takeAhead(const ContainerMember &member, int64_t cap);
+    bool headerFits();
 
     ContainerFormat m_format;
     ContainerBytes m_bytes;
@@ -55,6 +60,7 @@ private:
     std::optional<int64_t> m_lastUnpackedAt;
     std::future<Unpacked> m_ahead;
     int m_aheadIndex = -1;
+    int64_t m_refusedEntries = 0;
 };
 
 } // namespace torvane

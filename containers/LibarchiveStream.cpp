@@ -159,7 +159,7 @@ std::optional<int64_t> LibarchiveStream::partOffsetOf(const void *block, size_t 
     return m_inputAt + (at - input);
 }
 
-std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t reserve, const QString &tooLarge)
+std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t declared, const QString &tooLarge)
 {
     m_lastDataAt.reset();
     if (!m_reader)
@@ -173,7 +173,7 @@ std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t reserv
     QByteArray content;
     // Callers cap what they reserve, so a header that claims gigabytes
     // never reserves them.
-    content.reserve(static_cast<qsizetype>(std::clamp<int64_t>(reserve, 0, cap)));
+    content.reserve(static_cast<qsizetype>(std::clamp<int64_t>(declared, 0, cap)));
     // Blocks as libarchive holds them, copied once: for a stored member
     // that is straight from the read buffer. A block past the end so far
     // follows a hole (sparse files), which reads as zeros.
@@ -183,10 +183,12 @@ std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t reserv
         la_int64_t offset = 0;
         const int status = archive_read_data_block(m_reader.get(), &block, &size, &offset);
         if (status == ARCHIVE_EOF) {
-            // A hole at the end: the end's offset says how long.
+            // A hole at the end: the end's offset says how long. Past the
+            // declared size it is no hole: libarchive's XAR reader gives
+            // the running total of all entries read there.
             block = nullptr;
             size = 0;
-            if (offset <= content.size())
+            if (offset <= content.size() || (declared >= 0 && offset > declared))
                 break;
         } else if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             fail("cannot read the entry's data");

@@ -39,8 +39,9 @@ public:
     // Positions at entry `index`, reopening when it lies behind.
     bool skipTo(int index);
     // The current entry's data, at most `cap` bytes; nothing when libarchive
-    // fails or the entry holds more (`tooLarge` then says so).
-    std::optional<QByteArray> readData(int64_t cap, int64_t reserve, const QString &tooLarge);
+    // fails or the entry holds more (`tooLarge` then says so). `declared`
+    // is the entry's declared size (-1: none), reserved up to `cap`.
+    std::optional<QByteArray> readData(int64_t cap, int64_t declared, const QString &tooLarge);
     // Where the data readData() last gave lie, as they are, in the part:
     // known when libarchive handed every block of them straight from the
     // part's bytes, one after another (a stored member of an ISO image,

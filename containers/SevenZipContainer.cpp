@@ -112,7 +112,7 @@ std::optional<QByteArray> SevenZipContainer::unpackAlone(const ContainerMember &
     return std::move(run.output);
 }
 
-bool SevenZipContainer::unpackBatchFrom(const ContainerMember &first)
+SevenZipContainer::BatchRun SevenZipContainer::unpackBatchFrom(const ContainerMember &first)
 {
     // Members of known size and a name no other member shares, in archive
     // order, which is the order 7-Zip writes them in.
@@ -132,7 +132,7 @@ bool SevenZipContainer::unpackBatchFrom(const ContainerMember &first)
         batch.push_back(&member);
     }
     if (batch.size() < 2)
-        return false;
+        return BatchRun::NotWorthIt;
     QStringList arguments = baseArguments(QStringLiteral("x"));
     arguments.insert(1, QStringLiteral("-so"));
     for (const ContainerMember *member : batch)
@@ -140,13 +140,13 @@ bool SevenZipContainer::unpackBatchFrom(const ContainerMember &first)
     const ProcessResult run = RunBoundedProcess(
         m_program, arguments, ProcessLimits{total, kSevenZipAddressSpace, kSevenZipTimeoutMs});
     if (!run.exitedNormally || run.exitCode != 0 || run.output.size() != total)
-        return false;  // each member then goes alone, and says what failed
+        return BatchRun::Failed;
     int64_t at = 0;
     for (const ContainerMember *member : batch) {
         m_batch.insert(member->index, run.output.mid(at, member->size));
         at += member->size;
     }
-    return true;
+    return BatchRun::Unpacked;
 }
 
 std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &member, int64_t maxSize)
@@ -156,8 +156,13 @@ std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &membe
         return std::nullopt;
     if (!m_triedUnpackOnce) {
         m_triedUnpackOnce = true;
-        if (!(wantsStream() && unpackStream(maxSize)) && wantsUnpackOnce())
-            unpackOnce(maxSize);
+        // The run into the folder is the one any failure falls back on:
+        // what it could not unpack is not asked again.
+        if (!(wantsStream() && unpackStream(maxSize)) && wantsUnpackOnce()) {
+            m_triedFallback = true;
+            m_fallbackRan = unpackOnce(maxSize);
+            m_runFailed = !m_failedNames.isEmpty();
+        }
     }
     if (m_streamParts.contains(member.index))
         return takeStreamed(member, *cap);
@@ -170,10 +175,10 @@ std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &membe
         if (auto content = takeUnpacked(member, *cap, tooLarge); content || tooLarge)
             return content;
     }
-    if (!m_batch.contains(member.index)) {
+    if (!m_batch.contains(member.index) && !m_runFailed) {
         m_batch.clear();
         if (member.size >= 0 && m_nameCounts.value(member.name) == 1)
-            unpackBatchFrom(member);
+            m_runFailed = unpackBatchFrom(member) == BatchRun::Failed;
     }
     if (m_batch.contains(member.index))
         return m_batch.take(member.index);
@@ -181,7 +186,37 @@ std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &membe
         setError(QStringLiteral("another member has the same name"));
         return std::nullopt;
     }
-    return unpackAlone(member, *cap);
+    if (m_runFailed)
+        return unpackAfterFailure(member, maxSize, *cap);
+    std::optional<QByteArray> alone = unpackAlone(member, *cap);
+    m_runFailed = !alone;
+    return alone;
+}
+
+std::optional<QByteArray> SevenZipContainer::unpackAfterFailure(const ContainerMember &member, int64_t maxSize,
+                                                                int64_t cap)
+{
+    if (!m_triedFallback) {
+        m_triedFallback = true;
+        m_fallbackRan = namesFitAFolder() && unpackOnce(maxSize);
+    }
+    if (m_unpacked.contains(member.index)) {
+        bool tooLarge = false;
+        if (auto content = takeUnpacked(member, cap, tooLarge); content || tooLarge)
+            return content;
+    }
+    if (const auto failed = m_failedNames.constFind(member.name); failed != m_failedNames.constEnd()) {
+        setError(QStringLiteral("7-Zip: %1").arg(*failed));
+        return std::nullopt;
+    }
+    // Without a folder run, a few members more go on their own; then the
+    // container is given up rather than parsed once per member.
+    if (!m_fallbackRan && m_runsAfterFailure < kSevenZipRunsAfterFailure) {
+        ++m_runsAfterFailure;
+        return unpackAlone(member, cap);
+    }
+    setError(QStringLiteral("7-Zip cannot unpack the member"));
+    return std::nullopt;
 }
 
 bool SevenZipContainer::wantsStream() const
@@ -278,17 +313,11 @@ std::optional<QByteArray> SevenZipContainer::takeStreamed(const ContainerMember 
 
 bool SevenZipContainer::wantsUnpackOnce() const
 {
-    // Every member must land where its name says, once: links, encrypted
-    // members, shared or rewritten names, and members past the listing's
-    // end would put other bytes in the folder.
-    if (membersCut())
+    if (!namesFitAFolder())
         return false;
     int files = 0;
     bool sizeUnknown = false;
     for (const ContainerMember &member : m_members) {
-        if (member.isLink || member.isEncrypted || !IsPlainMemberPath(member.name)
-            || m_nameCounts.value(member.name) != 1)
-            return false;
         if (member.isDirectory)
             continue;
         ++files;
@@ -297,18 +326,31 @@ bool SevenZipContainer::wantsUnpackOnce() const
     return files > 1 && (m_solid || sizeUnknown);
 }
 
-void SevenZipContainer::unpackOnce(int64_t maxFileSize)
+bool SevenZipContainer::namesFitAFolder() const
+{
+    // Every member must land where its name says, once: links, encrypted
+    // members, shared or rewritten names, and members past the listing's
+    // end would put other bytes in the folder.
+    if (membersCut())
+        return false;
+    return std::all_of(m_members.begin(), m_members.end(), [this](const ContainerMember &member) {
+        return !member.isLink && !member.isEncrypted && IsPlainMemberPath(member.name)
+               && m_nameCounts.value(member.name) == 1;
+    });
+}
+
+bool SevenZipContainer::unpackOnce(int64_t maxFileSize)
 {
     const PreparedPath folder = m_bytes.privateFolder();
     if (!folder) {
         qCDebug(lcContainers).noquote() << "no folder for 7-Zip's run, members go one by one:"
                                         << folder.result.describe();
-        return;
+        return false;
     }
     const QString out = *folder + QStringLiteral("/members");
     if (!QDir().mkdir(out)) {
         qCDebug(lcContainers).noquote() << "cannot make" << out << "for 7-Zip's run, members go one by one";
-        return;
+        return false;
     }
     QStringList arguments = baseArguments(QStringLiteral("x"));
     arguments.insert(1, QStringLiteral("-o") + out);
@@ -321,7 +363,23 @@ void SevenZipContainer::unpackOnce(int64_t maxFileSize)
     limits.maxFolderBytes = m_maxFolderBytes;
     const ProcessResult run = RunBoundedProcess(m_program, arguments, limits);
     if (run.exitedNormally && run.exitCode == 0 && trustUnpacked(out))
-        return;
+        return true;
+    // A run that failed on some members (exit code 2) still wrote the
+    // others whole; the members it names are not taken.
+    if (run.exitedNormally && run.exitCode == 2) {
+        m_failedNames = SevenZipFailedMembers(run.errorOutput);
+        if (trustUnpacked(out)) {
+            for (auto file = m_unpacked.begin(); file != m_unpacked.end();) {
+                if (m_failedNames.contains(m_members.at(file.key()).name)) {
+                    QFile::remove(file.value());
+                    file = m_unpacked.erase(file);
+                } else {
+                    ++file;
+                }
+            }
+            return true;
+        }
+    }
     qCDebug(lcContainers).noquote() << "7-Zip's run into a folder failed, members go one by one:"
                                     << (run.timedOut ? "out of time"
                                         : run.folderTooLarge ? "over the total limit"
@@ -330,6 +388,7 @@ void SevenZipContainer::unpackOnce(int64_t maxFileSize)
                                     << QString::fromLocal8Bit(run.errorOutput).trimmed();
     m_unpacked.clear();
     QDir(out).removeRecursively();
+    return false;
 }
 
 bool SevenZipContainer::trustUnpacked(const QString &folder)

@@ -8,7 +8,10 @@
 // sizes, when the listing gives every file's size but perhaps the last;
 // else, and for what the stream cannot be trusted with, into the
 // container's private folder, where only members whose names are plain
-// relative paths are read and nothing else the run wrote is trusted.
+// relative paths are read and nothing else the run wrote is trusted. Once
+// a run over several members fails, that run into the folder is the one
+// fallback for the whole container: what it wrote whole is taken, what it
+// names as failed is said, and nothing is asked member by member.
 
 #include "containers/Container.h"
 #include "containers/ContainerBytes.h"
@@ -31,11 +34,16 @@ inline constexpr int64_t kSevenZipBatchBytes = int64_t{64} << 20;
 inline constexpr int kSevenZipBatchMembers = 256;
 // Bytes the one run into the private folder may write, together; each file
 // is capped at the member limit of the first request. A run over either
-// limit leaves nothing: every member is then unpacked on its own.
+// limit leaves nothing: members are then unpacked in batches, and a few
+// on their own.
 inline constexpr int64_t kSevenZipFolderBytes = int64_t{1} << 30;
 // Bytes the one run to standard output may write, held in memory until
 // its members are taken; a larger solid archive goes to the folder.
 inline constexpr int64_t kSevenZipStreamBytes = int64_t{512} << 20;
+// Members unpacked on their own once a run over several has failed: past
+// this, a container whose members all fail would cost a run (each parsing
+// the whole container) per member.
+inline constexpr int kSevenZipRunsAfterFailure = 4;
 
 // Path of the 7zz program on PATH; empty when it is not installed.
 QString FindSevenZip();
@@ -54,13 +62,16 @@ public:
 
 private:
     QStringList baseArguments(const QString &command) const;
-    bool unpackBatchFrom(const ContainerMember &first);
+    enum class BatchRun { NotWorthIt, Unpacked, Failed };
+    BatchRun unpackBatchFrom(const ContainerMember &first);
     std::optional<QByteArray> unpackAlone(const ContainerMember &member, int64_t cap);
     bool wantsStream() const;
     bool unpackStream(int64_t maxFileSize);
     std::optional<QByteArray> takeStreamed(const ContainerMember &member, int64_t cap);
     bool wantsUnpackOnce() const;
-    void unpackOnce(int64_t maxFileSize);
+    bool namesFitAFolder() const;
+    bool unpackOnce(int64_t maxFileSize);
+    std::optional<QByteArray> unpackAfterFailure(const ContainerMember &member, int64_t maxSize, int64_t cap);
     bool trustUnpacked(const QString &folder);
     std::optional<QByteArray> takeUnpacked(const ContainerMember &member, int64_t cap, bool &tooLarge);
 
@@ -80,6 +91,14 @@ private:
     QHash<int, QString> m_streamRefused;   // members the run was cut at, and why
     bool m_triedUnpackOnce = false;
     QHash<int, QString> m_unpacked;   // files of the one run, by member index
+    // Once a run over several members failed, the rest come from one run
+    // into the folder, whatever fails in it; what it names as failed is
+    // said with its words.
+    bool m_runFailed = false;
+    bool m_triedFallback = false;
+    bool m_fallbackRan = false;
+    int m_runsAfterFailure = 0;
+    QHash<QString, QString> m_failedNames;
 };
 
 } // namespace torvane

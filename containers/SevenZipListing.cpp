@@ -80,4 +80,20 @@ QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMe
     return members;
 }
 
+QHash<QString, QString> SevenZipFailedMembers(const QByteArray &errorOutput)
+{
+    QHash<QString, QString> failed;
+    for (const QByteArray &rawLine : errorOutput.split('\n')) {
+        const QByteArray line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
+        if (!line.startsWith("ERROR: "))
+            continue;
+        // The words come first and hold no " : "; a name may.
+        const qsizetype colon = line.indexOf(" : ", 7);
+        if (colon < 0)
+            continue;
+        failed.insert(QString::fromUtf8(line.mid(colon + 3)), QString::fromUtf8(line.mid(7, colon - 7)));
+    }
+    return failed;
+}
+
 } // namespace torvane

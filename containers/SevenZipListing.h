@@ -5,6 +5,7 @@
 #include "containers/Container.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -21,5 +22,9 @@ bool IsPlainMemberPath(const QString &name);
 // its block with another.
 QList<ContainerMember> ParseSevenZipListing(const QByteArray &listing, int maxMembers, bool *cut = nullptr,
                                             bool *solid = nullptr);
+
+// The members a run of `7zz x` says it failed on, from its error output's
+// "ERROR: <what> : <member>" lines: each name with 7-Zip's words for why.
+QHash<QString, QString> SevenZipFailedMembers(const QByteArray &errorOutput);
 
 } // namespace torvane

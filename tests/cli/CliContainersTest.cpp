@@ -8,6 +8,7 @@
 #include "containers/ContainerWalk.h"
 #include "support/CaseName.h"
 #include "support/DmgWriter.h"
+#include "support/HeaderBombs.h"
 #include "support/PeakMemory.h"
 #include "support/ZipWriter.h"
 
@@ -397,6 +398,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return WriteQuotedOverlapZip(WriteQuotedOverlapZip(Kernel(), kKernelRepeat, 16), 1, 16);
                     },
                     .message = "bytes unpacked from the source's containers: the rest are skipped"},
+        // A 23 KB 7z whose packed header lists forty million empty files,
+        // and a XAR whose table of contents lists two million: refused
+        // before their headers are parsed.
+        HostileCase{.name = "SevenZipHeaderOfFortyMillionFiles",
+                    .source = [] { return WriteEmptyFilesSevenZip(40000000); },
+                    .message = "more than can be listed"},
+        HostileCase{.name = "XarTableOfContentsOfTwoMillionFiles",
+                    .source = [] { return WriteRepeatedFilesXar(2000000); },
+                    .message = "more than can be listed"},
         // Each level compressed by zip: only opening one finds the next.
         HostileCase{.name = "CompressedZipsDeeperThanTheLimit",
                     .source = [] { return ZipOfZipsDeflated(torvane::kMaxContainerDepth + 3); },

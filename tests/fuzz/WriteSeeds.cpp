@@ -2,11 +2,13 @@
 // writers: fuzz_write_seeds DIR gives DIR/<target>/<case> files.
 
 #include "tests/support/DemoProjector.h"
+#include "tests/support/HeaderBombs.h"
 #include "tests/support/HostileMovies.h"
 #include "tests/support/LinuxProjectorWriter.h"
 #include "tests/support/PackerWriters.h"
 #include "tests/support/PeWriter.h"
 #include "tests/support/ProjectorWriter.h"
+#include "tests/support/Rar5Writer.h"
 #include "tests/support/RarFilterStream.h"
 #include "tests/support/RarWriter.h"
 #include "tests/support/SwfWriter.h"
@@ -186,6 +188,10 @@ void ContainerSeeds(const QString &root)
     Seed(root, "projector_layout", "windows.exe", windows.bytes());
     Seed(root, "projector_layout", "linux32", LinuxProjector(movie, false));
     Seed(root, "projector_layout", "linux64", LinuxProjector(movie, true));
+    Seed(root, "header_probe", "empty-files.7z", WriteEmptyFilesSevenZip(40));
+    Seed(root, "header_probe", "files.xar", WriteRepeatedFilesXar(40));
+    Seed(root, "rar5_encryption", "members.rar",
+         WriteStoredRar5({{"secret.swf", movie, true}, {"intro.swf", movie}, {"dir/b.txt", "hello", true}}));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "support/ByteWriting.h"
 
+#include <QList>
+
 #include <zlib.h>
 
 namespace torvane::test {
@@ -33,30 +35,9 @@ QByteArray Deflate(const QByteArray &bytes)
     return out;
 }
 
-} // namespace
-
-QByteArray WriteCompressedDmg(const QByteArray &partition)
+// A partition's block table ("mish") over `chunks` (`chunkCount` entries).
+QByteArray BlockTable(quint64 sectorCount, const QByteArray &chunks, int chunkCount)
 {
-    QByteArray sectors = partition;
-    sectors.append(QByteArray((kSector - sectors.size() % kSector) % kSector, '\0'));
-    const quint64 sectorCount = quint64(sectors.size() / kSector);
-
-    // The data fork: each chunk compressed on its own.
-    QByteArray fork;
-    QByteArray chunks;
-    int chunkCount = 0;
-    for (qsizetype first = 0; first < sectors.size() / kSector; first += kSectorsPerChunk) {
-        const QByteArray plain = sectors.mid(first * kSector, kSectorsPerChunk * kSector);
-        const QByteArray packed = Deflate(plain);
-        PutChunk(chunks, kChunkZlib, quint64(first), quint64(plain.size() / kSector), quint64(fork.size()),
-                 quint64(packed.size()));
-        fork.append(packed);
-        ++chunkCount;
-    }
-    PutChunk(chunks, kChunkEnd, sectorCount, 0, quint64(fork.size()), 0);
-    ++chunkCount;
-
-    // The partition's block table ("mish").
     QByteArray table("mish");
     AppendBe32(table, 1);            // version
     AppendBe64(table, 0);            // first sector
@@ -69,19 +50,27 @@ QByteArray WriteCompressedDmg(const QByteArray &partition)
     AppendBe32(table, 0);
     table.append(QByteArray(128, '\0'));
     AppendBe32(table, quint32(chunkCount));
-    table.append(chunks);
+    return table + chunks;
+}
 
-    const QByteArray name = "disk image (Apple_HFS : 0)";
+// The image: the data fork, a property list with one "blkx" entry per
+// table, and the trailer in the last 512 bytes.
+QByteArray Image(const QByteArray &fork, const QList<QByteArray> &tables, quint64 sectorCount)
+{
+    QByteArray entries;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QByteArray name = "disk image (Apple_HFS : " + QByteArray::number(i) + ")";
+        entries += "<dict>\n<key>Attributes</key>\n<string>0x0050</string>\n<key>CFName</key>\n<string>" + name
+                   + "</string>\n<key>Data</key>\n<data>\n" + tables[i].toBase64()
+                   + "\n</data>\n<key>ID</key>\n<string>" + QByteArray::number(i)
+                   + "</string>\n<key>Name</key>\n<string>" + name + "</string>\n</dict>\n";
+    }
     const QByteArray plist =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n<dict>\n<key>resource-fork</key>\n<dict>\n<key>blkx</key>\n<array>\n<dict>\n"
-        "<key>Attributes</key>\n<string>0x0050</string>\n<key>CFName</key>\n<string>"
-        + name + "</string>\n<key>Data</key>\n<data>\n" + table.toBase64()
-        + "\n</data>\n<key>ID</key>\n<string>0</string>\n<key>Name</key>\n<string>" + name
-        + "</string>\n</dict>\n</array>\n</dict>\n</dict>\n</plist>\n";
+        "<plist version=\"1.0\">\n<dict>\n<key>resource-fork</key>\n<dict>\n<key>blkx</key>\n<array>\n"
+        + entries + "</array>\n</dict>\n</dict>\n</plist>\n";
 
-    // The trailer, in the image's last 512 bytes.
     QByteArray koly("koly");
     AppendBe32(koly, 4);    // version
     AppendBe32(koly, 512);  // its own size
@@ -103,6 +92,50 @@ QByteArray WriteCompressedDmg(const QByteArray &partition)
     AppendBe64(koly, sectorCount);
     koly.append(QByteArray(kSector - koly.size(), '\0'));
     return fork + plist + koly;
+}
+
+QByteArray Sectors(const QByteArray &partition)
+{
+    QByteArray sectors = partition;
+    sectors.append(QByteArray((kSector - sectors.size() % kSector) % kSector, '\0'));
+    return sectors;
+}
+
+} // namespace
+
+QByteArray WriteCompressedDmg(const QByteArray &partition)
+{
+    const QByteArray sectors = Sectors(partition);
+    const quint64 sectorCount = quint64(sectors.size() / kSector);
+
+    // The data fork: each chunk compressed on its own.
+    QByteArray fork;
+    QByteArray chunks;
+    int chunkCount = 0;
+    for (qsizetype first = 0; first < sectors.size() / kSector; first += kSectorsPerChunk) {
+        const QByteArray plain = sectors.mid(first * kSector, kSectorsPerChunk * kSector);
+        const QByteArray packed = Deflate(plain);
+        PutChunk(chunks, kChunkZlib, quint64(first), quint64(plain.size() / kSector), quint64(fork.size()),
+                 quint64(packed.size()));
+        fork.append(packed);
+        ++chunkCount;
+    }
+    PutChunk(chunks, kChunkEnd, sectorCount, 0, quint64(fork.size()), 0);
+    ++chunkCount;
+    return Image(fork, {BlockTable(sectorCount, chunks, chunkCount)}, sectorCount);
+}
+
+QByteArray WriteSharedChunkDmg(const QByteArray &partition, int partitions)
+{
+    const QByteArray sectors = Sectors(partition);
+    const quint64 sectorCount = quint64(sectors.size() / kSector);
+    const QByteArray fork = Deflate(sectors);
+    QByteArray chunks;
+    PutChunk(chunks, kChunkZlib, 0, sectorCount, 0, quint64(fork.size()));
+    PutChunk(chunks, kChunkEnd, sectorCount, 0, quint64(fork.size()), 0);
+    // Each table claims twice the sectors its chunks cover.
+    const QList<QByteArray> tables(partitions, BlockTable(2 * sectorCount, chunks, 2));
+    return Image(fork, tables, 2 * sectorCount);
 }
 
 } // namespace torvane::test

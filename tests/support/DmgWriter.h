@@ -12,4 +12,9 @@ namespace torvane::test {
 // named as Disk Utility names an HFS+ partition.
 QByteArray WriteCompressedDmg(const QByteArray &partition);
 
+// An image of `partitions` partitions whose block tables all point at one
+// chunk holding `partition`, each claiming twice the sectors the chunk
+// gives: 7-Zip lists every partition and fails on each.
+QByteArray WriteSharedChunkDmg(const QByteArray &partition, int partitions);
+
 } // namespace torvane::test

@@ -41,10 +41,25 @@ QByteArray WriteStoredRar5(const QList<Rar5WriterMember> &members)
     out += Block(main);
 
     for (const Rar5WriterMember &member : members) {
+        QByteArray packed = member.data;
+        QByteArray extra;
+        if (member.encrypted) {
+            packed.append(QByteArray((16 - packed.size() % 16) % 16, '\0'));
+            QByteArray record;
+            PutNumber(record, 1);  // encryption record
+            PutNumber(record, 0);  // AES-256
+            PutNumber(record, 0);  // no password check value
+            record.append(char(15));              // key derivation: 2^15 rounds
+            record.append(QByteArray(32, '\x5A'));  // salt and initialisation vector
+            PutNumber(extra, static_cast<uint64_t>(record.size()));
+            extra += record;
+        }
         QByteArray file;
-        PutNumber(file, 2);        // file header
-        PutNumber(file, 0x0002);   // a data area follows
-        PutNumber(file, static_cast<uint64_t>(member.data.size()));
+        PutNumber(file, 2);  // file header
+        PutNumber(file, member.encrypted ? 0x0003 : 0x0002);  // a data area follows (and an extra area)
+        if (member.encrypted)
+            PutNumber(file, static_cast<uint64_t>(extra.size()));
+        PutNumber(file, static_cast<uint64_t>(packed.size()));
         PutNumber(file, 0x0004);   // file flags: data CRC32 present
         PutNumber(file, static_cast<uint64_t>(member.data.size()));
         PutNumber(file, 0x20);     // attributes: archive
@@ -52,8 +67,8 @@ QByteArray WriteStoredRar5(const QList<Rar5WriterMember> &members)
         PutNumber(file, 0);        // compression: version 0, stored
         PutNumber(file, 0);        // host: Windows
         PutNumber(file, static_cast<uint64_t>(member.name.size()));
-        file += member.name;
-        out += Block(file) + member.data;
+        file += member.name + extra;
+        out += Block(file) + packed;
     }
 
     QByteArray end;

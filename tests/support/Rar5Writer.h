@@ -10,6 +10,9 @@ namespace torvane::test {
 struct Rar5WriterMember {
     QByteArray name;   // UTF-8, "/" between folders
     QByteArray data;
+    // Carries an encryption record; the data, left plain, are padded to
+    // whole AES blocks as encrypted data are.
+    bool encrypted = false;
 };
 
 // Signature, main header, one file header and data area per member, end
