@@ -2,6 +2,7 @@
 // One movie found in a source, and the ordered list of them that the window
 // owns. Records are only appended by discovery and removed all at once.
 
+#include "movies/MovieIdentity.h"
 #include "movies/MovieKind.h"
 #include "movies/ProjectorLayout.h"
 
@@ -60,6 +61,11 @@ struct embed_headinf {
     QStringList members;
     // The projector layout that places this movie, if one does.
     ProjectorKind projector = ProjectorKind::None;
+    // Digests of the movie's bytes, when the sink was asked for them.
+    MovieIdentity identity;
+    // The file references its code makes, as written, when the sink was
+    // asked for them.
+    QStringList references;
 };
 
 // Element addresses stay valid from the end of a discovery to the next
