@@ -1,5 +1,6 @@
 #include "cli/MovieListing.h"
 
+#include "cli/MovieNotesListing.h"
 #include "cli/NameEscaping.h"
 #include "output/MovieProvenance.h"
 #include "output/SourceNaming.h"
@@ -32,14 +33,15 @@ QJsonValue ProjectorValue(ProjectorKind kind)
 
 } // namespace
 
-QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies)
+QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies,
+                      const QList<MovieNotes> &notes, bool unique)
 {
     const QString baseName = SourceBaseName(source);
     QJsonArray list;
     for (qsizetype i = 0; i < movies.size(); ++i) {
         const embed_headinf &movie = movies[i];
         const swf_headinf &info = movie.info;
-        list.append(QJsonObject{
+        QJsonObject entry{
             {QStringLiteral("index"), qint64(i)},
             {QStringLiteral("name"), MovieEntryName(baseName, int(i))},
             {QStringLiteral("offset"), movie.source_offset < 0 ? QJsonValue()
@@ -56,7 +58,9 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
             {QStringLiteral("length"), qint64(movie.extent)},
             {QStringLiteral("inside"), QJsonArray::fromStringList(MovieHolders(baseName, movie))},
             {QStringLiteral("projector"), ProjectorValue(movie.projector)},
-        });
+        };
+        AddMovieNotes(entry, movie, i < notes.size() ? notes[i] : MovieNotes{}, unique);
+        list.append(entry);
     }
     const QJsonObject root{
         {QStringLiteral("source"), source},
@@ -66,7 +70,7 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-QString MoviesTable(const QString &source, const MovieList &movies)
+QString MoviesTable(const QString &source, const MovieList &movies, const QList<MovieNotes> &notes)
 {
     const QString baseName = SourceBaseName(source);
     QString out;
@@ -90,6 +94,13 @@ QString MoviesTable(const QString &source, const MovieList &movies)
         QString line = fields.join(QStringLiteral("  "));
         if (!movie.members.isEmpty())
             line += QStringLiteral("  in ") + EscapeName(movie.members.join(QStringLiteral(" › ")));
+        if (i < notes.size()) {
+            if (const QString needs = NeedsCountText(notes[i].needs); !needs.isEmpty())
+                line += QStringLiteral("  ") + needs;
+            if (const std::optional<DuplicateOf> &first = notes[i].duplicateOf)
+                line += QStringLiteral("  duplicate of ") + EscapeName(first->source) + QStringLiteral(" [")
+                        + QString::number(first->index) + u']';
+        }
         out += line + u'\n';
     }
     return out;
