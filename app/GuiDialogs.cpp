@@ -112,19 +112,41 @@ QStringList QtNameFilters(const QString &classicFilter)
     return filters;
 }
 
+namespace {
+
+// The file picked in `dialog` (showing `filter`, `name` proposed), or
+// nothing when it was cancelled or a termination signal came while it was
+// open.
+QString ChosenFile(QFileDialog &dialog, const QString &name, const QString &filter, const QString &defaultSuffix)
+{
+    dialog.setNameFilters(QtNameFilters(filter));
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.selectFile(name);
+    if (CaughtTerminationSignal() != 0 || dialog.exec() != QDialog::Accepted || CaughtTerminationSignal() != 0
+        || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
 QString GuiDialogs::getOpenFileName(const QString &initialName, const QString &filter,
                                     const QString &defaultSuffix)
 {
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(QtNameFilters(filter));
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.selectFile(initialName);
-    if (CaughtTerminationSignal() != 0 || dialog.exec() != QDialog::Accepted || CaughtTerminationSignal() != 0
-        || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return ChosenFile(dialog, initialName, filter, defaultSuffix);
+}
+
+QString GuiDialogs::getSaveFileName(const QString &proposed, const QString &filter, const QString &defaultSuffix)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The writer never replaces a file: asking whether to would mislead.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return ChosenFile(dialog, proposed, filter, defaultSuffix);
 }
 
 QString GuiDialogs::getExistingDirectory(const QString &title)

@@ -2,10 +2,12 @@
 
 #include "app/AboutDlg.h"
 #include "app/BackgroundImport.h"
+#include "app/BundleExport.h"
 #include "app/DialogBuilder.h"
 #include "app/ExListBox.h"
 #include "app/FolderDialog.h"
 #include "app/ListBoxEntrySource.h"
+#include "app/PreviewNeededFiles.h"
 #include "app/ResourcePictures.h"
 #include "app/SourceReportBoxes.h"
 #include "output/MovieProvenance.h"
@@ -13,6 +15,8 @@
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "discovery/ImportRoute.h"
+#include "discovery/MovieFactsSink.h"
+#include "discovery/MovieNeeds.h"
 #include "i18n/LangManager.h"
 #include "i18n/StringTable.h"
 #include "i18n/widgets/WindowTranslation.h"
@@ -127,7 +131,8 @@ bool CTorvaneDlg::OpenSource(const QString &givenPath, DiscoveryRoute route)
     // folder creation refuses.
     const QString path = QFileInfo(givenPath).absoluteFilePath();
     return ImportSource(path, [&](MovieList &found, SourceReport &report) {
-        TempFileMovieSink sink(found, report);
+        TempFileMovieSink files(found, report);
+        MovieFactsSink sink(files, m_importedMembers, false);
         DiscoverMoviesBy(route, path, sink, report);
     });
 }
@@ -139,6 +144,7 @@ bool CTorvaneDlg::ImportSource(const QString &path,
     // one leaves it as it was.
     MovieList found;
     SourceReport report;
+    m_importedMembers = MemberCatalogue();
     m_importing = true;
     const bool completed = RunImportInBackground(this, path, [&] { discover(found, report); });
     m_importing = false;
@@ -149,6 +155,7 @@ bool CTorvaneDlg::ImportSource(const QString &path,
     ShowSourceReport(report);
     EmptySource();
     m_movies = std::move(found);
+    m_members = std::move(m_importedMembers);
     ShowSourceMovies(path);
     return true;
 }
@@ -173,7 +180,14 @@ void CTorvaneDlg::ShowSourceMovies(const QString &path)
             continue;
         // Record addresses stay valid until the next ClearMovieList.
         m_lstMovies->SetItemData(entry, reinterpret_cast<quintptr>(m_movies.data() + i));
-        m_lstMovies->SetToolTipDetail(entry, MovieHolders(baseName, m_movies[i]).join(QStringLiteral(" › ")));
+        QString detail = MovieHolders(baseName, m_movies[i]).join(QStringLiteral(" › "));
+        // What the movie needs and is nowhere beside it: the preview and a
+        // bundle go without it.
+        for (const NeededFile &need : ResolveMovieNeeds(path, m_movies, i, m_members).files) {
+            if (!need.found && !need.remote)
+                detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("missing ") + need.ref;
+        }
+        m_lstMovies->SetToolTipDetail(entry, detail);
         m_lstMovies->SetCheck(entry, 1);
     }
     m_strSourcePath = path;
@@ -194,7 +208,8 @@ void CTorvaneDlg::OnImport()
     // Each route opens the source afresh: the RAR route's, then (when that
     // found nothing) the plain scan's.
     const bool completed = ImportSource(path, [&](MovieList &found, SourceReport &report) {
-        TempFileMovieSink sink(found, report);
+        TempFileMovieSink files(found, report);
+        MovieFactsSink sink(files, m_importedMembers, false);
         DiscoverMoviesForImport(path, sink, report, [&](DiscoveryRoute) { ClearMovieList(&found); });
     });
     if (!completed)
@@ -249,7 +264,7 @@ void CTorvaneDlg::OnSelChangeMovies()
     if (m_wndFlash.IsWindow())
         m_wndFlash.DestroyWindow();
     m_wndFlash.Create(this, PreviewArea());
-    m_wndFlash.SetMovie(record->temp_path);
+    m_wndFlash.SetMovie(record->temp_path, PreviewFilesOf(m_strSourcePath, m_movies, record - m_movies.constData(), m_members));
     m_wndFlash.SetBackgroundColor(0xFFFFFF);
     m_wndFlash.SetZoomRect(0, 0, record->info.x_max, record->info.y_max);
 }
@@ -276,6 +291,15 @@ void CTorvaneDlg::OnSysCommand(int id)
     about.exec();
 }
 
+void CTorvaneDlg::OnExportBundle()
+{
+    const int selected = m_lstMovies->GetCurSel();
+    const auto *record = selected < 0 ? nullptr : reinterpret_cast<const embed_headinf *>(m_lstMovies->GetItemData(selected));
+    if (!record)
+        return;
+    ExportBundle(m_strSourcePath, m_movies, record - m_movies.constData(), m_members);
+}
+
 void CTorvaneDlg::OnClose()
 {
     ClearMovieList(&m_movies);
@@ -297,6 +321,9 @@ QMenu *CTorvaneDlg::CreateWindowMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("windowMenu"));
+    QAction *bundle = menu->addAction(ExportBundleText(), this, [this] { OnExportBundle(); });
+    bundle->setObjectName(QStringLiteral("exportBundleAction"));
+    bundle->setEnabled(m_lstMovies->GetCurSel() >= 0 && !m_importing);
     QString about;
     LoadTranslatedString(about, IDS_ABOUTBOX);
     if (!about.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "app/ShockwaveFlash.h"
 #include "discovery/ImportRoute.h"
+#include "discovery/MemberCatalogue.h"
 #include "movies/MovieRecord.h"
 
 #include <QDialog>
@@ -54,12 +55,17 @@ public:
     // The area the preview occupies, in the window's client coordinates.
     QRect PreviewArea() const;
     // The window's menu (its context menu, standing in for the system menu
-    // that Qt cannot extend): the About entry last, after a separator.
+    // that Qt cannot extend): "Export Bundle…" for the selected movie, the
+    // About entry last, after a separator.
     QMenu *CreateWindowMenu();
+    void OnExportBundle();
 
     QIcon m_hIcon;
     CExListBox *m_lstMovies = nullptr;
     MovieList m_movies;
+    // The container members the source's walk visited: where the files its
+    // movies need are found.
+    MemberCatalogue m_members;
     QString m_strSourcePath;
     QString m_strOpenPath;
     CShockwaveflash1 m_wndFlash;
@@ -91,6 +97,7 @@ private:
     // "No SWF Files Were Found." in a message box.
     void ReportNoMoviesFound();
     bool m_importing = false;
+    MemberCatalogue m_importedMembers;  // filled by the import under way
     QLineEdit *destinationEdit() const;
 };
 

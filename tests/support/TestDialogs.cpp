@@ -27,6 +27,11 @@ QString TestDialogs::getOpenFileName(const QString &, const QString &, const QSt
     return openFileAnswers.isEmpty() ? QString() : openFileAnswers.takeFirst();
 }
 
+QString TestDialogs::getSaveFileName(const QString &, const QString &, const QString &)
+{
+    return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.takeFirst();
+}
+
 QString TestDialogs::getExistingDirectory(const QString &title)
 {
     directoryTitles.append(title);
