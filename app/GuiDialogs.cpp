@@ -113,6 +113,28 @@ QStringList QtNameFilters(const QString &classicFilter)
     return filters;
 }
 
+namespace {
+
+// The file picked in `dialog` (showing `filter`, `name` proposed), or
+// nothing when it was cancelled or a termination signal came while it was
+// open.
+QString ChosenFile(QFileDialog &dialog, const QString &name, const QString &filter, const QString &defaultSuffix)
+{
+    dialog.setNameFilters(QtNameFilters(filter));
+    dialog.setDefaultSuffix(defaultSuffix);
+    // An absolute name opens the dialog in its folder.
+    const QFileInfo initial(name);
+    if (initial.isAbsolute())
+        dialog.setDirectory(initial.absolutePath());
+    dialog.selectFile(initial.fileName());
+    if (CaughtTerminationSignal() != 0 || dialog.exec() != QDialog::Accepted || CaughtTerminationSignal() != 0
+        || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
 QString GuiDialogs::getOpenFileName(const QString &initialName, const QString &filter,
                                     const QString &defaultSuffix)
 {
@@ -121,16 +143,17 @@ QString GuiDialogs::getOpenFileName(const QString &initialName, const QString &f
     dialog.setFileMode(QFileDialog::ExistingFile);
     // The first filter lists some fifty patterns: its name says enough.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(QtNameFilters(filter));
-    dialog.setDefaultSuffix(defaultSuffix);
-    const QFileInfo initial(initialName);
-    if (initial.isAbsolute())
-        dialog.setDirectory(initial.absolutePath());
-    dialog.selectFile(initial.fileName());
-    if (CaughtTerminationSignal() != 0 || dialog.exec() != QDialog::Accepted || CaughtTerminationSignal() != 0
-        || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return ChosenFile(dialog, initialName, filter, defaultSuffix);
+}
+
+QString GuiDialogs::getSaveFileName(const QString &proposed, const QString &filter, const QString &defaultSuffix)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The writer never replaces a file: asking whether to would mislead.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return ChosenFile(dialog, proposed, filter, defaultSuffix);
 }
 
 QString GuiDialogs::getExistingDirectory(const QString &title)

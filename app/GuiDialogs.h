@@ -15,6 +15,7 @@ public:
     QString getOpenFileName(const QString &initialName, const QString &filter,
                             const QString &defaultSuffix) override;
     QString getExistingDirectory(const QString &title) override;
+    QString getSaveFileName(const QString &proposed, const QString &filter, const QString &defaultSuffix) override;
 };
 
 // A filter in the classic "Name|patterns|Name|patterns||" form as Qt's name

@@ -3,6 +3,7 @@
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
+#include "discovery/MovieFactsSink.h"
 #include "discovery/SourceWalk.h"
 #include "i18n/StringTable.h"
 #include "output/MovieProvenance.h"
@@ -40,8 +41,9 @@ void DropMoviesFrom(MovieList &movies, qsizetype first)
 template <typename Discover>
 void AddPart(OpenedSources &opened, const QString &path, const QString &shownPath, Discover discover)
 {
-    SourcePart part{path, shownPath, UniqueBaseName(opened, path), opened.movies.size(), 0};
-    TempFileMovieSink sink(opened.movies, opened.report);
+    SourcePart part{path, shownPath, UniqueBaseName(opened, path), opened.movies.size(), 0, {}};
+    TempFileMovieSink files(opened.movies, opened.report);
+    MovieFactsSink sink(files, part.members, false);
     discover(sink);
     part.count = opened.movies.size() - part.first;
     opened.parts.append(part);
@@ -57,6 +59,15 @@ void AddForImport(OpenedSources &opened, const QString &path, const QString &sho
 }
 
 } // namespace
+
+const SourcePart *PartOf(const QList<SourcePart> &parts, qsizetype index)
+{
+    for (const SourcePart &part : parts) {
+        if (index >= part.first && index < part.first + part.count)
+            return &part;
+    }
+    return nullptr;
+}
 
 void DiscoverBy(DiscoveryRoute route, const QString &path, OpenedSources &opened)
 {

@@ -3,6 +3,7 @@
 // folder, with the source each movie came from.
 
 #include "discovery/ImportRoute.h"
+#include "discovery/MemberCatalogue.h"
 #include "discovery/SourceReport.h"
 #include "movies/MovieRecord.h"
 
@@ -18,6 +19,7 @@ struct SourcePart {
     QString baseName;     // names the part's entries; unique among the parts
     qsizetype first = 0;  // its first movie's index in OpenedSources::movies
     qsizetype count = 0;
+    MemberCatalogue members;  // the container members its walk visited
 };
 
 struct OpenedSources {
@@ -34,6 +36,9 @@ void DiscoverForImport(const QString &path, OpenedSources &opened);
 // Import route, as the command line opens a folder. What the walk cannot
 // read is a file error of the report. Stops between files when asked to.
 void DiscoverFolder(const QString &folder, OpenedSources &opened);
+
+// The part holding the movie `index` of the whole list, or null.
+const SourcePart *PartOf(const QList<SourcePart> &parts, qsizetype index);
 
 // The list entry of the part's movie `index` (of the whole list).
 QString PartEntryName(const SourcePart &part, qsizetype index);

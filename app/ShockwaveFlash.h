@@ -2,6 +2,8 @@
 // The preview player over the window's preview area. It has a player window
 // only between a selection and the next one.
 
+#include "app/PreviewFiles.h"
+
 #include <QRect>
 #include <QString>
 
@@ -29,8 +31,9 @@ public:
     // The player window while it exists, else nullptr.
     QWidget *window() const;
 
-    // Loads the movie file and plays it from its first frame.
-    void SetMovie(const QString &path);
+    // Loads the movie file and plays it from its first frame; the files it
+    // asks for by relative URL come from `files`.
+    void SetMovie(const QString &path, const PreviewFiles &files = {});
     // 0xRRGGBB behind and around the movie.
     void SetBackgroundColor(long color);
     // Shows the frame rectangle (twips) fitted into the player window.

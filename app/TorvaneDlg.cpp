@@ -2,17 +2,20 @@
 
 #include "app/AboutDlg.h"
 #include "app/BackgroundImport.h"
+#include "app/BundleExport.h"
 #include "app/DialogBuilder.h"
 #include "app/ExListBox.h"
 #include "app/FolderDialog.h"
 #include "app/ImportFilter.h"
 #include "app/ListBoxEntrySource.h"
+#include "app/PreviewNeededFiles.h"
 #include "app/ResourcePictures.h"
 #include "app/SourceReportBoxes.h"
 #include "output/SourceNaming.h"
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "discovery/ImportRoute.h"
+#include "discovery/MovieNeeds.h"
 #include "i18n/LangManager.h"
 #include "i18n/StringTable.h"
 #include "i18n/widgets/WindowTranslation.h"
@@ -147,7 +150,8 @@ bool CTorvaneDlg::ImportSource(const QString &path, const std::function<void(Ope
     ShowSourceReport(opened.report);
     EmptySource();
     m_movies = std::move(opened.movies);
-    ShowSourceMovies(path, opened.parts);
+    m_parts = std::move(opened.parts);
+    ShowSourceMovies(path);
     return true;
 }
 
@@ -156,22 +160,30 @@ void CTorvaneDlg::EmptySource()
     while (m_lstMovies->GetCount() != 0)
         m_lstMovies->DeleteString(0);
     ClearMovieList(&m_movies);
+    m_parts.clear();
 }
 
-void CTorvaneDlg::ShowSourceMovies(const QString &path, const QList<SourcePart> &parts)
+void CTorvaneDlg::ShowSourceMovies(const QString &path)
 {
     if (m_movies.isEmpty())
         return;
 
     GetDlgItem(this, IDC_EXTRACT)->setEnabled(true);
-    for (const SourcePart &part : parts) {
+    for (const SourcePart &part : m_parts) {
         for (qsizetype i = part.first; i < part.first + part.count; ++i) {
             const int entry = m_lstMovies->AddEntry(PartEntryName(part, i));
             if (entry < 0)
                 continue;
             // Record addresses stay valid until the next ClearMovieList.
             m_lstMovies->SetItemData(entry, reinterpret_cast<quintptr>(m_movies.data() + i));
-            m_lstMovies->SetToolTipDetail(entry, PartEntryDetail(part, m_movies[i]));
+            QString detail = PartEntryDetail(part, m_movies[i]);
+            // What the movie needs and is nowhere beside it: the preview and a
+            // bundle go without it.
+            for (const NeededFile &need : ResolveMovieNeeds(part.path, m_movies, i, part.members).files) {
+                if (!need.found && !need.remote)
+                    detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("missing ") + need.ref;
+            }
+            m_lstMovies->SetToolTipDetail(entry, detail);
             m_lstMovies->SetCheck(entry, 1);
         }
     }
@@ -246,7 +258,10 @@ void CTorvaneDlg::OnSelChangeMovies()
     if (m_wndFlash.IsWindow())
         m_wndFlash.DestroyWindow();
     m_wndFlash.Create(this, PreviewArea());
-    m_wndFlash.SetMovie(record->temp_path);
+    const qsizetype index = record - m_movies.constData();
+    const SourcePart *part = PartOf(m_parts, index);
+    m_wndFlash.SetMovie(record->temp_path,
+                        part ? PreviewFilesOf(part->path, m_movies, index, part->members) : PreviewFiles());
     m_wndFlash.SetBackgroundColor(0xFFFFFF);
     m_wndFlash.SetZoomRect(0, 0, record->info.x_max, record->info.y_max);
 }
@@ -273,6 +288,17 @@ void CTorvaneDlg::OnSysCommand(int id)
     about.exec();
 }
 
+void CTorvaneDlg::OnExportBundle()
+{
+    const int selected = m_lstMovies->GetCurSel();
+    const auto *record = selected < 0 ? nullptr : reinterpret_cast<const embed_headinf *>(m_lstMovies->GetItemData(selected));
+    if (!record)
+        return;
+    const qsizetype index = record - m_movies.constData();
+    if (const SourcePart *part = PartOf(m_parts, index))
+        ExportBundle(part->path, m_movies, index, part->members);
+}
+
 void CTorvaneDlg::OnClose()
 {
     ClearMovieList(&m_movies);
@@ -294,6 +320,9 @@ QMenu *CTorvaneDlg::CreateWindowMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("windowMenu"));
+    QAction *bundle = menu->addAction(ExportBundleText(), this, [this] { OnExportBundle(); });
+    bundle->setObjectName(QStringLiteral("exportBundleAction"));
+    bundle->setEnabled(m_lstMovies->GetCurSel() >= 0 && !m_importing);
     QString about;
     LoadTranslatedString(about, IDS_ABOUTBOX);
     if (!about.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "app/OpenedSources.h"
 #include "app/ShockwaveFlash.h"
 #include "discovery/ImportRoute.h"
+#include "discovery/MemberCatalogue.h"
 #include "movies/MovieRecord.h"
 
 #include <QDialog>
@@ -55,12 +56,17 @@ public:
     // The area the preview occupies, in the window's client coordinates.
     QRect PreviewArea() const;
     // The window's menu (its context menu, standing in for the system menu
-    // that Qt cannot extend): the About entry last, after a separator.
+    // that Qt cannot extend): "Export Bundle…" for the selected movie, the
+    // About entry last, after a separator.
     QMenu *CreateWindowMenu();
+    void OnExportBundle();
 
     QIcon m_hIcon;
     CExListBox *m_lstMovies = nullptr;
     MovieList m_movies;
+    // The container members the source's walk visited: where the files its
+    // movies need are found.
+    QList<SourcePart> m_parts;  // where each run of m_movies came from
     QString m_strSourcePath;
     QString m_strOpenPath;
     CShockwaveflash1 m_wndFlash;
@@ -89,7 +95,7 @@ private:
     void EmptySource();
     // Lists the movies of `path` (each named after its part) and proposes
     // its destination; does nothing when discovery found none.
-    void ShowSourceMovies(const QString &path, const QList<SourcePart> &parts);
+    void ShowSourceMovies(const QString &path);
     // "No SWF Files Were Found." in a message box.
     void ReportNoMoviesFound();
     bool m_importing = false;

@@ -5,6 +5,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/SourceJob.h"
 #include "cli/TempFileCleanup.h"
+#include "cli/UniqueMovies.h"
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
 #include "discovery/ScanProgress.h"
@@ -52,8 +53,14 @@ void Work(const CliOptions &options, const std::vector<SourceJob> &jobs, const Q
     SetThreadScanProgress(&progress);
     for (;;) {
         const size_t index = shared.next.fetch_add(1);
-        if (index >= jobs.size() || StopRequested())
+        if (index >= jobs.size())
             break;
+        if (StopRequested()) {
+            // A source taken is a turn taken, or the later ones wait for it.
+            if (jobs[index].unique)
+                jobs[index].unique->pass(index);
+            break;
+        }
         SourceOutcome outcome = RunSourceJob(options, jobs[index]);
         const std::lock_guard lock(shared.mutex);
         shared.outcomes[index] = std::move(outcome);
@@ -110,11 +117,13 @@ int RunSources(const CliOptions &options)
         paths.append(source.path);
     const QStringList destinations = BatchDestinations(paths, options.outputDir, inBatch);
     std::vector<SourceJob> jobs;
+    UniqueMovies unique;
     int64_t bytes = 0;
     // Only a lone source's -o folder is the user's own, link or not.
     const bool namedHere = options.outputDir.isEmpty() || inBatch;
     for (qsizetype i = 0; i < walk.sources.size(); ++i) {
-        jobs.push_back({walk.sources[i].path, destinations[i], namedHere, inBatch});
+        jobs.push_back({walk.sources[i].path, destinations[i], namedHere, inBatch,
+                        options.unique ? &unique : nullptr, size_t(i)});
         bytes += walk.sources[i].size;
     }
 

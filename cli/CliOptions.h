@@ -6,7 +6,7 @@
 
 namespace torvane::cli {
 
-enum class Command { Help, Version, List, Extract };
+enum class Command { Help, Version, List, Extract, Bundle };
 
 struct CliOptions {
     Command command = Command::Help;
@@ -15,6 +15,9 @@ struct CliOptions {
     bool jsonl = false;   // list --jsonl
     int jobs = 0;         // --jobs N; 0: one per core
     QString outputDir;    // extract -o DIR, as given; empty when not given
+    bool unique = false;  // list/extract --unique
+    int movie = 0;        // bundle --movie N
+    QString bundleFile;   // bundle -o FILE.ruf, as given; empty when not given
 };
 
 // Parses the arguments after the program name. On bad usage returns false

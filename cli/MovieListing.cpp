@@ -1,5 +1,6 @@
 #include "cli/MovieListing.h"
 
+#include "cli/MovieNotesListing.h"
 #include "cli/NameEscaping.h"
 #include "output/MovieProvenance.h"
 #include "output/SourceNaming.h"
@@ -57,7 +58,8 @@ void AddPackingKeys(QJsonObject &entry, const embed_headinf &movie)
 
 } // namespace
 
-QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies)
+QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies,
+                      const QList<MovieNotes> &notes, bool unique)
 {
     const QString baseName = SourceBaseName(source);
     QJsonArray list;
@@ -83,6 +85,7 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
             {QStringLiteral("projector"), ProjectorValue(movie.projector)},
         };
         AddPackingKeys(entry, movie);
+        AddMovieNotes(entry, movie, i < notes.size() ? notes[i] : MovieNotes{}, unique);
         list.append(entry);
     }
     const QJsonObject root{
@@ -93,7 +96,7 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-QString MoviesTable(const QString &source, const MovieList &movies)
+QString MoviesTable(const QString &source, const MovieList &movies, const QList<MovieNotes> &notes)
 {
     const QString baseName = SourceBaseName(source);
     QString out;
@@ -117,6 +120,13 @@ QString MoviesTable(const QString &source, const MovieList &movies)
         QString line = fields.join(QStringLiteral("  "));
         if (!movie.members.isEmpty())
             line += QStringLiteral("  in ") + EscapeName(movie.members.join(QStringLiteral(" › ")));
+        if (i < notes.size()) {
+            if (const QString needs = NeedsCountText(notes[i].needs); !needs.isEmpty())
+                line += QStringLiteral("  ") + needs;
+            if (const std::optional<DuplicateOf> &first = notes[i].duplicateOf)
+                line += QStringLiteral("  duplicate of ") + EscapeName(first->source) + QStringLiteral(" [")
+                        + QString::number(first->index) + u']';
+        }
         out += line + u'\n';
     }
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 // The list command's output: one row per movie, or one JSON object.
 
+#include "cli/MovieNotes.h"
 #include "movies/MovieRecord.h"
 
 #include <QByteArray>
@@ -26,11 +27,14 @@ namespace torvane::cli {
 // "packed_unknown" the character ids of a loader's binary data that look
 // packed but that no scheme opened. Each of the three is null where it
 // does not apply. A name that is not valid UTF-8 is given in its $'...'
-// form (JsonName).
-QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies);
+// form (JsonName). Each movie also carries its notes (see AddMovieNotes),
+// `notes` holding one per movie or none.
+QByteArray MoviesJson(const QString &source, const QString &route, const MovieList &movies,
+                      const QList<MovieNotes> &notes = {}, bool unique = false);
 
 // One line per movie, in list order; a movie in a container member ends
-// with "in " and the members' names.
-QString MoviesTable(const QString &source, const MovieList &movies);
+// with "in " and the members' names, one that needs files with how many
+// (and how many are missing), a duplicate with the copy it repeats.
+QString MoviesTable(const QString &source, const MovieList &movies, const QList<MovieNotes> &notes = {});
 
 } // namespace torvane::cli

@@ -3,9 +3,12 @@
 #include "cli/CliDialogs.h"
 #include "cli/MovieListing.h"
 #include "cli/NameEscaping.h"
+#include "cli/UniqueMovies.h"
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
 #include "discovery/ImportRoute.h"
+#include "discovery/MovieFactsSink.h"
+#include "discovery/MovieNeeds.h"
 #include "output/ExtractMovies.h"
 #include "output/MessageBoxes.h"
 #include "output/SourceNaming.h"
@@ -19,14 +22,15 @@ namespace {
 // Every movie, ticked, under its list name, into one fixed folder.
 class AllMovies final : public ExtractEntrySource {
 public:
-    AllMovies(const MovieList &movies, const SourceJob &job)
-        : m_movies(movies), m_baseName(SourceBaseName(job.path)), m_destination(job.destination),
+    AllMovies(const MovieList &movies, const QList<MovieNotes> &notes, const SourceJob &job)
+        : m_movies(movies), m_notes(notes), m_baseName(SourceBaseName(job.path)), m_destination(job.destination),
           m_ownLevels(job.destinationNamedHere ? 1 : 0)
     {
     }
 
     int count() const override { return int(m_movies.size()); }
-    bool isChecked(int) const override { return true; }
+    // A duplicate (--unique) is left out.
+    bool isChecked(int index) const override { return index >= m_notes.size() || !m_notes[index].duplicateOf; }
     const embed_headinf *record(int index) const override { return &m_movies[index]; }
     QString text(int index) const override { return MovieEntryName(m_baseName, index); }
     QString destination() const override { return m_destination; }
@@ -34,14 +38,16 @@ public:
 
 private:
     const MovieList &m_movies;
+    const QList<MovieNotes> &m_notes;
     QString m_baseName;
     QString m_destination;
     int m_ownLevels;
 };
 
-void Extract(const SourceJob &job, const MovieList &movies, SourceOutcome &outcome, CliDialogs &dialogs)
+void Extract(const SourceJob &job, const MovieList &movies, const QList<MovieNotes> &notes, SourceOutcome &outcome,
+             CliDialogs &dialogs)
 {
-    const AllMovies entries(movies, job);
+    const AllMovies entries(movies, notes, job);
     const ExtractReport report = ExtractMovies(entries, MissingDestination::CreateSilently);
     if (StopRequested()) {
         outcome.stopped = true;
@@ -55,6 +61,13 @@ void Extract(const SourceJob &job, const MovieList &movies, SourceOutcome &outco
     }
     for (const QString &target : report.written)
         outcome.out += QStringLiteral("wrote %1\n").arg(EscapeName(target)).toUtf8();
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        if (const std::optional<DuplicateOf> &first = notes[i].duplicateOf)
+            outcome.out += QStringLiteral("not written again %1: duplicate of %2 [%3]\n")
+                               .arg(EscapeName(entries.text(int(i))), EscapeName(first->source))
+                               .arg(first->index)
+                               .toUtf8();
+    }
     for (const MovieNotWritten &movie : report.notWritten)
         outcome.out += QStringLiteral("not written %1: %2\n")
                            .arg(EscapeName(report.destination + u'/' + movie.name), movie.reason)
@@ -69,13 +82,15 @@ void Extract(const SourceJob &job, const MovieList &movies, SourceOutcome &outco
 }
 
 QByteArray Listing(const CliOptions &options, const SourceJob &job, const QString &route,
-                   const MovieList &movies)
+                   const MovieList &movies, const QList<MovieNotes> &notes)
 {
     if (options.jsonl)
-        return QJsonDocument::fromJson(MoviesJson(job.path, route, movies)).toJson(QJsonDocument::Compact) + '\n';
+        return QJsonDocument::fromJson(MoviesJson(job.path, route, movies, notes, options.unique))
+                   .toJson(QJsonDocument::Compact)
+               + '\n';
     if (options.json)
-        return MoviesJson(job.path, route, movies);
-    const QByteArray table = MoviesTable(job.path, movies).toUtf8();
+        return MoviesJson(job.path, route, movies, notes, options.unique);
+    const QByteArray table = MoviesTable(job.path, movies, notes).toUtf8();
     if (!job.inBatch || table.isEmpty())
         return table;
     return EscapeName(job.path).toUtf8() + ":\n" + table;
@@ -85,6 +100,8 @@ QByteArray Listing(const CliOptions &options, const SourceJob &job, const QStrin
 
 SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
 {
+    // Taken on every way out, or the sources after this one wait for ever.
+    Turn turn(job.unique, job.order);
     SourceOutcome outcome;
     // Checked before anything opens it: a pipe with no writer would block
     // the open for ever, and the system's own reason beats a guess.
@@ -95,6 +112,7 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
     }
     CliDialogs dialogs(outcome.err);
     MovieList movies;
+    MemberCatalogue members;
     QString route;
     {
         // Listing needs the header facts only: no temporary file, nothing
@@ -102,7 +120,10 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
         SourceReport report;
         HeaderFactsMovieSink facts(movies);
         TempFileMovieSink files(movies, report);
-        MovieSink &sink = options.command == Command::List ? static_cast<MovieSink &>(facts) : files;
+        MovieSink &kept = options.command == Command::List ? static_cast<MovieSink &>(facts) : files;
+        // Digests cost a pass over every movie: only where they are shown
+        // or compared.
+        MovieFactsSink sink(kept, members, options.json || options.jsonl || options.unique);
         // The window's Import route: the RAR route first for a RAR-packed
         // source, then the plain scan.
         route = DiscoverMoviesForImport(job.path, sink, report) == DiscoveryRoute::Rar ? QStringLiteral("rar")
@@ -116,8 +137,14 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
         return outcome;
     }
     outcome.movies = int(movies.size());
+    QList<MovieNotes> notes(movies.size());
+    if (options.command == Command::List) {
+        for (qsizetype i = 0; i < movies.size(); ++i)
+            notes[i].needs = ResolveMovieNeeds(job.path, movies, i, members);
+    }
+    turn.mark(job.path, movies, notes);
     if (options.command == Command::List)
-        outcome.out = Listing(options, job, route, movies);
+        outcome.out = Listing(options, job, route, movies, notes);
     // Whatever was left unread, a container's member as much as the source
     // itself, makes the source's answer incomplete: an error, listed or not.
     const bool incomplete = dialogs.partsUnread() || dialogs.fileErrorCount() > 0;
@@ -128,7 +155,7 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
         return outcome;
     }
     if (options.command == Command::Extract)
-        Extract(job, movies, outcome, dialogs);
+        Extract(job, movies, notes, outcome, dialogs);
     ClearMovieList(&movies);
     // A movie whose temporary file could not be written is missing from the
     // list: the run did not do all it was asked to.

@@ -7,7 +7,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 namespace torvane::cli {
+
+class UniqueMovies;
 
 enum ExitStatus { kSuccess = 0, kNothingFound = 1, kError = 2, kNotAllWritten = 3 };
 
@@ -30,6 +34,10 @@ struct SourceJob {
     // One of several sources: "no movie found" goes unsaid (the last line
     // counts them), and a table gets the source's name above it.
     bool inBatch = false;
+    // With --unique: the run's first copies, and this source's place in
+    // the order they are counted in.
+    UniqueMovies *unique = nullptr;
+    size_t order = 0;
 };
 
 // Runs one source on the calling thread. The core's messages on this thread

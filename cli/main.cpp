@@ -2,6 +2,7 @@
 // executables, over the same core as the window.
 
 #include "cli/BatchRun.h"
+#include "cli/BundleCommand.h"
 #include "cli/CliDialogs.h"
 #include "cli/CliOptions.h"
 #include "cli/SourceJob.h"
@@ -54,7 +55,7 @@ int main(int argc, char *argv[])
             source = QFileInfo(source).absoluteFilePath();
         const TempFileCleanup cleanup;
         const CliDialogs dialogs;
-        status = RunSources(options);
+        status = options.command == Command::Bundle ? RunBundle(options) : RunSources(options);
     }
     if (const int signalNumber = StopSignal()) {
         std::fflush(stdout);

@@ -16,6 +16,11 @@ QString UserDialogs::getExistingDirectory(const QString &)
     return {};
 }
 
+QString UserDialogs::getSaveFileName(const QString &, const QString &, const QString &)
+{
+    return {};
+}
+
 namespace {
 
 class StderrDialogs final : public UserDialogs {

@@ -38,6 +38,8 @@ public:
     virtual QString getOpenFileName(const QString &initialName, const QString &filter,
                                     const QString &defaultSuffix);
     virtual QString getExistingDirectory(const QString &title);
+    // A new file to write, `proposed` filled in.
+    virtual QString getSaveFileName(const QString &proposed, const QString &filter, const QString &defaultSuffix);
 };
 
 // The installed answerer. Until one is installed, a plain one writes to

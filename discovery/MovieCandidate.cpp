@@ -4,6 +4,7 @@
 #include "discovery/PackedMovies.h"
 #include "discovery/SourceScan.h"
 #include "movies/LyingLzmaLength.h"
+#include "movies/MovieCodeStrings.h"
 #include "movies/MovieKind.h"
 #include "movies/SwfHeader.h"
 #include "movies/TagStream.h"
@@ -85,13 +86,10 @@ HeaderVerdict JudgeWithLengthCorrected(const uint8_t *signature, const uint8_t *
 }
 
 // The strings a loader's code holds, each a key it may hand decryptBlob.
-QList<QByteArray> BlobKeysOf(const embed_headinf &record)
+// `available` bytes of its body lie in memory.
+QList<QByteArray> BlobKeysOf(const embed_headinf &record, int64_t available)
 {
-    // The reader of the movie's string constants (AVM2 string pool, AVM1
-    // constant pools and pushed strings) goes here; until then AIR SDK
-    // blobs open with their embedded key only.
-    (void)record;
-    return {};
+    return ReadMovieCodeStrings(ByteView(record.body, available), record.info.version).strings;
 }
 
 } // namespace
@@ -157,7 +155,7 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     // nothing more than before.
     const bool nests = where.depth < kDeepestNesting;
     const std::vector<OpenedPayload> opened = nests && binary_data
-                                                  ? OpenLoaderPayloads(record, available, BlobKeysOf(record), session)
+                                                  ? OpenLoaderPayloads(record, available, BlobKeysOf(record, available), session)
                                                   : std::vector<OpenedPayload>();
     if (!budget.takeKept(record.extent) || !session.sink.accept(record))
         return false;

@@ -35,6 +35,15 @@ public:
         (void)index;
         (void)deeper;
     }
+
+    // The walk of the source's containers holds the bytes of the member
+    // `inside` names (outermost first) while movies are searched in them:
+    // where the files a movie loads are looked for.
+    virtual void memberVisited(const QStringList &inside, const QByteArray &bytes)
+    {
+        (void)inside;
+        (void)bytes;
+    }
 };
 
 // A sink that keeps what it takes in a movie list.

@@ -36,6 +36,7 @@ public:
             if (ScanProgress *progress = ThreadScanProgress())
                 progress->advanced(std::min(m_imageBytes, m_sourceLength), m_sourceLength);
         }
+        m_sink.memberVisited(inside, bytes);
         const ByteView view{QByteArrayView(bytes)};
         ProvenanceSink sink(m_sink, m_found, inside, container, view, IsMacProjectorMovieName(inside.last()));
         const ScanLimit limit = ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink);

@@ -2,6 +2,7 @@
 // One movie found in a source, and the ordered list of them that the window
 // owns. Records are only appended by discovery and removed all at once.
 
+#include "movies/MovieIdentity.h"
 #include "movies/MovieKind.h"
 #include "movies/PackingScheme.h"
 #include "movies/ProjectorLayout.h"
@@ -72,6 +73,11 @@ struct embed_headinf {
     // packed (large, of high entropy, handed to loadBytes) but that no
     // scheme opened.
     QList<int> packed_unknown;
+    // Digests of the movie's bytes, when the sink was asked for them.
+    MovieIdentity identity;
+    // The file references its code makes, as written, when the sink was
+    // asked for them.
+    QStringList references;
 };
 
 // Element addresses stay valid from the end of a discovery to the next

@@ -249,8 +249,9 @@ QWidget *PreviewHost::view() const
     return m_pOwner ? m_pView.data() : nullptr;
 }
 
-void PreviewHost::setMovie(const QString &path)
+void PreviewHost::setMovie(const QString &path, const PreviewFiles &files)
 {
+    m_files = files;
     QFile file(path);
     // An unreadable file plays as nothing: the area stays white.
     m_movie = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -300,7 +301,7 @@ void PreviewHost::play()
         emit playFailed();
         return;
     }
-    const QUrl url = m_pHandler->setMovie(m_movie);
+    const QUrl url = m_pHandler->setMovie(m_movie, m_files);
     QJsonObject options;
     options.insert(QStringLiteral("generation"), ++m_nGeneration);
     options.insert(QStringLiteral("url"), url.toString());

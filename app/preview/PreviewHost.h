@@ -5,6 +5,8 @@
 // for a fresh one now and then, because every replaced player leaves some
 // memory behind in the renderer.
 
+#include "app/PreviewFiles.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -42,7 +44,7 @@ public:
     bool isAttachedTo(const void *owner) const;
     QWidget *view() const;
 
-    void setMovie(const QString &path);
+    void setMovie(const QString &path, const PreviewFiles &files = {});
     void setBackgroundColor(long color);
     void setFrameSize(double width, double height);
 
@@ -110,6 +112,7 @@ private:
     int m_nRestarts = 0;
 
     QByteArray m_movie;
+    PreviewFiles m_files;
     bool m_bHaveMovie = false;
     bool m_bPlayPending = false;
     bool m_bPlayScheduled = false;

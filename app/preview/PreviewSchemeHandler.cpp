@@ -48,11 +48,14 @@ QUrl PreviewSchemeHandler::pageUrl(int pageId)
                     .arg(pageId));
 }
 
-QUrl PreviewSchemeHandler::setMovie(QByteArray bytes)
+QUrl PreviewSchemeHandler::setMovie(QByteArray bytes, PreviewFiles files)
 {
     m_movie = std::move(bytes);
-    // A fresh name for every movie, so nothing cached stands in for it.
-    m_moviePath = QStringLiteral("/movie/%1.swf").arg(++m_movieSerial);
+    m_files = std::move(files);
+    // A fresh folder for every movie, so nothing cached stands in for it or
+    // for the files beside it.
+    m_movieFolder = QStringLiteral("/movie/%1/").arg(++m_movieSerial);
+    m_moviePath = m_movieFolder + QStringLiteral("movie.swf");
     return QUrl(QStringLiteral("%1://%2%3")
                     .arg(QLatin1String(kScheme), QLatin1String(kHost), m_moviePath));
 }
@@ -61,6 +64,8 @@ void PreviewSchemeHandler::clearMovie()
 {
     m_movie.clear();
     m_moviePath.clear();
+    m_movieFolder.clear();
+    m_files = {};
 }
 
 void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
@@ -89,12 +94,30 @@ void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         replyWith(job, "application/x-shockwave-flash", m_movie);
         return;
     }
+    if (!m_movieFolder.isEmpty() && path.startsWith(m_movieFolder)) {
+        serveMovieFile(job, path.mid(m_movieFolder.size()));
+        return;
+    }
     if (path.startsWith(QLatin1String("/event/"))) {
         replyWith(job, "text/plain", QByteArray());
         emit pageEvent(path.mid(7), QUrlQuery(url));
         return;
     }
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+}
+
+void PreviewSchemeHandler::serveMovieFile(QWebEngineUrlRequestJob *job, const QString &asked)
+{
+    const std::optional<ServedFile> file = m_files ? m_files(asked) : std::nullopt;
+    if (!file) {
+        qCInfo(lcPreview).noquote() << "missing" << asked;
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    qCInfo(lcPreview).noquote() << "served" << asked << "from" << file->where;
+    replyWith(job, asked.endsWith(QLatin1String(".swf"), Qt::CaseInsensitive) ? "application/x-shockwave-flash"
+                                                                             : contentTypeOf(asked),
+              file->bytes);
 }
 
 void PreviewSchemeHandler::serveRuffleFile(QWebEngineUrlRequestJob *job, const QString &name)

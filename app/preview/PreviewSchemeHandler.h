@@ -3,6 +3,8 @@
 // Ruffle's files and the current movie. Anything else is not found, so a
 // movie reaches neither the disk nor the network through it.
 
+#include "app/PreviewFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -18,8 +20,10 @@ public:
 
     static QUrl pageUrl(int pageId);
     // Serves `bytes` as the current movie, under the returned URL, until the
-    // next call or clearMovie().
-    QUrl setMovie(QByteArray bytes);
+    // next call or clearMovie(); what it asks for by relative URL is
+    // answered by `files` (each request logged in torvane.preview as
+    // "served <ref> from <where>" or "missing <ref>").
+    QUrl setMovie(QByteArray bytes, PreviewFiles files = {});
     void clearMovie();
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
@@ -30,10 +34,13 @@ signals:
 
 private:
     void serveRuffleFile(QWebEngineUrlRequestJob *job, const QString &name);
+    void serveMovieFile(QWebEngineUrlRequestJob *job, const QString &asked);
 
     QString m_ruffleDir;
     QByteArray m_movie;
     QString m_moviePath;
+    QString m_movieFolder;  // ends in "/"
+    PreviewFiles m_files;
     int m_movieSerial = 0;
 };
 

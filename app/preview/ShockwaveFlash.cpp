@@ -119,10 +119,10 @@ QWidget *CShockwaveflash1::window() const
     return IsWindow() ? preview::PreviewHost::existing()->view() : nullptr;
 }
 
-void CShockwaveflash1::SetMovie(const QString &path)
+void CShockwaveflash1::SetMovie(const QString &path, const PreviewFiles &files)
 {
     if (IsWindow())
-        preview::PreviewHost::existing()->setMovie(path);
+        preview::PreviewHost::existing()->setMovie(path, files);
 }
 
 void CShockwaveflash1::SetBackgroundColor(long color)

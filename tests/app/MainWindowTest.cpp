@@ -8,6 +8,7 @@
 #include "app/TorvaneDlg.h"
 #include "common/UserDialogs.h"
 #include "i18n/LangManager.h"
+#include "support/CodeTagWriter.h"
 #include "support/LanguageSandbox.h"
 #include "support/ProjectorWriter.h"
 #include "support/RarWriter.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -552,6 +555,54 @@ private slots:
         QCOMPARE(dialogs().openFileAnswers.size(), 1);
         QCOMPARE(list().GetCount(), 3);
         QVERIFY(dialogs().messages.isEmpty());
+    }
+
+    // The selected movie of a projector goes into a bundle with the level
+    // beside it on disk (spelt in another case), the missing file named;
+    // a second export never replaces the first.
+    void exportBundleWritesTheSelectedMovieWithTheFilesBesideIt()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("bsdtar")).isEmpty())
+            QSKIP("bsdtar is not installed (Debian package libarchive-tools)");
+        const QByteArray main = SwfWriter()
+                                    .version(8)
+                                    .tag(kTagDoAction, ActionBlock({ActionGetUrl("levels/level2.swf", "_level1"),
+                                                                    ActionGetUrl("missing.png", "")}))
+                                    .showFrame()
+                                    .end()
+                                    .bytes();
+        const QByteArray level = SmallMovie(4);
+        QDir(m_sources->path()).mkpath(QStringLiteral("LEVELS"));
+        writeSource(QStringLiteral("LEVELS/LEVEL2.SWF"), level);
+        openWindow();
+        import(writeSource(QStringLiteral("game.exe"), Projector({main})));
+        QCOMPARE(list().GetCurSel(), 0);
+        const QString ruf = m_sources->filePath(QStringLiteral("game.ruf"));
+        for (int round = 0; round < 2; ++round) {
+            dialogs().saveFileAnswers.append(ruf);
+            QMenu *menu = m_window->CreateWindowMenu();
+            auto *entry = menu->findChild<QAction *>(QStringLiteral("exportBundleAction"));
+            QVERIFY(entry && entry->isEnabled());
+            QCOMPARE(entry->text(), QStringLiteral("Export Bundle…"));
+            entry->trigger();
+            delete menu;
+        }
+        QCOMPARE(dialogs().messages.size(), 2);
+        QVERIFY(dialogs().messages[0].text.startsWith(QStringLiteral("wrote ") + ruf));
+        QVERIFY(dialogs().messages[0].text.contains(QStringLiteral("missing missing.png")));
+        QVERIFY(dialogs().messages[1].text.startsWith(QStringLiteral("cannot write ") + ruf));
+
+        const QString out = m_sources->filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        QProcess bsdtar;
+        bsdtar.setWorkingDirectory(out);
+        bsdtar.start(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), ruf});
+        QVERIFY(bsdtar.waitForFinished(60000) && bsdtar.exitCode() == 0);
+        QFile movie(out + QStringLiteral("/content/game[0].swf"));
+        QFile needed(out + QStringLiteral("/content/levels/level2.swf"));
+        QVERIFY(movie.open(QIODevice::ReadOnly) && needed.open(QIODevice::ReadOnly));
+        QCOMPARE(movie.readAll(), main);
+        QCOMPARE(needed.readAll(), level);
     }
 
     void aboutEntryIsLastAfterASeparatorAndOpensTheBox()

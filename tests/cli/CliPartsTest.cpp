@@ -127,6 +127,50 @@ MovieList ThreeMovies()
     return {plain, member, nested};
 }
 
+TEST(MovieListingJson, CarriesDigestsNeedsAndTheFirstCopyOfARepeatedMovie)
+{
+    MovieList movies = ThreeMovies();
+    movies[0].identity = {"a256", "b1", "c5", "0000beef", "d256"};
+    QList<MovieNotes> notes(3);
+    NeededFile member;
+    member.ref = QStringLiteral("Levels\\one.swf");
+    member.found = true;
+    member.inside = {QStringLiteral("cd.iso"), QStringLiteral("LEVELS/ONE.SWF")};
+    NeededFile disk;
+    disk.ref = QStringLiteral("a.xml");
+    disk.found = true;
+    disk.path = QStringLiteral("/g/a.xml");
+    NeededFile missing;
+    missing.ref = QStringLiteral("b.mp3");
+    NeededFile remote;
+    remote.ref = QStringLiteral("http://x.org/c.swf");
+    remote.remote = true;
+    notes[0].needs.files = {member, disk, missing, remote};
+    notes[2].duplicateOf = DuplicateOf{QStringLiteral("/g/other.exe"), 4};
+    const QJsonArray listed =
+        QJsonDocument::fromJson(MoviesJson(QStringLiteral("/g/Space Game.exe"), QStringLiteral("exe"), movies, notes, true))
+            .object()[u"movies"]
+            .toArray();
+    const QJsonObject first = listed[0].toObject();
+    EXPECT_EQ(first[u"sha256"].toString(), QStringLiteral("a256"));
+    EXPECT_EQ(first[u"sha1"].toString(), QStringLiteral("b1"));
+    EXPECT_EQ(first[u"md5"].toString(), QStringLiteral("c5"));
+    EXPECT_EQ(first[u"crc32"].toString(), QStringLiteral("0000beef"));
+    EXPECT_EQ(first[u"body_sha256"].toString(), QStringLiteral("d256"));
+    EXPECT_EQ(first[u"needs"].toArray(),
+              (QJsonArray{QJsonObject{{"ref", "Levels\\one.swf"}, {"found", true}, {"inside", QJsonArray{"cd.iso", "LEVELS/ONE.SWF"}}},
+                          QJsonObject{{"ref", "a.xml"}, {"found", true}, {"path", "/g/a.xml"}},
+                          QJsonObject{{"ref", "b.mp3"}, {"found", false}},
+                          QJsonObject{{"ref", "http://x.org/c.swf"}, {"remote", true}}}));
+    EXPECT_TRUE(first[u"duplicate_of"].isNull());
+    EXPECT_FALSE(listed[1].toObject().contains(u"sha256"));
+    EXPECT_EQ(listed[2].toObject()[u"duplicate_of"],
+              (QJsonObject{{"source", "/g/other.exe"}, {"index", 4}}));
+    const QString table = MoviesTable(QStringLiteral("/g/Space Game.exe"), movies, notes);
+    EXPECT_TRUE(table.contains(QStringLiteral("needs 3 files, 1 missing"))) << table.toStdString();
+    EXPECT_TRUE(table.contains(QStringLiteral("duplicate of /g/other.exe [4]"))) << table.toStdString();
+}
+
 TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
 {
     const QJsonObject root =
@@ -139,7 +183,8 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     ASSERT_EQ(movies.size(), 3);
 
     const QJsonObject first = movies[0].toObject();
-    EXPECT_EQ(first.keys().size(), 18);
+    EXPECT_EQ(first.keys().size(), 19);
+    EXPECT_EQ(first[u"needs"].toArray(), QJsonArray());
     EXPECT_EQ(first[u"index"].toInt(), 0);
     EXPECT_EQ(first[u"name"].toString(), QStringLiteral("Space Game[0].swf"));
     EXPECT_EQ(first[u"offset"].toInteger(), 4096);

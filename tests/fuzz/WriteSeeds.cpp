@@ -1,6 +1,7 @@
 // Writes a starting corpus for every fuzz target, made by our own test data
 // writers: fuzz_write_seeds DIR gives DIR/<target>/<case> files.
 
+#include "tests/support/CodeTagWriter.h"
 #include "tests/support/DemoProjector.h"
 #include "tests/support/HeaderBombs.h"
 #include "tests/support/HostileMovies.h"
@@ -194,6 +195,29 @@ void ContainerSeeds(const QString &root)
          WriteStoredRar5({{"secret.swf", movie, true}, {"intro.swf", movie}, {"dir/b.txt", "hello", true}}));
 }
 
+void CodeSeeds(const QString &root)
+{
+    const QByteArray block = ActionBlock({ActionConstantPool({"loadMovie", "a.swf"}), ActionPushMixed("b.xml"),
+                                          ActionGetUrl("c.swf", "_level0"), ActionGetUrl2()});
+    const QByteArray movie = SwfWriter()
+                                 .version(8)
+                                 .tag(kTagDoAction, block)
+                                 .tag(kTagDoInitAction, DoInitActionBody(1, block))
+                                 .tag(kTagDefineButton, DefineButtonBody(2, block))
+                                 .tag(kTagDefineButton2, DefineButton2Body(3, block))
+                                 .tag(kTagPlaceObject2Code, PlaceObject2WithClipActions(block, 8))
+                                 .tag(kTagPlaceObject3, PlaceObject3WithClipActions(block))
+                                 .tag(kTagDefineSprite, DefineSpriteBody(4, WholeTag(kTagDoAction, block)))
+                                 .tag(kTagDoAbc, DoAbcBody("f", AbcWithStrings({"d.mp3", "URLRequest"})))
+                                 .tag(kTagImportAssets2, ImportAssetsBody("lib.swf", true))
+                                 .end()
+                                 .body();
+    // The first byte is the version the fuzz target reads with.
+    Seed(root, "movie_code_strings", "movie.bin", QByteArray(1, '\x08') + movie);
+    Seed(root, "movie_code_strings", "actions.bin", QByteArray(1, '\x05') + block);
+    Seed(root, "movie_code_strings", "abc.bin", QByteArray(1, '\x09') + AbcWithStrings({"e.flv"}));
+}
+
 } // namespace
 
 void PackedSeeds(const QString &root)
@@ -216,6 +240,7 @@ int main(int argc, char **argv)
     const QString root = QFile::decodeName(argv[1]);
     SwfSeeds(root);
     PackedSeeds(root);
+    CodeSeeds(root);
     RarSeeds(root);
     LanguageSeeds(root);
     VersionSeeds(root);

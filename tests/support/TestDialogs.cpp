@@ -28,6 +28,11 @@ QString TestDialogs::getOpenFileName(const QString &initialName, const QString &
     return openFileAnswers.isEmpty() ? QString() : openFileAnswers.takeFirst();
 }
 
+QString TestDialogs::getSaveFileName(const QString &, const QString &, const QString &)
+{
+    return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.takeFirst();
+}
+
 QString TestDialogs::getExistingDirectory(const QString &title)
 {
     directoryTitles.append(title);

@@ -34,12 +34,14 @@ public:
     QString getOpenFileName(const QString &initialName, const QString &filter,
                             const QString &defaultSuffix) override;
     QString getExistingDirectory(const QString &title) override;
+    QString getSaveFileName(const QString &proposed, const QString &filter, const QString &defaultSuffix) override;
 
     // Answers given to message boxes in order; when empty, the first button.
     QList<int> answers;
     // Answers to the pickers in order; when empty, "cancelled" (empty).
     QList<QString> openFileAnswers;
     QList<QString> directoryAnswers;
+    QList<QString> saveFileAnswers;
 
     QList<ShownMessage> messages;
     QList<FileErrorReport> fileErrors;

@@ -7,7 +7,6 @@
 (function () {
   // Qt 6.4 refuses fetch() on custom schemes; XMLHttpRequest works on a
   // CORS-enabled one, so this page's own fetches go through it.
-  const nativeFetch = window.fetch.bind(window);
 
   function requestUrl(input) {
     if (input instanceof Request) return new URL(input.url, location.href);
@@ -36,10 +35,12 @@
     });
   }
 
+  // Only this page's own scheme is ever fetched: a movie's files come from
+  // where they lie through it, and nothing reaches the network.
   window.fetch = function (input, init) {
     const url = requestUrl(input);
     if (url.protocol === location.protocol) return fetchByXhr(url, init);
-    return nativeFetch(input, init);
+    return Promise.reject(new TypeError("not served: " + url.href));
   };
 })();
 
@@ -59,7 +60,9 @@ window.RufflePlayer.config = {
   publicPath: new URL("ruffle/", location.href).href,
   polyfills: false,
   allowScriptAccess: false,
-  allowNetworking: "none",
+  // "internal" lets a movie load the files beside it (the fetch above
+  // keeps them to our scheme); it still may not navigate anywhere.
+  allowNetworking: "internal",
   openUrlMode: "deny",
   upgradeToHttps: false,
   splashScreen: false,
@@ -144,6 +147,9 @@ const torvane = (function () {
     watchForErrors(player, mine);
     player.ruffle().load({
       url: options.url,
+      // Relative URLs lead from the movie's own folder, where the
+      // application serves the files beside it.
+      base: new URL(".", options.url).href,
       backgroundColor: options.backgroundColor,
     }).catch((error) => fail(mine, String(error)));
     return mine;

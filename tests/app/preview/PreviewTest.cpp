@@ -3,11 +3,13 @@
 #include "app/preview/PreviewHost.h"
 #include "ShapeMovie.h"
 #include "support/LanguageSandbox.h"
+#include "support/CodeTagWriter.h"
 #include "support/SwfWriter.h"
 
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QWebEnginePage>
@@ -24,6 +26,18 @@ namespace {
 
 // The window's preview area: 345 x 230 at 5,45 of a white window.
 const QRect kArea(5, 45, 345, 230);
+
+// The preview's messages, as a user turning on "torvane.preview" sees them.
+QStringList g_previewLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void KeepPreviewLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "torvane.preview") == 0)
+        g_previewLines.append(message);
+    else if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 
 bool nearColour(QRgb pixel, QColor expected)
 {
@@ -46,13 +60,14 @@ private slots:
     void aMovieThePlayerCannotShowIsToldInTheArea();
     void destroyingTheWindowLeavesTheAreaWhite();
     void aClosedWindowTakesOnlyItsViewAlong();
+    void aMovieGetsTheFilesItAsksForFromWhereTheyLie();
     void thePageReachesOnlyItsOwnFiles_data();
     void thePageReachesOnlyItsOwnFiles();
 
 private:
     QString writeMovie(const QString &name, const QByteArray &bytes);
     // Shows `path` the way the selection handler does.
-    void select(const QString &path, QSize frame);
+    void select(const QString &path, QSize frame, const torvane::PreviewFiles &files = {});
     // The words over the preview area, when they show.
     QString noticeShown() const;
     // The area as the user sees it, once `probe` has `colour` (bounded wait).
@@ -96,12 +111,12 @@ QString PreviewTest::writeMovie(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-void PreviewTest::select(const QString &path, QSize frame)
+void PreviewTest::select(const QString &path, QSize frame, const torvane::PreviewFiles &files)
 {
     if (m_wndFlash.IsWindow())
         m_wndFlash.DestroyWindow();
     m_wndFlash.Create(m_pWindow.get(), kArea);
-    m_wndFlash.SetMovie(path);
+    m_wndFlash.SetMovie(path, files);
     m_wndFlash.SetBackgroundColor(0xFFFFFF);
     m_wndFlash.SetZoomRect(0, 0, frame.width() * 20, frame.height() * 20);
 }
@@ -250,6 +265,49 @@ void PreviewTest::aClosedWindowTakesOnlyItsViewAlong()
     m_wndFlash.DestroyWindow();
 }
 
+// A game's main movie loads a level from a folder beside it and asks for a
+// file that is nowhere: the level is served from where it lies (here a
+// stand-in for a disc member) and both requests are logged.
+void PreviewTest::aMovieGetsTheFilesItAsksForFromWhereTheyLie()
+{
+    using namespace torvane::test;
+    const QByteArray level = ColouredRectangleMovie({0, 4000, 0, 4000, -1}, {255, 255, 255}, {0, 0, 255}, 12, false, 8);
+    const QString path = writeMovie(QStringLiteral("main.swf"),
+        SwfWriter()
+            .version(8)
+            .frameRect({0, 4000, 0, 4000, -1})
+            .tag(kTagDoAction, ActionBlock({ActionGetUrl("levels/level.swf", "_level1"),
+                                            ActionGetUrl("gone.swf", "_level2")}))
+            .showFrame()
+            .end()
+            .bytes());
+    QVERIFY(!path.isEmpty());
+    QStringList asked;
+    const torvane::PreviewFiles files = [&](const QString &name) -> std::optional<torvane::ServedFile> {
+        asked.append(name);
+        if (name == QLatin1String("levels/level.swf"))
+            return torvane::ServedFile{level, QStringLiteral("disc.iso › LEVELS/LEVEL.SWF")};
+        return std::nullopt;
+    };
+    g_previewLines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("torvane.preview.info=true"));
+    g_previousHandler = qInstallMessageHandler(KeepPreviewLines);
+    select(path, {200, 200}, files);
+    const bool logged = QTest::qWaitFor(
+        [&] {
+            return g_previewLines.contains(QStringLiteral("served levels/level.swf from disc.iso › LEVELS/LEVEL.SWF"))
+                && g_previewLines.contains(QStringLiteral("missing gone.swf"));
+        },
+        60000);
+    qInstallMessageHandler(g_previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY2(logged, qPrintable(g_previewLines.join(QStringLiteral("; "))));
+    QVERIFY(asked.contains(QStringLiteral("levels/level.swf")));
+    // The level plays over the main movie: its blue rectangle shows.
+    const QImage area = areaShowing({172, 115}, Qt::blue);
+    QVERIFY2(nearColour(area.pixel(172, 115), Qt::blue), "the loaded level is not shown");
+}
+
 // What a movie could ask for through the page: only the page's own files
 // are answered; the disk, other hosts and the network give nothing.
 void PreviewTest::thePageReachesOnlyItsOwnFiles_data()
@@ -263,7 +321,9 @@ void PreviewTest::thePageReachesOnlyItsOwnFiles_data()
         << QStringLiteral("torvane://player/ruffle/%2e%2e/%2e%2e/%2e%2e/etc/hostname") << false;
     QTest::newRow("Ruffle's licence") << QStringLiteral("torvane://player/ruffle/LICENSE_MIT") << false;
     QTest::newRow("another host") << QStringLiteral("torvane://elsewhere/player.js") << false;
-    QTest::newRow("a movie no longer shown") << QStringLiteral("torvane://player/movie/1.swf") << false;
+    QTest::newRow("a movie no longer shown") << QStringLiteral("torvane://player/movie/1/movie.swf") << false;
+    QTest::newRow("a file beside a movie no longer shown")
+        << QStringLiteral("torvane://player/movie/1/levels/level.swf") << false;
     QTest::newRow("the network") << QStringLiteral("http://127.0.0.1:%1/") << false;
 }
 

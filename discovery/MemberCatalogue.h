@@ -1,0 +1,47 @@
+#pragma once
+// The container members a source's walk handed over, by the chain of names
+// that leads to each: where the files a movie loads are looked for. Keeps
+// the references of the text files among them, and the bytes of the
+// members it is asked to keep (a bundle's second walk).
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace torvane {
+
+class MemberCatalogue {
+public:
+    // Notes the member `inside` names (outermost first), which holds `bytes`.
+    void add(const QStringList &inside, const QByteArray &bytes);
+
+    // The member at `path` (relative, "/"-separated, no ".." left) in the
+    // container that `container` leads to (the chain without its last
+    // name): the name as written first, then in any case.
+    std::optional<QStringList> find(const QStringList &container, const QString &path) const;
+
+    // The references a text member makes (see IsTextFileName).
+    QStringList textReferences(const QStringList &inside) const;
+
+    // From now on the bytes of these members are kept as they are noted.
+    void keepBytesOf(const QList<QStringList> &chains);
+    std::optional<QByteArray> keptBytes(const QStringList &inside) const;
+
+private:
+    QHash<QString, QStringList> m_exact;   // container key + path -> chain
+    QHash<QString, QStringList> m_folded;  // the same, lowercase, first one kept
+    QHash<QString, QStringList> m_textReferences;
+    QSet<QString> m_keep;
+    QHash<QString, QByteArray> m_kept;
+};
+
+// A member's name as a path inside its container: "\" read as "/", no
+// leading "/" or "./" and no "." or ".." steps.
+QString MemberPath(const QString &name);
+
+} // namespace torvane

@@ -1,0 +1,32 @@
+#pragma once
+// The sink in front of a front end's own that reads, while a movie's bytes
+// are in memory, what the listing tells beyond its header: its digests and
+// the files its code refers to; and notes the container members the walk
+// hands over, where those files are looked for.
+
+#include "discovery/MemberCatalogue.h"
+#include "discovery/MovieSink.h"
+
+namespace torvane {
+
+class MovieFactsSink final : public MovieSink {
+public:
+    // `identify`: the digests as well as the references.
+    MovieFactsSink(MovieSink &sink, MemberCatalogue &members, bool identify)
+        : m_sink(sink), m_members(members), m_identify(identify)
+    {
+    }
+
+    bool accept(embed_headinf &record) override;
+    qsizetype held() const override { return m_sink.held(); }
+    void withdrawTo(qsizetype count) override { m_sink.withdrawTo(count); }
+    void foundDeeper(qsizetype index, const embed_headinf &deeper) override { m_sink.foundDeeper(index, deeper); }
+    void memberVisited(const QStringList &inside, const QByteArray &bytes) override;
+
+private:
+    MovieSink &m_sink;
+    MemberCatalogue &m_members;
+    bool m_identify = false;
+};
+
+} // namespace torvane

@@ -1,0 +1,151 @@
+#include "output/BundleAssembly.h"
+
+#include "discovery/ImportRoute.h"
+#include "discovery/MovieFactsSink.h"
+#include "output/SourceNaming.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace torvane {
+
+namespace {
+
+std::optional<QByteArray> ReadWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// Walks the source's containers again, keeping the bytes of `chains`.
+MemberCatalogue MembersWithBytes(const QString &source, const QList<QStringList> &chains)
+{
+    MemberCatalogue members;
+    members.keepBytesOf(chains);
+    if (chains.isEmpty())
+        return members;
+    MovieList ignored;
+    HeaderFactsMovieSink facts(ignored);
+    MovieFactsSink sink(facts, members, false);
+    SourceReport report;
+    DiscoverMoviesForImport(source, sink, report);
+    return members;
+}
+
+// How many folders above the movie's own its needs reach ("../").
+int StepsUp(const MovieNeeds &needs)
+{
+    int most = 0;
+    for (const NeededFile &file : needs.files) {
+        int up = 0;
+        for (const QString &step : file.asked.split(u'/', Qt::SkipEmptyParts)) {
+            if (step != u"..")
+                break;
+            ++up;
+        }
+        if (file.found)
+            most = std::max(most, up);
+    }
+    return most;
+}
+
+// The movie's folder inside the bundle: as many of its real folders as its
+// needs reach above it, so that "../" leads where it led.
+QStringList BundleFolder(const QString &source, const embed_headinf &movie, int up)
+{
+    const MovieFolder folder = FolderOfMovie(source, movie);
+    const QStringList real = folder.onDisk ? folder.diskFolder.split(u'/', Qt::SkipEmptyParts)
+                                           : folder.folderInside.split(u'/', Qt::SkipEmptyParts);
+    QStringList kept = real.mid(std::max<qsizetype>(0, real.size() - up));
+    while (kept.size() < up)
+        kept.prepend(QStringLiteral("up"));
+    return kept;
+}
+
+QString JoinedPath(const QStringList &folder, const QString &asked)
+{
+    QStringList steps = folder;
+    for (const QString &step : asked.split(u'/', Qt::SkipEmptyParts)) {
+        if (step == u"..") {
+            if (!steps.isEmpty())
+                steps.removeLast();
+        } else if (step != u".") {
+            steps.append(step);
+        }
+    }
+    return steps.join(u'/');
+}
+
+} // namespace
+
+QString BundledMovieName(const QString &source, const MovieList &movies, qsizetype index)
+{
+    const embed_headinf &movie = movies[index];
+    const bool whole = movie.source_offset == 0 && movie.inside.isEmpty() && movie.projector == ProjectorKind::None;
+    if (whole && !movie.members.isEmpty()) {
+        const QString name = MemberPath(movie.members.last()).section(u'/', -1);
+        if (name.endsWith(QStringLiteral(".swf"), Qt::CaseInsensitive))
+            return name;
+    }
+    if (whole && movie.members.isEmpty() && movie.extent == QFileInfo(source).size())
+        return QFileInfo(source).fileName();
+    return MovieEntryName(SourceBaseName(source), int(index));
+}
+
+std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const MovieList &movies, qsizetype index,
+                                                 const MovieNeeds &needs, QString &error)
+{
+    const embed_headinf &movie = movies[index];
+    RuffleBundle bundle;
+    const QString name = BundledMovieName(source, movies, index);
+    bundle.name = QFileInfo(name).completeBaseName();
+    const QStringList folder = BundleFolder(source, movie, StepsUp(needs));
+    bundle.movie.path = (folder + QStringList{name}).join(u'/');
+    const std::optional<QByteArray> movieBytes = ReadWholeFile(movie.temp_path);
+    if (!movieBytes) {
+        error = QStringLiteral("the movie's temporary file cannot be read");
+        return std::nullopt;
+    }
+    bundle.movie.bytes = *movieBytes;
+
+    QList<QStringList> chains;
+    for (const NeededFile &file : needs.files) {
+        if (file.found && !file.inside.isEmpty())
+            chains.append(file.inside);
+    }
+    const MemberCatalogue members = MembersWithBytes(source, chains);
+    QSet<QString> placed{bundle.movie.path};
+    for (const NeededFile &file : needs.files) {
+        if (file.remote) {
+            bundle.remote.append(file.ref);
+            continue;
+        }
+        if (!file.found) {
+            bundle.missing.append(file.ref);
+            continue;
+        }
+        const QString path = JoinedPath(folder, file.asked);
+        if (placed.contains(path))
+            continue;
+        const std::optional<QByteArray> bytes =
+            file.inside.isEmpty() ? ReadWholeFile(file.path) : members.keptBytes(file.inside);
+        if (!bytes) {
+            error = QStringLiteral("%1 cannot be read").arg(file.inside.isEmpty() ? file.path
+                                                                                   : file.inside.join(QStringLiteral(" › ")));
+            return std::nullopt;
+        }
+        placed.insert(path);
+        bundle.files.append({path, *bytes});
+    }
+    return bundle;
+}
+
+} // namespace torvane
