@@ -61,7 +61,8 @@ std::optional<QByteArray> FallbackContainer::unpack(const ContainerMember &membe
     }
     if (std::optional<QByteArray> content = m_second->unpack(*stand, maxSize))
         return content;
-    setError(QStringLiteral("%1; 7-Zip: %2").arg(firstError, m_second->lastError()));
+    // 7-Zip's own errors name it already.
+    setError(QStringLiteral("%1; %2").arg(firstError, m_second->lastError()));
     return std::nullopt;
 }
 

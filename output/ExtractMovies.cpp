@@ -138,6 +138,7 @@ public:
     const embed_headinf *record(int index) const override { return m_entries.record(index); }
     QString text(int index) const override { return m_entries.text(index); }
     QString destination() const override { return m_destination; }
+    int ownLevels() const override { return m_entries.ownLevels(); }
 
 private:
     const ExtractEntrySource &m_entries;
