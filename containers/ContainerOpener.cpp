@@ -41,13 +41,13 @@ std::unique_ptr<Container> Try(std::unique_ptr<T> container, QStringList &reason
 // format: for the members libarchive fails on, or instead of it when its
 // listing broke off where 7-Zip's goes on.
 // A header too costly to list is not handed on: 7-Zip's listing of it
-// costs as much, out of process.
+// costs as much, out of process; nor is one that needs a password.
 std::unique_ptr<Container> InProcessFirst(ContainerFormat format, const ContainerBytes &bytes, QStringList &reasons,
                                           bool &refused)
 {
     auto libarchive = std::make_unique<LibarchiveContainer>(format, bytes.sameRange());
     const bool listed = libarchive->open();
-    refused = libarchive->refusedEntries() > 0;
+    refused = libarchive->refusedEntries() > 0 || libarchive->encryptedHeader();
     if (!listed) {
         reasons.push_back(libarchive->backendName() + QStringLiteral(": ") + libarchive->lastError());
         return nullptr;

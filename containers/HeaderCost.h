@@ -17,6 +17,7 @@ enum class HeaderVerdict {
     Fits,       // the counts were read and are within kMaxHeaderCost
     TooCostly,  // the counts were read and are not
     Unknown,    // the header could not be read this way
+    Encrypted,  // the header is packed with a password: no name can be read
 };
 
 struct HeaderCost {

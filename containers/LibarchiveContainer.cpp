@@ -140,6 +140,10 @@ bool LibarchiveContainer::headerFits()
         setError(QStringLiteral("its header declares at least %1 entries, more than can be listed")
                      .arg(cost.entries));
         return false;
+    case HeaderVerdict::Encrypted:
+        m_encryptedHeader = true;
+        setError(QStringLiteral("its names are encrypted: not read"));
+        return false;
     case HeaderVerdict::Unknown:
         break;
     }

@@ -30,6 +30,8 @@ public:
     bool open();
     // The header's entries, when it was refused for its cost; else 0.
     int64_t refusedEntries() const { return m_refusedEntries; }
+    // Its header needs a password: no reader can list it without one.
+    bool encryptedHeader() const { return m_encryptedHeader; }
 
     QString backendName() const override { return QStringLiteral("libarchive"); }
     // Fastest in archive order: a later member goes on from the last one.
@@ -61,6 +63,7 @@ private:
     std::future<Unpacked> m_ahead;
     int m_aheadIndex = -1;
     int64_t m_refusedEntries = 0;
+    bool m_encryptedHeader = false;
 };
 
 } // namespace torvane

@@ -40,7 +40,12 @@ struct HeaderCoder {
     uint64_t id = 0;
     std::vector<uint8_t> properties;
     bool single = true;
+    bool encrypted = false;  // one of the folder's coders is 7-Zip's AES
 };
+
+// 7-Zip's AES-256 with a SHA-256 key: a header packed with it needs the
+// password before any name can be read.
+constexpr uint64_t kAesCoder = 0x06F10701;
 
 class Probe {
 public:
@@ -156,6 +161,8 @@ public:
             }
             inStreams += in;
             shape.outStreams += out;
+            if (first && id == kAesCoder)
+                coder.encrypted = true;
             if (first && c == 0) {
                 coder.id = id;
                 coder.properties = std::move(properties);
@@ -357,6 +364,8 @@ HeaderCost ProbeSevenZipHeader(const ArchivePart &part, int64_t length)
         return Judged(outer, false, int64_t(size));
     // A packed header: its one folder's output is the header proper.
     const int64_t unpackSize = outer.firstUnpackSize;
+    if (outer.coder.encrypted)
+        return {HeaderVerdict::Encrypted, 0, unpackSize};
     if (outer.firstPackSize < 0 || unpackSize < 0 || !outer.coder.single
         || outer.packPosition > available || outer.firstPackSize > available - outer.packPosition)
         return Judged(outer, false, unpackSize);

@@ -12,7 +12,8 @@ namespace torvane {
 // The cost of the header of the 7z archive in the first `length` bytes
 // of `part`.
 // Unknown for a damaged header, or one packed by a coder other than LZMA,
-// LZMA2 or none (7-Zip packs them with LZMA).
+// LZMA2 or none (7-Zip packs them with LZMA); Encrypted for one packed
+// with a password.
 HeaderCost ProbeSevenZipHeader(const ArchivePart &part, int64_t length);
 
 } // namespace torvane

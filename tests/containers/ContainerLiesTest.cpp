@@ -154,6 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 .read = {},
                 .problems = {"secret.swf is encrypted: not read"}},
+        LieCase{.name = "SevenZipWithEncryptedNamesIsSaidUnread",
+                .tool = "7zz",
+                .build = [](const QString &f) {
+                    return RunTool(f, "7zz", {"a", "-bso0", "-ppw", "-mhe=on", "a.7z", "secret.swf"}) ? f + "/a.7z"
+                                                                                                     : QString();
+                },
+                .read = {},
+                .problems = {"its names are encrypted: not read"}},
         LieCase{.name = "EncryptedRar4MemberIsNamedAndThePlainOneRead",
                 .tool = nullptr,
                 .build = [](const QString &f) {
