@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 #include <lzma.h>
 #include <zlib.h>
 
@@ -35,51 +37,93 @@ QByteArray AllSet(int bits)
     return vector;
 }
 
-QByteArray PackLzma(const QByteArray &plain, uint32_t dictionary)
-{
-    lzma_options_lzma options{};
-    lzma_lzma_preset(&options, 6);
-    options.dict_size = dictionary;
-    const lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-    lzma_stream stream = LZMA_STREAM_INIT;
-    if (lzma_raw_encoder(&stream, filters) != LZMA_OK)
-        return {};
-    QByteArray packed(static_cast<qsizetype>(plain.size() / 4 + 65536), '\0');
-    stream.next_in = reinterpret_cast<const uint8_t *>(plain.constData());
-    stream.avail_in = static_cast<size_t>(plain.size());
-    stream.next_out = reinterpret_cast<uint8_t *>(packed.data());
-    stream.avail_out = static_cast<size_t>(packed.size());
-    const lzma_ret done = lzma_code(&stream, LZMA_FINISH);
-    packed.resize(static_cast<qsizetype>(stream.total_out));
-    lzma_end(&stream);
-    return done == LZMA_STREAM_END ? packed : QByteArray();
-}
+// Packs a header piece by piece with raw LZMA, keeping its size and CRC,
+// so that a header of millions of entries never lies whole in memory (the
+// test's own peak is what a child it starts inherits as its high-water
+// mark).
+class LzmaPacker {
+public:
+    LzmaPacker()
+    {
+        lzma_options_lzma options{};
+        lzma_lzma_preset(&options, 1);
+        // The stream declares a larger dictionary than it used: any
+        // decoder reads it the same.
+        options.dict_size = 1 << 20;
+        const lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+        m_ok = lzma_raw_encoder(&m_stream, filters) == LZMA_OK;
+    }
+    ~LzmaPacker() { lzma_end(&m_stream); }
+    LzmaPacker(const LzmaPacker &) = delete;
+    LzmaPacker &operator=(const LzmaPacker &) = delete;
+
+    void add(QByteArrayView bytes)
+    {
+        const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
+        m_crc = lzma_crc32(data, size_t(bytes.size()), m_crc);
+        m_size += uint64_t(bytes.size());
+        m_stream.next_in = data;
+        m_stream.avail_in = size_t(bytes.size());
+        while (m_ok && m_stream.avail_in > 0)
+            m_ok = code(LZMA_RUN) == LZMA_OK;
+    }
+    // The packed bytes, or nothing when the encoder failed.
+    QByteArray finish()
+    {
+        lzma_ret done = LZMA_OK;
+        while (m_ok && done == LZMA_OK)
+            done = code(LZMA_FINISH);
+        return m_ok && done == LZMA_STREAM_END ? m_packed : QByteArray();
+    }
+    uint32_t crc() const { return m_crc; }
+    uint64_t size() const { return m_size; }
+
+private:
+    lzma_ret code(lzma_action action)
+    {
+        uint8_t out[65536];
+        m_stream.next_out = out;
+        m_stream.avail_out = sizeof out;
+        const lzma_ret result = lzma_code(&m_stream, action);
+        m_packed.append(reinterpret_cast<const char *>(out), qsizetype(sizeof out - m_stream.avail_out));
+        return result;
+    }
+
+    lzma_stream m_stream = LZMA_STREAM_INIT;
+    bool m_ok = false;
+    QByteArray m_packed;
+    uint32_t m_crc = 0;
+    uint64_t m_size = 0;
+};
 
 } // namespace
 
 QByteArray WriteEmptyFilesSevenZip(int files)
 {
     const QByteArray empty = AllSet(files);
-    QByteArray names(1, '\0');  // not external
-    for (int i = 0; i < files; ++i)
+    LzmaPacker header;
+    header.add(QByteArray("\x01\x05", 2) + Number(uint64_t(files)));  // header, files
+    header.add('\x0E' + Number(uint64_t(empty.size())) + empty);  // no stream of their own
+    header.add('\x0F' + Number(uint64_t(empty.size())) + empty);  // empty files, not folders
+    header.add('\x11' + Number(1 + uint64_t(files) * 4) + QByteArray(1, '\0'));  // names, not external
+    constexpr int kNamesAtOnce = 1 << 18;
+    QByteArray names;
+    for (int i = 0; i < kNamesAtOnce; ++i)
         names.append("a\0\0\0", 4);
-    QByteArray header("\x01\x05", 2);  // header, files
-    header += Number(uint64_t(files));
-    header += '\x0E' + Number(uint64_t(empty.size())) + empty;  // no stream of their own
-    header += '\x0F' + Number(uint64_t(empty.size())) + empty;  // empty files, not folders
-    header += '\x11' + Number(uint64_t(names.size())) + names;
-    header += QByteArray("\x00\x00", 2);
+    for (int left = files; left > 0; left -= kNamesAtOnce)
+        header.add(QByteArrayView(names).first(qsizetype(std::min(left, kNamesAtOnce)) * 4));
+    header.add(QByteArray("\x00\x00", 2));
 
     constexpr uint32_t kDictionary = 1 << 24;
-    const QByteArray packed = PackLzma(header, kDictionary);
+    const QByteArray packed = header.finish();
     // The header that says where the packed one lies and how it unpacks.
     QByteArray encoded("\x17\x06", 2);
     encoded += Number(0) + Number(1) + '\x09' + Number(uint64_t(packed.size())) + '\0';
     encoded += QByteArray("\x07\x0B", 2) + Number(1) + '\0';
     encoded += Number(1) + QByteArray("\x23\x03\x01\x01", 4) + Number(5);
     encoded += static_cast<char>((2 * 5 + 0) * 9 + 3) + Le32(kDictionary);  // pb 2, lp 0, lc 3
-    encoded += '\x0C' + Number(uint64_t(header.size()));
-    encoded += QByteArray("\x0A\x01", 2) + Le32(Crc32(header)) + QByteArray("\x00\x00", 2);
+    encoded += '\x0C' + Number(header.size());
+    encoded += QByteArray("\x0A\x01", 2) + Le32(header.crc()) + QByteArray("\x00\x00", 2);
 
     QByteArray start = Le64(uint64_t(packed.size())) + Le64(uint64_t(encoded.size())) + Le32(Crc32(encoded));
     return QByteArray("7z\xBC\xAF\x27\x1C\x00\x04", 8) + Le32(Crc32(start)) + start + packed + encoded;
