@@ -102,7 +102,7 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     const uint8_t *end = CandidateEnd(signature, where.end);
     // A lower-case first letter is also how the AIR SDK marks a movie it
     // encrypted; one that does not open so is judged as it lies.
-    if (IsLowerCaseLetter(signature[0]) && AcceptHarmanMovie(signature, end, where, session))
+    if (signature < end && IsLowerCaseLetter(signature[0]) && AcceptHarmanMovie(signature, end, where, session))
         return true;
 
     SwfReader reader;
