@@ -114,7 +114,7 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     budget.takeDecoded(decoded.produced);
     // Judged on it, the corrected copy lives as long as the record's body.
     std::optional<CorrectedLzmaMovie> corrected;
-    if (verdict != HeaderVerdict::Accepted && verdict != HeaderVerdict::OverBudget
+    if (verdict != HeaderVerdict::Accepted && verdict != HeaderVerdict::OverBudget && signature < end
         && MayLieAboutItsLength(signature[0], verdict == HeaderVerdict::StreamLongerThanDeclared, decoded.produced))
         verdict = JudgeWithLengthCorrected(signature, end, where, reader, record, decoded, corrected, budget);
     if (verdict == HeaderVerdict::OverBudget)
