@@ -18,7 +18,6 @@ namespace torvane {
 
 namespace {
 
-constexpr int64_t kFileHeaderLength = 8;
 // Bytes read at a time while walking tag headers or inflating a beginning.
 constexpr int64_t kTagPiece = int64_t{16} << 10;
 constexpr int64_t kFirstInflatePiece = int64_t{4} << 10;

@@ -19,7 +19,6 @@ namespace torvane {
 namespace {
 
 constexpr int kSignatureLength = 3;
-constexpr int64_t kFileHeaderLength = 8;
 
 // The end of the bytes a candidate can occupy: the searched bytes' end,
 // or sooner when its header says it cannot reach that far.

@@ -2,6 +2,7 @@
 
 #include "movies/Ciphers.h"
 #include "movies/HarmanKey.h"
+#include "movies/MovieRecord.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,6 @@ namespace torvane {
 
 namespace {
 
-constexpr int64_t kFileHeaderLength = 8;
 constexpr int64_t kLengthField = 4;
 constexpr int64_t kKeyLength = 32;
 

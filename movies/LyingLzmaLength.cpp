@@ -4,6 +4,7 @@
 #include "movies/HarmanKey.h"
 #include "movies/LzmaStreams.h"
 #include "movies/MovieKind.h"
+#include "movies/MovieRecord.h"
 
 #include <limits>
 
@@ -11,7 +12,6 @@ namespace torvane {
 
 namespace {
 
-constexpr int64_t kFileHeaderLength = 8;
 // Output a stream must give before it counts as real when it runs out:
 // chance bytes fail well before.
 constexpr int64_t kRealStreamOutput = 4096;

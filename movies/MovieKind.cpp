@@ -2,6 +2,7 @@
 
 #include "common/ByteView.h"
 #include "movies/HarmanMovie.h"
+#include "movies/MovieRecord.h"
 
 #include <algorithm>
 
@@ -9,7 +10,6 @@ namespace torvane {
 
 namespace {
 
-constexpr int64_t kFileHeaderLength = 8;
 
 // The longest deflate stream of n bytes that an encoder writes without
 // padding: no Huffman code is longer than 15 bits, so 2n covers every

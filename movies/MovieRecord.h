@@ -16,6 +16,9 @@
 
 namespace torvane {
 
+// The signature, version byte and file length that open every movie file.
+inline constexpr int64_t kFileHeaderLength = 8;
+
 // Facts read from a movie's SWF header.
 struct swf_headinf {
     int32_t frame_count = 0;  // 0..65535

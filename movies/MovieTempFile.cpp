@@ -4,6 +4,7 @@
 #include "common/TempFiles.h"
 #include "common/UniqueFd.h"
 #include "common/WriteAll.h"
+#include "movies/MovieRecord.h"
 
 #include <QFile>
 
@@ -13,10 +14,6 @@
 #include <unistd.h>
 
 namespace torvane {
-
-namespace {
-constexpr int64_t kFileHeaderLength = 8;
-} // namespace
 
 MovieTempFileWrite WriteMovieTempFile(embed_headinf &record)
 {

@@ -13,7 +13,6 @@ namespace torvane {
 
 namespace {
 
-constexpr int64_t kFileHeaderLength = 8;
 
 HeaderVerdict Reject(HeaderVerdict verdict, const uint8_t *&body, int32_t &body_length,
                      BodyDecoding &decoded)

@@ -12,7 +12,6 @@ namespace torvane {
 
 namespace {
 
-constexpr int64_t kFileHeaderLength = 8;
 // Versions a packed movie is taken to have: every player release so far.
 constexpr uint8_t kNewestVersion = 50;
 // The highest tag code any player defines, with room to spare.
