@@ -43,7 +43,7 @@ void AddPart(OpenedSources &opened, const QString &path, const QString &shownPat
 {
     SourcePart part{path, shownPath, UniqueBaseName(opened, path), opened.movies.size(), 0, {}};
     TempFileMovieSink files(opened.movies, opened.report);
-    MovieFactsSink sink(files, part.members, false);
+    MovieFactsSink sink(files, part.members);
     discover(sink);
     part.count = opened.movies.size() - part.first;
     opened.parts.append(part);

@@ -34,7 +34,7 @@ struct PreviewSource {
         read->keepBytesOf(wanted);
         MovieList ignored;
         HeaderFactsMovieSink facts(ignored);
-        MovieFactsSink sink(facts, *read, false);
+        MovieFactsSink sink(facts, *read);
         SourceReport report;
         DiscoverMoviesForImport(source, sink, report);
         return read->keptBytes(chain);

@@ -36,7 +36,7 @@ int RunBundle(const CliOptions &options)
     {
         SourceReport report;
         TempFileMovieSink files(movies, report);
-        MovieFactsSink sink(files, members, false);
+        MovieFactsSink sink(files, members);
         DiscoverMoviesForImport(source, sink, report);
         dialogs.tell(report);
     }

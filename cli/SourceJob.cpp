@@ -121,9 +121,12 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
         HeaderFactsMovieSink facts(movies);
         TempFileMovieSink files(movies, report);
         MovieSink &kept = options.command == Command::List ? static_cast<MovieSink &>(facts) : files;
-        // Digests cost a pass over every movie: only where they are shown
-        // or compared.
-        MovieFactsSink sink(kept, members, options.json || options.jsonl || options.unique);
+        // Digests are read only where they are shown or compared, the files
+        // a movie needs only where they are listed.
+        MovieFactsWanted wanted;
+        wanted.digests = options.json || options.jsonl || options.unique;
+        wanted.references = options.command == Command::List;
+        MovieFactsSink sink(kept, members, wanted);
         // The window's Import route: the RAR route first for a RAR-packed
         // source, then the plain scan.
         route = DiscoverMoviesForImport(job.path, sink, report) == DiscoveryRoute::Rar ? QStringLiteral("rar")

@@ -9,11 +9,18 @@
 
 namespace torvane {
 
+// What the sink reads: each costs a pass over every movie's bytes.
+struct MovieFactsWanted {
+    bool digests = false;
+    // The files a movie's code names, and the members they are looked for
+    // among.
+    bool references = true;
+};
+
 class MovieFactsSink final : public MovieSink {
 public:
-    // `identify`: the digests as well as the references.
-    MovieFactsSink(MovieSink &sink, MemberCatalogue &members, bool identify)
-        : m_sink(sink), m_members(members), m_identify(identify)
+    MovieFactsSink(MovieSink &sink, MemberCatalogue &members, MovieFactsWanted wanted = {})
+        : m_sink(sink), m_members(members), m_wanted(wanted)
     {
     }
 
@@ -26,7 +33,7 @@ public:
 private:
     MovieSink &m_sink;
     MemberCatalogue &m_members;
-    bool m_identify = false;
+    MovieFactsWanted m_wanted;
 };
 
 } // namespace torvane

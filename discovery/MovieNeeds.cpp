@@ -82,7 +82,7 @@ QStringList MovieFileReferences(const QString &path)
     MovieList found;
     HeaderFactsMovieSink facts(found);
     MemberCatalogue none;
-    MovieFactsSink sink(facts, none, false);
+    MovieFactsSink sink(facts, none);
     SourceReport report;
     const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
     AcceptMovieCandidate(data, data + bytes.size(), bytes.size(), 0, sink, report);

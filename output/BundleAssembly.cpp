@@ -34,7 +34,7 @@ MemberCatalogue MembersWithBytes(const QString &source, const QList<QStringList>
         return members;
     MovieList ignored;
     HeaderFactsMovieSink facts(ignored);
-    MovieFactsSink sink(facts, members, false);
+    MovieFactsSink sink(facts, members);
     SourceReport report;
     DiscoverMoviesForImport(source, sink, report);
     return members;
