@@ -12,6 +12,15 @@ bool Container::addMember(ContainerMember member)
     return true;
 }
 
+bool Container::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+{
+    const std::optional<QByteArray> bytes = unpack(member, maxSize);
+    if (!bytes)
+        return false;
+    sink.take(ByteView(QByteArrayView(*bytes)));
+    return true;
+}
+
 std::optional<int64_t> Container::outputCap(const ContainerMember &member, int64_t maxSize)
 {
     if (member.isEncrypted) {

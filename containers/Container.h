@@ -3,6 +3,8 @@
 // name, size and kind, and each member's bytes unpacked on request with the
 // output capped at its declared size. The shape is the RAR reader's.
 
+#include "containers/MemberByteSink.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,6 +21,9 @@ struct ContainerMember {
     bool isDirectory = false;
     bool isLink = false;      // links, devices and other members without bytes of their own
     bool isEncrypted = false;
+    // The absolute address the member was served from, where its container
+    // says (a web archive's Content-Location, a browser cache's key).
+    QString url;
     bool hasBytes() const { return !isDirectory && !isLink && !isEncrypted; }
 };
 
@@ -40,6 +45,12 @@ public:
     // `maxSize` when the size is not declared; nothing (with lastError())
     // when the back end fails, the member has no bytes or is larger.
     virtual std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) = 0;
+
+    // The member's bytes handed to `sink` in pieces as the back end
+    // decodes them, under the same caps as unpack(); false (with
+    // lastError()) when the back end fails. Back ends that decode in
+    // pieces override this; the default hands over unpack()'s bytes.
+    virtual bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink);
 
     // Where the bytes the last unpack() gave lie, as they are, in the
     // container's bytes: known when the back end read them straight from
