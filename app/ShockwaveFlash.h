@@ -32,8 +32,9 @@ public:
     QWidget *window() const;
 
     // Loads the movie file and plays it from its first frame; the files it
-    // asks for by relative URL come from `files`.
-    void SetMovie(const QString &path, const PreviewFiles &files = {});
+    // asks for by relative URL come from `files`. A movie whose header lies
+    // about its length plays from a copy with the length corrected.
+    void SetMovie(const QString &path, const PreviewFiles &files = {}, bool headerLies = false);
     // 0xRRGGBB behind and around the movie.
     void SetBackgroundColor(long color);
     // Shows the frame rectangle (twips) fitted into the player window.

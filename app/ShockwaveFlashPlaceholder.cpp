@@ -57,7 +57,7 @@ QWidget *CShockwaveflash1::window() const
     return m_impl->window.data();
 }
 
-void CShockwaveflash1::SetMovie(const QString &path, const PreviewFiles &)
+void CShockwaveflash1::SetMovie(const QString &path, const PreviewFiles &, bool)
 {
     if (IsWindow())
         m_impl->movie = path;

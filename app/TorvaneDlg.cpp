@@ -44,6 +44,7 @@ constexpr int IDC_PREVIEW = 1007;
 constexpr int IDC_BROWSE = 1012;
 constexpr int IDC_DESTINATION = 1013;
 constexpr int kValueLabels[] = {1015, 1016, 1017, 1018, 1019, 1020};
+constexpr int IDC_PACKED_NOTE = 1022;
 
 bool PathFileExists(const QString &path)
 {
@@ -62,6 +63,20 @@ QStringList MovieFacts(const swf_headinf &info)
             QString::asprintf("%dx%d", info.x_max / 20, info.y_max / 20),
             QString::asprintf("%d", info.frame_rate),
             QString::asprintf("%d", info.frame_count)};
+}
+
+// The facts area's line for binary data a loader hides and no scheme
+// opened: a collector knows where to look, though nothing is listed.
+QString PackedNote(const embed_headinf &record)
+{
+    if (record.packed_unknown.isEmpty())
+        return {};
+    QStringList ids;
+    for (const int id : record.packed_unknown)
+        ids.append(QString::number(id));
+    QString text;
+    LoadTranslatedString(text, IDS_PACKED_UNKNOWN);
+    return QString(text).replace(QLatin1String("%s"), ids.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -91,6 +106,7 @@ bool CTorvaneDlg::OnInitDialog()
     LoadTranslatedString(unknown, IDS_UNKNOWN);
     for (const int id : kValueLabels)
         qobject_cast<QLabel *>(GetDlgItem(this, id))->setText(unknown);
+    qobject_cast<QLabel *>(GetDlgItem(this, IDC_PACKED_NOTE))->setWordWrap(true);
     const QPixmap folder = FolderPicture();
     m_btnBrowse->setIcon(folder);
     m_btnBrowse->setIconSize(folder.size().boundedTo(m_btnBrowse->size() - QSize(4, 4)));
@@ -254,14 +270,17 @@ void CTorvaneDlg::OnSelChangeMovies()
     const QStringList facts = MovieFacts(record->info);
     for (int i = 0; i < facts.size(); ++i)
         qobject_cast<QLabel *>(GetDlgItem(this, kValueLabels[i]))->setText(facts[i]);
+    qobject_cast<QLabel *>(GetDlgItem(this, IDC_PACKED_NOTE))->setText(PackedNote(*record));
 
     if (m_wndFlash.IsWindow())
         m_wndFlash.DestroyWindow();
     m_wndFlash.Create(this, PreviewArea());
     const qsizetype index = record - m_movies.constData();
     const SourcePart *part = PartOf(m_parts, index);
+    // The only warning a listed movie gets is for a length field that lies.
     m_wndFlash.SetMovie(record->temp_path,
-                        part ? PreviewFilesOf(part->path, m_movies, index, part->members) : PreviewFiles());
+                        part ? PreviewFilesOf(part->path, m_movies, index, part->members) : PreviewFiles(),
+                        !record->warnings.isEmpty());
     m_wndFlash.SetBackgroundColor(0xFFFFFF);
     m_wndFlash.SetZoomRect(0, 0, record->info.x_max, record->info.y_max);
 }

@@ -13,7 +13,8 @@ namespace torvane {
 // cause, translated by its wording), IDS_SOME_WRITTEN (113),
 // IDS_NOTHING_TICKED (114), IDS_NO_DESTINATION (115), IDS_EMPTY_FILE (116,
 // a file error cause like 112), IDS_PREVIEW_CANNOT_PLAY (117),
-// IDS_PREVIEW_SHOWS_NOTHING (118); the texts are in res/StringTable.def.
+// IDS_PREVIEW_SHOWS_NOTHING (118), IDS_PREVIEW_SCALEFORM (119),
+// IDS_PACKED_UNKNOWN (120); the texts are in res/StringTable.def.
 enum StringId : int {
 #define TORVANE_STRING(constant, number, text) constant = number,
 #include "res/StringTable.def"

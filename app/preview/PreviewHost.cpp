@@ -2,6 +2,7 @@
 
 #include "common/ProgramFolder.h"
 
+#include "app/preview/PlayableMovie.h"
 #include "app/preview/PreviewLog.h"
 #include "app/preview/PreviewPage.h"
 #include "app/preview/PreviewSchemeHandler.h"
@@ -249,12 +250,18 @@ QWidget *PreviewHost::view() const
     return m_pOwner ? m_pView.data() : nullptr;
 }
 
-void PreviewHost::setMovie(const QString &path, const PreviewFiles &files)
+void PreviewHost::setMovie(const QString &path, const PreviewFiles &files, bool headerLies)
 {
     m_files = files;
     QFile file(path);
     // An unreadable file plays as nothing: the area stays white.
-    m_movie = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    PlayableMovie movie = PlayableMovieOf(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), headerLies);
+    if (movie.scaleform) {
+        m_bHaveMovie = false;
+        showInsteadOfPlaying(Notice::Scaleform, QStringLiteral("Scaleform movies are not Flash movies Ruffle plays"));
+        return;
+    }
+    m_movie = std::move(movie.bytes);
     m_bHaveMovie = true;
     m_bPlayPending = true;
     m_bMetadata = false;
@@ -295,9 +302,7 @@ void PreviewHost::play()
     setNotice(Notice::None);
     if (m_movie.isEmpty()) {
         // Nothing to play (the file was gone or unreadable).
-        m_pHandler->clearMovie();
-        m_current.page->runJavaScript(QStringLiteral("torvane.stop()"));
-        setNotice(Notice::CannotPlay, QStringLiteral("the movie's file could not be read"));
+        showInsteadOfPlaying(Notice::CannotPlay, QStringLiteral("the movie's file could not be read"));
         emit playFailed();
         return;
     }
@@ -405,6 +410,18 @@ void PreviewHost::onRendererGone(PreviewPage *page)
         m_pView->setPage(m_current.page);
     dropSlot(dead);
     m_bPlayPending = m_bHaveMovie;
+}
+
+void PreviewHost::showInsteadOfPlaying(Notice notice, const QString &why)
+{
+    m_bPlayPending = false;
+    m_bMetadata = false;
+    m_drawnCheck.stop();
+    m_movie.clear();
+    m_pHandler->clearMovie();
+    if (m_current.page && m_current.ready)
+        m_current.page->runJavaScript(QStringLiteral("torvane.stop()"));
+    setNotice(notice, why);
 }
 
 void PreviewHost::setNotice(Notice notice, const QString &why)

@@ -44,7 +44,9 @@ public:
     bool isAttachedTo(const void *owner) const;
     QWidget *view() const;
 
-    void setMovie(const QString &path, const PreviewFiles &files = {});
+    // A movie whose header lies about its length plays from a corrected
+    // copy; a Scaleform movie is not played, the area says so.
+    void setMovie(const QString &path, const PreviewFiles &files = {}, bool headerLies = false);
     void setBackgroundColor(long color);
     void setFrameSize(double width, double height);
 
@@ -56,7 +58,7 @@ public:
     QWebEnginePage *page() const;
 
     // What the preview area says instead of a movie.
-    enum class Notice { None, CannotPlay, NothingDrawn };
+    enum class Notice { None, CannotPlay, NothingDrawn, Scaleform };
     Notice notice() const { return m_notice; }
 
     // A loaded movie whose frame still shows one colour this long after it
@@ -97,6 +99,8 @@ private:
     void swapInSpare();
     // Tells the area's words and logs `why` when they appear.
     void setNotice(Notice notice, const QString &why = {});
+    // Stops the player and shows `notice` in its place.
+    void showInsteadOfPlaying(Notice notice, const QString &why);
     void checkDrawn();
 
     PreviewSchemeHandler *m_pHandler = nullptr;

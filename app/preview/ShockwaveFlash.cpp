@@ -40,6 +40,8 @@ QString NoticeText(preview::PreviewHost::Notice notice)
         LoadTranslatedString(text, IDS_PREVIEW_CANNOT_PLAY);
     else if (notice == preview::PreviewHost::Notice::NothingDrawn)
         LoadTranslatedString(text, IDS_PREVIEW_SHOWS_NOTHING);
+    else if (notice == preview::PreviewHost::Notice::Scaleform)
+        LoadTranslatedString(text, IDS_PREVIEW_SCALEFORM);
     return text;
 }
 
@@ -119,10 +121,10 @@ QWidget *CShockwaveflash1::window() const
     return IsWindow() ? preview::PreviewHost::existing()->view() : nullptr;
 }
 
-void CShockwaveflash1::SetMovie(const QString &path, const PreviewFiles &files)
+void CShockwaveflash1::SetMovie(const QString &path, const PreviewFiles &files, bool headerLies)
 {
     if (IsWindow())
-        preview::PreviewHost::existing()->setMovie(path, files);
+        preview::PreviewHost::existing()->setMovie(path, files, headerLies);
 }
 
 void CShockwaveflash1::SetBackgroundColor(long color)

@@ -59,6 +59,7 @@ inline constexpr ControlTemplate kMainDialogControls[] = {
     {1018, "IDC_FRAME_SIZE", ControlKind::Static, "Static", 437, 225, 53, 10},
     {1019, "IDC_FRAME_RATE", ControlKind::Static, "Static", 437, 240, 53, 10},
     {1020, "IDC_FRAME_COUNT", ControlKind::Static, "Static", 437, 255, 53, 10},
+    {1022, "IDC_PACKED_NOTE", ControlKind::Static, "", 365, 266, 125, 16},
     {1007, "IDC_PREVIEW", ControlKind::HiddenFrame, "", 5, 45, 345, 230},
 };
 

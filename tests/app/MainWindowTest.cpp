@@ -10,6 +10,7 @@
 #include "i18n/LangManager.h"
 #include "support/CodeTagWriter.h"
 #include "support/LanguageSandbox.h"
+#include "support/PackerWriters.h"
 #include "support/ProjectorWriter.h"
 #include "support/RarWriter.h"
 #include "support/SwfWriter.h"
@@ -471,6 +472,29 @@ private slots:
             QVERIFY(m_window->m_wndFlash.IsWindow());
             QCOMPARE(m_window->m_wndFlash.window()->geometry(), m_window->PreviewArea());
         }
+    }
+
+    // A loader whose code calls loadBytes on random-looking binary data that
+    // no scheme opens: the facts area names the data while it is selected.
+    void packedDataNoSchemeOpensIsNamedInTheFacts()
+    {
+        SwfWriter loader;
+        loader.tag(kTagDoAbc, QByteArray("\x01\0\0\0main\0\x10\0\x2e\0loadBytes\x07Loader", 30))
+            .defineBinaryData(1, QByteArray(100, 'a'))
+            .defineBinaryData(7, RandomBytes(64 * 1024, 3));
+        openWindow();
+        import(writeSource(QStringLiteral("loader.exe"),
+                           Projector({Movie(10, {0, 8000, 0, 6000, -1}, 24, 1, false), loader.showFrame().end().bytes()})));
+        QCOMPARE(list().GetCount(), 2);
+        const QString note = QStringLiteral("IDC_PACKED_NOTE");
+        for (const int row : {1, 0, 1}) {
+            ClickEntryText(list(), row);
+            QCOMPARE(text(note), row == 1 ? QStringLiteral("Holds Packed Data That Could Not Be Opened: Character 7.")
+                                          : QString());
+        }
+        const QLabel *label = qobject_cast<QLabel *>(item(note));
+        QVERIFY(label->isVisible() && label->wordWrap());
+        QVERIFY(label->heightForWidth(label->width()) <= label->height());
     }
 
     void extractCopiesTheTickedMoviesEndToEnd()

@@ -232,6 +232,8 @@ TEST(StringTable, HoldsTheTextsByNumber)
         {116, "the file is empty"},
         {117, "The Preview Cannot Play This Movie."},
         {118, "The Movie Shows Nothing So Far."},
+        {119, "The Preview Cannot Play Scaleform GFX Or CFX Movies."},
+        {120, "Holds Packed Data That Could Not Be Opened: Character %s."},
     };
     QList<int> ids;
     for (const auto &[id, text] : expected) {

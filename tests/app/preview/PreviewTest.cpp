@@ -1,5 +1,6 @@
 // The preview really plays: movies of our own show, fitted, on white.
 #include "app/ShockwaveFlash.h"
+#include "app/preview/PlayableMovie.h"
 #include "app/preview/PreviewHost.h"
 #include "ShapeMovie.h"
 #include "support/LanguageSandbox.h"
@@ -58,6 +59,7 @@ private slots:
     void selectingTheSameMovieAgainRestartsIt();
     void aMovieThePlayerCannotShowIsToldInTheArea_data();
     void aMovieThePlayerCannotShowIsToldInTheArea();
+    void aMovieWhoseHeaderLiesAboutItsLengthPlaysFromACorrectedCopy();
     void destroyingTheWindowLeavesTheAreaWhite();
     void aClosedWindowTakesOnlyItsViewAlong();
     void aMovieGetsTheFilesItAsksForFromWhereTheyLie();
@@ -67,7 +69,7 @@ private slots:
 private:
     QString writeMovie(const QString &name, const QByteArray &bytes);
     // Shows `path` the way the selection handler does.
-    void select(const QString &path, QSize frame, const torvane::PreviewFiles &files = {});
+    void select(const QString &path, QSize frame, const torvane::PreviewFiles &files = {}, bool headerLies = false);
     // The words over the preview area, when they show.
     QString noticeShown() const;
     // The area as the user sees it, once `probe` has `colour` (bounded wait).
@@ -111,12 +113,12 @@ QString PreviewTest::writeMovie(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-void PreviewTest::select(const QString &path, QSize frame, const torvane::PreviewFiles &files)
+void PreviewTest::select(const QString &path, QSize frame, const torvane::PreviewFiles &files, bool headerLies)
 {
     if (m_wndFlash.IsWindow())
         m_wndFlash.DestroyWindow();
     m_wndFlash.Create(m_pWindow.get(), kArea);
-    m_wndFlash.SetMovie(path, files);
+    m_wndFlash.SetMovie(path, files, headerLies);
     m_wndFlash.SetBackgroundColor(0xFFFFFF);
     m_wndFlash.SetZoomRect(0, 0, frame.width() * 20, frame.height() * 20);
 }
@@ -207,6 +209,10 @@ void PreviewTest::aMovieThePlayerCannotShowIsToldInTheArea_data()
                                  .end()
                                  .bytes();
     QTest::newRow("nothing drawn") << empty << QStringLiteral("The Movie Shows Nothing So Far.");
+    // Ruffle would show a plain movie's picture under another first letter.
+    QByteArray scaleform = torvane::test::ShapeMovie({400, 200}, QRect(0, 0, 400, 200), Qt::red);
+    QTest::newRow("Scaleform GFX") << scaleform.replace(0, 3, "GFX")
+                                   << QStringLiteral("The Preview Cannot Play Scaleform GFX Or CFX Movies.");
 }
 
 void PreviewTest::aMovieThePlayerCannotShowIsToldInTheArea()
@@ -232,6 +238,37 @@ void PreviewTest::aMovieThePlayerCannotShowIsToldInTheArea()
     select(m_dir.filePath(QStringLiteral("wide.swf")), {400, 200});
     QVERIFY(noticeShown().isEmpty());
     QVERIFY(nearColour(areaShowing({172, 115}, Qt::blue).pixel(172, 115), Qt::blue));
+}
+
+// Protectors state a wrong uncompressed length in LZMA movies, which the
+// Flash Player ignores; the record warns of it and the preview corrects it.
+void PreviewTest::aMovieWhoseHeaderLiesAboutItsLengthPlaysFromACorrectedCopy()
+{
+    const torvane::test::TwipsRect stage{0, 400 * 20, 0, 200 * 20, -1};
+    auto movie = [&](QColor colour) {
+        return torvane::test::SwfWriter()
+            .version(10)
+            .frameRect(stage)
+            .defineFilledRectangle(1, stage, {uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue())})
+            .placeObject2(1, 1)
+            .showFrame()
+            .end()
+            .lzma();
+    };
+    const QByteArray honest = movie(Qt::magenta).bytes();
+    const QByteArray lying = movie(Qt::magenta).declaredLength(uint32_t(honest.size()) * 50).bytes();
+    QCOMPARE(lying.mid(0, 4) + lying.mid(8), honest.mid(0, 4) + honest.mid(8));
+
+    const torvane::preview::PlayableMovie corrected = torvane::preview::PlayableMovieOf(lying, true);
+    QVERIFY(!corrected.scaleform);
+    QCOMPARE(corrected.bytes.mid(0, 8), honest.mid(0, 8));
+    QCOMPARE(corrected.bytes.mid(8), lying.mid(8));
+    // Unasked, the bytes go to the player as they are.
+    QCOMPARE(torvane::preview::PlayableMovieOf(lying, false).bytes, lying);
+
+    select(writeMovie(QStringLiteral("lying.swf"), lying), {400, 200}, {}, true);
+    QVERIFY(nearColour(areaShowing({172, 115}, Qt::magenta).pixel(172, 115), Qt::magenta));
+    QVERIFY(noticeShown().isEmpty());
 }
 
 void PreviewTest::destroyingTheWindowLeavesTheAreaWhite()
