@@ -1,5 +1,7 @@
 #include "app/BundleExport.h"
 
+#include "app/BackgroundImport.h"
+#include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "discovery/MovieNeeds.h"
 #include "output/BundleAssembly.h"
@@ -13,7 +15,8 @@ QString ExportBundleText()
     return QStringLiteral("Export Bundle…");
 }
 
-void ExportBundle(const QString &source, const MovieList &movies, qsizetype index, const MemberCatalogue &members)
+void ExportBundle(QWidget *parent, const QString &source, const MovieList &movies, qsizetype index,
+                  const MemberCatalogue &members)
 {
     if (index < 0 || index >= movies.size())
         return;
@@ -23,22 +26,32 @@ void ExportBundle(const QString &source, const MovieList &movies, qsizetype inde
                                                      QStringLiteral("ruf"));
     if (target.isEmpty())
         return;
-    const MovieNeeds needs = ResolveMovieNeeds(source, movies, index, members);
-    QString error;
-    const std::optional<RuffleBundle> bundle = AssembleRuffleBundle(source, movies, index, needs, error);
-    if (!bundle) {
-        Dialogs().messageBox(error, MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (const int written = WriteRuffleBundle(*bundle, target)) {
-        Dialogs().messageBox(QStringLiteral("cannot write %1: %2").arg(target, ErrorCodeText(written)),
-                             MB_OK | MB_ICONWARNING);
-        return;
-    }
-    QString text = QStringLiteral("wrote %1").arg(target);
-    for (const QString &ref : bundle->missing)
-        text += QStringLiteral("\nmissing %1").arg(ref);
-    Dialogs().messageBox(text, MB_OK | MB_ICONINFORMATION);
+    // Gathering the members walks the source again, which takes as long as
+    // its import did: it runs as an import runs, and may be cancelled so.
+    QString message;
+    unsigned style = MB_OK | MB_ICONWARNING;
+    const bool completed = RunImportInBackground(parent, source, [&] {
+        const MovieNeeds needs = ResolveMovieNeeds(source, movies, index, members);
+        QString error;
+        const std::optional<RuffleBundle> bundle = AssembleRuffleBundle(source, movies, index, needs, error);
+        if (StopRequested())
+            return;
+        if (!bundle) {
+            message = error;
+            return;
+        }
+        if (const int written = WriteRuffleBundle(*bundle, target)) {
+            message = QStringLiteral("cannot write %1: %2").arg(target, ErrorCodeText(written));
+            return;
+        }
+        message = QStringLiteral("wrote %1").arg(target);
+        for (const QString &ref : bundle->missing)
+            message += QStringLiteral("\nmissing %1").arg(ref);
+        style = MB_OK | MB_ICONINFORMATION;
+    });
+    // A bundle written just before a cancel is still told of.
+    if (completed || !message.isEmpty())
+        Dialogs().messageBox(message, style);
 }
 
 } // namespace torvane

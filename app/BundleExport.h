@@ -7,12 +7,16 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace torvane {
 
 // Asks for the bundle's file (proposing one beside the source), writes it
-// with the command line's writer and says how it went; an existing file is
-// never replaced.
-void ExportBundle(const QString &source, const MovieList &movies, qsizetype index, const MemberCatalogue &members);
+// with the command line's writer off the window's thread, with progress
+// and Cancel over `parent` for a long one, and says how it went; an
+// existing file is never replaced.
+void ExportBundle(QWidget *parent, const QString &source, const MovieList &movies, qsizetype index,
+                  const MemberCatalogue &members);
 
 // The entry's text.
 QString ExportBundleText();

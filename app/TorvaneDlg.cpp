@@ -314,8 +314,13 @@ void CTorvaneDlg::OnExportBundle()
     if (!record)
         return;
     const qsizetype index = record - m_movies.constData();
-    if (const SourcePart *part = PartOf(m_parts, index))
-        ExportBundle(part->path, m_movies, index, part->members);
+    if (const SourcePart *part = PartOf(m_parts, index)) {
+        // Like an import, the export reads the list on a worker: the window
+        // stays until it is over.
+        m_importing = true;
+        ExportBundle(this, part->path, m_movies, index, part->members);
+        m_importing = false;
+    }
 }
 
 void CTorvaneDlg::OnClose()

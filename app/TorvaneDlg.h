@@ -98,6 +98,7 @@ private:
     void ShowSourceMovies(const QString &path);
     // "No SWF Files Were Found." in a message box.
     void ReportNoMoviesFound();
+    // An import or a bundle export is running: the window stays until it ends.
     bool m_importing = false;
     // Where the Import dialog opens: the folder of the last source opened.
     QString m_strLastFolder;

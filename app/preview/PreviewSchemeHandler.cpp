@@ -2,11 +2,13 @@
 
 #include "app/preview/PreviewLog.h"
 #include "app/preview/PreviewStartup.h"
+#include "common/UserDialogs.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QWebEngineUrlRequestJob>
 
@@ -34,11 +36,27 @@ void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByte
     job->reply(type, buffer);
 }
 
+// What the core would tell the user while a movie's files are looked for
+// again: it was told at the import already, so it only goes to the log.
+class LoggedDialogs final : public UserDialogs {
+public:
+    int messageBox(const QString &text, unsigned style) override
+    {
+        qCInfo(lcPreview).noquote() << text;
+        return (style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+    }
+    void reportFileError(const QString &path, const QString &cause) override
+    {
+        qCInfo(lcPreview).noquote() << path << cause;
+    }
+};
+
 } // namespace
 
 PreviewSchemeHandler::PreviewSchemeHandler(QString ruffleDir, QObject *parent)
     : QWebEngineUrlSchemeHandler(parent), m_ruffleDir(std::move(ruffleDir))
 {
+    m_filesWorker.setMaxThreadCount(1);
 }
 
 QUrl PreviewSchemeHandler::pageUrl(int pageId)
@@ -108,7 +126,27 @@ void PreviewSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 
 void PreviewSchemeHandler::serveMovieFile(QWebEngineUrlRequestJob *job, const QString &asked)
 {
-    const std::optional<ServedFile> file = m_files ? m_files(asked) : std::nullopt;
+    if (!m_files) {
+        answerMovieFile(job, asked, std::nullopt);
+        return;
+    }
+    // The engine deletes a job whose page went meanwhile.
+    QPointer<QWebEngineUrlRequestJob> pending(job);
+    m_filesWorker.start([this, pending, asked, files = m_files] {
+        LoggedDialogs dialogs;
+        UserDialogs *previous = SetThreadUserDialogs(&dialogs);
+        std::optional<ServedFile> file = files(asked);
+        SetThreadUserDialogs(previous);
+        QMetaObject::invokeMethod(this, [this, pending, asked, file = std::move(file)] {
+            if (pending)
+                answerMovieFile(pending, asked, file);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void PreviewSchemeHandler::answerMovieFile(QWebEngineUrlRequestJob *job, const QString &asked,
+                                           const std::optional<ServedFile> &file)
+{
     if (!file) {
         qCInfo(lcPreview).noquote() << "missing" << asked;
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

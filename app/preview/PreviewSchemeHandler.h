@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebEngineUrlSchemeHandler>
@@ -22,7 +23,9 @@ public:
     // Serves `bytes` as the current movie, under the returned URL, until the
     // next call or clearMovie(); what it asks for by relative URL is
     // answered by `files` (each request logged in torvane.preview as
-    // "served <ref> from <where>" or "missing <ref>").
+    // "served <ref> from <where>" or "missing <ref>"). `files` runs on a
+    // worker thread, one call at a time: it may walk the movie's source
+    // again, which must not stop the window.
     QUrl setMovie(QByteArray bytes, PreviewFiles files = {});
     void clearMovie();
 
@@ -35,6 +38,7 @@ signals:
 private:
     void serveRuffleFile(QWebEngineUrlRequestJob *job, const QString &name);
     void serveMovieFile(QWebEngineUrlRequestJob *job, const QString &asked);
+    void answerMovieFile(QWebEngineUrlRequestJob *job, const QString &asked, const std::optional<ServedFile> &file);
 
     QString m_ruffleDir;
     QByteArray m_movie;
@@ -42,6 +46,8 @@ private:
     QString m_movieFolder;  // ends in "/"
     PreviewFiles m_files;
     int m_movieSerial = 0;
+    // Last, so that it is gone (its work waited for) while the rest lives.
+    QThreadPool m_filesWorker;
 };
 
 } // namespace torvane::preview

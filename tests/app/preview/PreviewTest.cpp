@@ -12,12 +12,17 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QThread>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
+#include <initializer_list>
 #include <memory>
 
 using torvane::CShockwaveflash1;
@@ -46,6 +51,29 @@ bool nearColour(QRgb pixel, QColor expected)
         && qAbs(qBlue(pixel) - expected.blue()) <= 8;
 }
 
+// A level of 200 x 200 pixels, blue all over.
+QByteArray BlueLevel()
+{
+    return torvane::test::ColouredRectangleMovie({0, 4000, 0, 4000, -1}, {255, 255, 255}, {0, 0, 255}, 12, false, 8);
+}
+
+// A main movie of 200 x 200 that loads each of `levels` into a level of its own.
+QByteArray MovieLoadingLevels(std::initializer_list<const char *> levels)
+{
+    using namespace torvane::test;
+    QList<QByteArray> actions;
+    int number = 1;
+    for (const char *level : levels)
+        actions.append(ActionGetUrl(level, QByteArray("_level") + QByteArray::number(number++)));
+    return SwfWriter()
+        .version(8)
+        .frameRect({0, 4000, 0, 4000, -1})
+        .tag(kTagDoAction, ActionBlock(actions))
+        .showFrame()
+        .end()
+        .bytes();
+}
+
 } // namespace
 
 class PreviewTest : public QObject {
@@ -63,6 +91,7 @@ private slots:
     void destroyingTheWindowLeavesTheAreaWhite();
     void aClosedWindowTakesOnlyItsViewAlong();
     void aMovieGetsTheFilesItAsksForFromWhereTheyLie();
+    void aMovieGetsItsFilesWhileTheWindowGoesOn();
     void thePageReachesOnlyItsOwnFiles_data();
     void thePageReachesOnlyItsOwnFiles();
 
@@ -307,17 +336,8 @@ void PreviewTest::aClosedWindowTakesOnlyItsViewAlong()
 // stand-in for a disc member) and both requests are logged.
 void PreviewTest::aMovieGetsTheFilesItAsksForFromWhereTheyLie()
 {
-    using namespace torvane::test;
-    const QByteArray level = ColouredRectangleMovie({0, 4000, 0, 4000, -1}, {255, 255, 255}, {0, 0, 255}, 12, false, 8);
-    const QString path = writeMovie(QStringLiteral("main.swf"),
-        SwfWriter()
-            .version(8)
-            .frameRect({0, 4000, 0, 4000, -1})
-            .tag(kTagDoAction, ActionBlock({ActionGetUrl("levels/level.swf", "_level1"),
-                                            ActionGetUrl("gone.swf", "_level2")}))
-            .showFrame()
-            .end()
-            .bytes());
+    const QByteArray level = BlueLevel();
+    const QString path = writeMovie(QStringLiteral("main.swf"), MovieLoadingLevels({"levels/level.swf", "gone.swf"}));
     QVERIFY(!path.isEmpty());
     QStringList asked;
     const torvane::PreviewFiles files = [&](const QString &name) -> std::optional<torvane::ServedFile> {
@@ -343,6 +363,34 @@ void PreviewTest::aMovieGetsTheFilesItAsksForFromWhereTheyLie()
     // The level plays over the main movie: its blue rectangle shows.
     const QImage area = areaShowing({172, 115}, Qt::blue);
     QVERIFY2(nearColour(area.pixel(172, 115), Qt::blue), "the loaded level is not shown");
+}
+
+// Finding a file beside the movie may walk the whole source again: the
+// window's own events go on meanwhile, and the file is served when found.
+void PreviewTest::aMovieGetsItsFilesWhileTheWindowGoesOn()
+{
+    const QByteArray level = BlueLevel();
+    const QString path = writeMovie(QStringLiteral("walking.swf"), MovieLoadingLevels({"level.swf"}));
+    QVERIFY(!path.isEmpty());
+    QSemaphore asked;
+    QSemaphore found;
+    std::atomic<bool> onWindowThread{false};
+    const torvane::PreviewFiles files = [&](const QString &) -> std::optional<torvane::ServedFile> {
+        onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        asked.release();
+        // Bounded, so that a call on the window's thread ends the test.
+        if (!found.tryAcquire(1, 60000))
+            return std::nullopt;
+        return torvane::ServedFile{level, QStringLiteral("the source, walked again")};
+    };
+    select(path, {200, 200}, files);
+    QVERIFY(QTest::qWaitFor([&] { return asked.available() > 0; }, 60000));
+    QVERIFY2(!onWindowThread, "the file was looked for on the window's thread");
+    bool windowWentOn = false;
+    QTimer::singleShot(0, m_pWindow.get(), [&] { windowWentOn = true; });
+    QVERIFY(QTest::qWaitFor([&] { return windowWentOn; }, 60000));
+    found.release();
+    QVERIFY2(nearColour(areaShowing({172, 115}, Qt::blue).pixel(172, 115), Qt::blue), "the level found is not shown");
 }
 
 // What a movie could ask for through the page: only the page's own files
