@@ -8,6 +8,12 @@
 //    extraction alone, and against the listing and the extraction read
 //    through a pipe (as we read it; 7-Zip writing to /dev/null copies
 //    nothing at all);
+//  - a collector's disc image (four projectors beside large media files of
+//    random bytes), 128 MiB and, with TORVANE_BENCH_LARGE_IMAGE set, 1 GiB:
+//    the command line's `list --json` against `bsdtar -xOf` (bound: 1.5x),
+//    and the same files in a solid LZMA NSIS installer against `7zz x -so`
+//    (bound: 1.2x), each with its peak memory beside 64 MiB and the
+//    largest movie;
 //  - an ISO image of projectors: the walk through its members, and the
 //    command line's whole `list --json` against `bsdtar -xOf` (bound: 2x);
 //    the search of the image itself for containers is timed on its own,
@@ -35,6 +41,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace torvane;
 using namespace torvane::test;
@@ -170,6 +182,12 @@ public:
     {
         total += bytes.size();
     }
+    QList<ContainerSpot> visitStoredMember(const QStringList &, const QString &, const ByteRange &range,
+                                           const ContainerSpot &) override
+    {
+        total += range.length;
+        return {};
+    }
     int64_t total = 0;
 };
 
@@ -217,6 +235,156 @@ void BenchSolidNsis(const QString &f, const char *label, const char *prefix)
     Report("  against list + extraction piped", ours, list + piped, 1.0, bytes);
 }
 
+// One run of `program` with `arguments`, its output to /dev/null: the
+// milliseconds it took (-1 when it failed) and its peak resident size.
+struct Measured {
+    qint64 ms = -1;
+    int64_t peakBytes = 0;
+};
+
+Measured RunMeasuredOnce(const QString &folder, const QString &program, const QStringList &arguments)
+{
+    QList<QByteArray> owned{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        owned.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &argument : owned)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const QByteArray where = QFile::encodeName(folder);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(where.constData()) == 0)
+            ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Measured measured;
+    int status = 0;
+    rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return measured;
+    measured.ms = timer.elapsed();
+    measured.peakBytes = int64_t{usage.ru_maxrss} * 1024;
+    return measured;
+}
+
+// The fastest of three runs, with the largest peak of the three.
+Measured RunMeasured(const QString &folder, const QString &program, const QStringList &arguments)
+{
+    Measured best;
+    for (int run = 0; run < 3; ++run) {
+        const Measured once = RunMeasuredOnce(folder, program, arguments);
+        if (once.ms < 0)
+            return once;
+        best.ms = best.ms < 0 ? once.ms : std::min(best.ms, once.ms);
+        best.peakBytes = std::max(best.peakBytes, once.peakBytes);
+    }
+    return best;
+}
+
+// Bytes no compressor shrinks, fast: a collector's video, sound and data.
+bool WriteNoise(const QString &path, int64_t size, uint64_t seed)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray piece(4 << 20, Qt::Uninitialized);
+    uint64_t state = 0x9e3779b97f4a7c15ull * (seed + 1);
+    for (int64_t left = size; left > 0;) {
+        auto *words = reinterpret_cast<uint64_t *>(piece.data());
+        for (qsizetype i = 0; i < piece.size() / 8; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            words[i] = state;
+        }
+        const qint64 n = std::min<int64_t>(left, piece.size());
+        if (file.write(piece.constData(), n) != n)
+            return false;
+        left -= n;
+    }
+    return true;
+}
+
+// A collector's disc: four projectors of 4 MiB beside large media files of
+// random bytes, `mib` MiB in all, in folder `cd`. The largest movie's size
+// in `largestMovie`.
+bool WriteCollectorsFiles(const QString &cd, int64_t mib, int64_t &largestMovie)
+{
+    QDir().mkpath(cd + "/media");
+    const QByteArray movie = ColouredRectangleMovie({0, 2000, 0, 2000}, {0, 0, 0}, {9, 9, 9}, 12, true);
+    largestMovie = movie.size();
+    for (int i = 0; i < 4; ++i) {
+        ProjectorWriter projector;
+        projector.prefix(FakeProgramBytes(4 << 20, uint32_t(i + 1))).movie(movie);
+        if (!Write(cd + QString("/game%1.exe").arg(i), projector.bytes()))
+            return false;
+    }
+    int64_t left = (mib - 16) << 20;
+    for (int i = 0; left > 0; ++i) {
+        const int64_t size = std::min<int64_t>(left, int64_t{96} << 20);
+        if (!WriteNoise(cd + QString("/media/clip%1.mpg").arg(i), size, uint64_t(i)))
+            return false;
+        left -= size;
+    }
+    return true;
+}
+
+void ReportWithMemory(const char *label, const Measured &ours, qint64 tool, double bound, int64_t largestMovie)
+{
+    const int64_t memoryBound = (int64_t{64} << 20) + largestMovie;
+    std::printf("%-34s ours %6lld ms  back end %6lld ms  ratio %.2f (bound %.1f)  peak %lld MiB (bound %.1f MiB)\n",
+                label, static_cast<long long>(ours.ms), static_cast<long long>(tool),
+                tool > 0 ? double(ours.ms) / double(tool) : 0.0, bound, static_cast<long long>(ours.peakBytes >> 20),
+                double(memoryBound) / double(1 << 20));
+}
+
+// The command line's listing of a collector's disc image of `mib` MiB
+// against `bsdtar -xOf` reading every member once.
+void BenchCollectorsImage(const QString &f, const QString &cli, int64_t mib)
+{
+    const QString cd = f + QString("/disc%1").arg(mib);
+    int64_t largestMovie = 0;
+    if (!WriteCollectorsFiles(cd, mib, largestMovie))
+        return;
+    const QString iso = QString("disc%1.iso").arg(mib);
+    const bool made = Run(f, "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", iso, cd});
+    QDir(cd).removeRecursively();
+    if (!made)
+        return;
+    const qint64 tool = ToolMs(f, "bsdtar", {"-xOf", iso});
+    const Measured ours = RunMeasured(f, cli, {"list", "--json", iso});
+    const QByteArray label = QString("disc image of %1 MiB (list --json)").arg(mib).toUtf8();
+    ReportWithMemory(label.constData(), ours, tool, 1.5, largestMovie);
+    QFile::remove(f + "/" + iso);
+}
+
+// The same files in a solid LZMA NSIS installer, against `7zz x -so`.
+void BenchCollectorsInstaller(const QString &f, const QString &cli, int64_t mib)
+{
+    const QString cd = f + "/installer";
+    int64_t largestMovie = 0;
+    if (!WriteCollectorsFiles(cd, mib, largestMovie))
+        return;
+    QByteArray script = "OutFile \"collector.exe\"\nSetCompressor /SOLID lzma\nRequestExecutionLevel user\n"
+                        "Section\nSetOutPath \"$INSTDIR\"\nFile /r \"installer\\*\"\nSectionEnd\n";
+    Write(f + "/collector.nsi", script);
+    const bool made = Run(f, "makensis", {"-V1", "collector.nsi"});
+    QDir(cd).removeRecursively();
+    if (!made)
+        return;
+    const qint64 tool = PipedToolMs(f, "7zz", {"x", "-so", "collector.exe"});
+    const Measured ours = RunMeasured(f, cli, {"list", "--json", "collector.exe"});
+    const QByteArray label = QString("solid NSIS of %1 MiB (list --json)").arg(mib).toUtf8();
+    ReportWithMemory(label.constData(), ours, tool, 1.2, largestMovie);
+    QFile::remove(f + "/collector.exe");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -226,6 +394,16 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     qputenv("TMPDIR", dir.path().toLocal8Bit());
     const QString f = dir.path();
+
+    // A collector's disc and installer, as a new user lists them.
+    if (QFileInfo(cli).isExecutable()) {
+        BenchCollectorsImage(f, cli, 128);
+        if (qEnvironmentVariableIsSet("TORVANE_BENCH_LARGE_IMAGE"))
+            BenchCollectorsImage(f, cli, 1024);
+        else
+            std::printf("  (set TORVANE_BENCH_LARGE_IMAGE=1 for the 1 GiB image)\n");
+        BenchCollectorsInstaller(f, cli, 96);
+    }
 
     // Solid 7z: 200 members of 256 KiB.
     QDir(f).mkdir("files");

@@ -3,6 +3,7 @@
 #include "common/PathBytes.h"
 #include "common/StopRequest.h"
 #include "common/UniqueFd.h"
+#include "common/WriteAll.h"
 #include "containers/ContainersLog.h"
 #include "containers/HelperProcess.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <poll.h>
@@ -128,15 +130,42 @@ private:
     FolderWatch m_folder;
 };
 
+// Writes what the helper's output holds now to limits.outputFd, up to the
+// cap; false when the output ended (`ended` then true), or a bound or a
+// failure ended the reading.
+bool PassOutputOn(HelperProcess &helper, const ProcessLimits &limits, char *piece, ProcessResult &result,
+                  bool &ended)
+{
+    const int64_t room = std::min<int64_t>(kMostReadAtOnce, limits.maxOutputBytes - result.outputWritten + 1);
+    const ssize_t n = ::read(helper.output().get(), piece, static_cast<size_t>(room));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return true;
+    if (n <= 0) {
+        ended = n == 0;
+        return false;
+    }
+    const int64_t kept = std::min<int64_t>(n, limits.maxOutputBytes - result.outputWritten);
+    if (WriteAll(limits.outputFd, piece, static_cast<size_t>(kept)) != 0) {
+        result.outputUnwritten = true;
+        return false;
+    }
+    result.outputWritten += kept;
+    result.outputTooLarge = kept < n;
+    return !result.outputTooLarge;
+}
+
 // Reads the helper's output until it closes it; false when a bound or a
 // failure ended the reading first.
 bool CollectOutput(HelperProcess &helper, const ProcessLimits &limits, WaitBounds &bounds, ProcessResult &result)
 {
+    const bool toFile = limits.outputFd >= 0;
+    std::unique_ptr<char[]> piece(toFile ? new char[kMostReadAtOnce] : nullptr);
     // The cap is the size the caller expects: reserving it spares the
     // doubling copies of a growing buffer.
     // One byte more tells a helper over its cap from one that stops at it;
     // the output is read straight into it.
-    result.output.reserve(static_cast<qsizetype>(limits.maxOutputBytes) + 1);
+    if (!toFile)
+        result.output.reserve(static_cast<qsizetype>(limits.maxOutputBytes) + 1);
     UniqueFd &err = helper.errorOutput();
     for (;;) {
         if (bounds.reached(result))
@@ -153,6 +182,12 @@ bool CollectOutput(HelperProcess &helper, const ProcessLimits &limits, WaitBound
             drainErrorOutput(err, result.errorOutput);
         if (fds[0].revents == 0)
             continue;
+        if (toFile) {
+            bool ended = false;
+            if (!PassOutputOn(helper, limits, piece.get(), result, ended))
+                return ended;
+            continue;
+        }
         const qsizetype had = result.output.size();
         const auto room =
             static_cast<qsizetype>(std::min<int64_t>(kMostReadAtOnce, limits.maxOutputBytes - had + 1));
@@ -187,7 +222,8 @@ void WaitForExit(HelperProcess &helper, WaitBounds &bounds, ProcessResult &resul
 // Ends the group and fills in how the leader ended.
 void Finish(HelperProcess &helper, WaitBounds &bounds, ProcessResult &result)
 {
-    const bool cut = result.stopped || result.timedOut || result.outputTooLarge || result.folderTooLarge;
+    const bool cut = result.stopped || result.timedOut || result.outputTooLarge || result.folderTooLarge
+                     || result.outputUnwritten;
     const int status = helper.end();
     // What it wrote to standard error before it ended is in the pipe.
     drainErrorOutput(helper.errorOutput(), result.errorOutput);

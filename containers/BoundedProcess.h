@@ -22,6 +22,9 @@ struct ProcessLimits {
     // and once after it ends; more kills the helper.
     QString watchedFolder = {};
     int64_t maxFolderBytes = 0;
+    // When valid, standard output is written there as it comes rather than
+    // held (ProcessResult::output stays empty), under the same cap.
+    int outputFd = -1;
 };
 
 struct ProcessResult {
@@ -33,6 +36,8 @@ struct ProcessResult {
     bool stopped = false;          // a stop was requested while it ran
     bool folderTooLarge = false;   // the watched folder grew past its cap
     QByteArray output;             // standard output
+    int64_t outputWritten = 0;     // bytes of it written to ProcessLimits::outputFd
+    bool outputUnwritten = false;  // writing it there failed
     QByteArray errorOutput;        // the start of standard error (kMaxErrorOutput bytes at most)
 };
 

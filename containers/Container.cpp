@@ -1,5 +1,7 @@
 #include "containers/Container.h"
 
+#include <algorithm>
+
 namespace torvane {
 
 bool Container::addMember(ContainerMember member)
@@ -14,7 +16,7 @@ bool Container::addMember(ContainerMember member)
 
 bool Container::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
 {
-    const std::optional<QByteArray> bytes = unpack(member, maxSize);
+    const std::optional<QByteArray> bytes = unpack(member, std::min(maxSize, kMaxMemberHeld));
     if (!bytes)
         return false;
     sink.take(ByteView(QByteArrayView(*bytes)));

@@ -31,6 +31,18 @@ struct ContainerMember {
 // members would otherwise cost minutes and memory before any is read.
 inline constexpr int kMaxContainerMembers = 20000;
 
+// Bytes of one member a back end that only unpacks whole may hold: its
+// stream() hands over no larger member.
+inline constexpr int64_t kMaxMemberHeld = int64_t{256} << 20;
+
+// Where a back end wrote a member's bytes as they are: [offset, offset +
+// length) of the file at `path` (7-Zip's output, innoextract's files).
+struct MemberFile {
+    QString path;
+    int64_t offset = 0;
+    int64_t length = 0;
+};
+
 class Container {
 public:
     virtual ~Container() = default;
@@ -49,11 +61,33 @@ public:
     // The member's bytes handed to `sink` in pieces as the back end
     // decodes them, under the same caps as unpack(); false (with
     // lastError()) when the back end fails. Back ends that decode in
-    // pieces override this; the default hands over unpack()'s bytes.
+    // pieces override this; the default hands over unpack()'s bytes, of a
+    // member of kMaxMemberHeld bytes at most.
     virtual bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink);
 
-    // Where the bytes the last unpack() gave lie, as they are, in the
-    // container's bytes: known when the back end read them straight from
+    // Where the member's bytes lie, as they are, in the container's bytes,
+    // when the back end can tell without unpacking them (a stored member of
+    // an ISO image, TAR or ZIP): they are then read there, in place of
+    // unpack() or stream(). Nothing when it cannot tell or they are encoded.
+    virtual std::optional<int64_t> storedAt(const ContainerMember &member)
+    {
+        (void)member;
+        return std::nullopt;
+    }
+
+    // The member's bytes in a file the back end wrote, under the same caps
+    // as unpack(), when it writes them to one: they are then read there,
+    // in place of unpack() or stream(). Nothing when it does not; unpack()
+    // and stream() then say why, if the member cannot be had at all.
+    virtual std::optional<MemberFile> unpackedFile(const ContainerMember &member, int64_t maxSize)
+    {
+        (void)member;
+        (void)maxSize;
+        return std::nullopt;
+    }
+
+    // Where the bytes the last unpack() or stream() gave lie, as they are,
+    // in the container's bytes: known when the back end read them straight from
     // there (a stored member), so a search of those bytes is a search of
     // the member. Nothing when it does not know or they were decoded.
     virtual std::optional<int64_t> lastUnpackedAt() const { return std::nullopt; }

@@ -3,8 +3,10 @@
 #include "common/StopRequest.h"
 #include "containers/ContainerFinder.h"
 #include "containers/ContainerOpener.h"
+#include "containers/MemberSpill.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 
@@ -30,8 +32,9 @@ public:
         spots(FindContainers(view), path, owner, inside, depth);
     }
 
+    // `base`: where the bytes the spots were found in begin in the file.
     void spots(const QList<ContainerSpot> &found, const QString &path, const QByteArray &owner,
-               const QStringList &inside, int depth)
+               const QStringList &inside, int depth, int64_t base = 0)
     {
         QList<ContainerSpot> opened;
         for (const ContainerSpot &spot : found) {
@@ -56,11 +59,11 @@ public:
             }
             const ContainerBytes range = path.isEmpty()
                                              ? ContainerBytes::InMemory(owner, spot.offset, spot.length)
-                                             : ContainerBytes::InFile(path, spot.offset, spot.length);
+                                             : ContainerBytes::InFile(path, base + spot.offset, spot.length);
             QString error;
             bool refused = false;
             const std::unique_ptr<Container> container =
-                OpenContainer(spot.format, range, m_limits.maxMemberSize, error, &refused);
+                OpenContainer(spot.format, range, std::min(m_limits.maxMemberSize, m_limits.maxDecodedBytes), error, &refused);
             if (!container) {
                 const QString text = QStringLiteral("%1: the %2 at offset %3 cannot be read (%4)")
                                          .arg(Where(inside), ContainerFormatName(spot.format))
@@ -91,7 +94,7 @@ public:
                           .arg(spot.offset)
                           .arg(kMaxContainerMembers),
                       false);
-            members(*container, spot, inside, depth);
+            members(*container, spot, path, owner, inside, depth, base);
         }
     }
 
@@ -103,7 +106,8 @@ public:
     }
 
 private:
-    void members(Container &container, const ContainerSpot &spot, const QStringList &inside, int depth)
+    void members(Container &container, const ContainerSpot &spot, const QString &path, const QByteArray &owner,
+                 const QStringList &inside, int depth, int64_t base)
     {
         for (const ContainerMember &member : container.members()) {
             QStringList chain = inside;
@@ -114,31 +118,89 @@ private:
                 continue;
             if (!stillGoing())
                 return;
-            // A member over the member cap is refused on its own, with its
-            // size: the size may be a lie, and the members after it are read
-            // all the same. Within the cap, one that would take the source
-            // past its bytes ends the walk.
+            // A member over a member cap the caller set is refused on its
+            // own, with its size: the size may be a lie, and the members
+            // after it are read all the same. Within it, one that would take
+            // the source past its bytes ends the walk.
             const int64_t left = m_limits.maxDecodedBytes - m_report.bytesDecoded;
             if (left <= 0 || (member.size > left && member.size <= m_limits.maxMemberSize)) {
-                limit(QStringLiteral("more than %1 bytes unpacked from the source's containers: the rest are skipped")
-                          .arg(m_limits.maxDecodedBytes));
+                bytesSpent();
                 return;
             }
-            const std::optional<QByteArray> content =
-                container.unpack(member, std::min(m_limits.maxMemberSize, left));
-            if (!content) {
-                m_report.problems.push_back(QStringLiteral("%1 cannot be unpacked (%2)")
-                                                .arg(Where(chain), container.lastError()));
+            // One stored as it is needs no memory: the member cap is not
+            // its, the source's bytes are.
+            if (const std::optional<int64_t> at = container.storedAt(member)) {
+                if (member.size > left) {
+                    bytesSpent();
+                    return;
+                }
+                inPlace(member, ByteRange{spot.offset + *at, member.size}, spot, path, owner, chain, depth, base);
+                continue;
+            }
+            const int64_t cap = std::min(m_limits.maxMemberSize, left);
+            if (const std::optional<MemberFile> file = container.unpackedFile(member, cap)) {
+                ++m_report.membersUnpacked;
+                m_report.bytesDecoded += file->length;
+                inFile(chain, file->path, ByteRange{file->offset, file->length}, spot, depth);
+                continue;
+            }
+            MemberSpill spill;
+            if (!container.stream(member, cap, spill) || !spill.error().isEmpty()) {
+                m_report.problems.push_back(
+                    QStringLiteral("%1 cannot be unpacked (%2)")
+                        .arg(Where(chain), spill.error().isEmpty() ? container.lastError() : spill.error()));
                 continue;
             }
             ++m_report.membersUnpacked;
-            m_report.bytesDecoded += content->size();
+            m_report.bytesDecoded += spill.length();
             const std::optional<int64_t> storedAt = container.lastUnpackedAt();
-            if (depth == 0 && storedAt && !content->isEmpty())
-                m_report.searchedInPlace.push_back({spot.offset + *storedAt, content->size()});
-            m_visitor.visitMember(chain, *content, spot);
-            bytes(ByteView(QByteArrayView(*content)), QString(), *content, chain, depth + 1);
+            if (depth == 0 && storedAt && spill.length() > 0)
+                m_report.searchedInPlace.push_back({spot.offset + *storedAt, spill.length()});
+            if (!spill.file().isEmpty()) {
+                inFile(chain, spill.file(), ByteRange{0, spill.length()}, spot, depth);
+                continue;
+            }
+            m_visitor.visitMember(chain, spill.inMemory(), spot);
+            bytes(ByteView(QByteArrayView(spill.inMemory())), QString(), spill.inMemory(), chain, depth + 1);
         }
+    }
+
+    // A member whose bytes lie at `range` of the file at `path`: searched
+    // there, and the containers in it opened from there.
+    void inFile(const QStringList &chain, const QString &path, const ByteRange &range, const ContainerSpot &spot,
+                int depth)
+    {
+        if (range.length <= 0) {
+            m_visitor.visitMember(chain, QByteArray(), spot);
+            return;
+        }
+        const QList<ContainerSpot> found = m_visitor.visitStoredMember(chain, path, range, spot);
+        spots(found, path, QByteArray(), chain, depth + 1, range.offset);
+    }
+
+    // A member stored as it is at `range` of the bytes walked: searched
+    // there, never copied.
+    void inPlace(const ContainerMember &member, const ByteRange &range, const ContainerSpot &spot, const QString &path,
+                 const QByteArray &owner, const QStringList &chain, int depth, int64_t base)
+    {
+        ++m_report.membersUnpacked;
+        m_report.bytesDecoded += member.size;
+        if (depth == 0)
+            m_report.searchedInPlace.push_back(range);
+        if (path.isEmpty()) {
+            const QByteArray content = QByteArray::fromRawData(owner.constData() + range.offset,
+                                                               static_cast<qsizetype>(range.length));
+            m_visitor.visitMember(chain, content, spot);
+            bytes(ByteView(QByteArrayView(content)), QString(), content, chain, depth + 1);
+            return;
+        }
+        inFile(chain, path, ByteRange{base + range.offset, range.length}, spot, depth);
+    }
+
+    void bytesSpent()
+    {
+        limit(QStringLiteral("more than %1 bytes unpacked from the source's containers: the rest are skipped")
+                  .arg(m_limits.maxDecodedBytes));
     }
 
     bool stillGoing()
@@ -175,6 +237,17 @@ private:
 };
 
 } // namespace
+
+QList<ContainerSpot> ContainerVisitor::visitStoredMember(const QStringList &inside, const QString &path,
+                                                         const ByteRange &range, const ContainerSpot &container)
+{
+    QFile file(path);
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly) && file.seek(range.offset))
+        content = file.read(range.length);
+    visitMember(inside, content, container);
+    return FindContainers(ByteView(QByteArrayView(content)));
+}
 
 ContainerLimits ContainerLimitsForSource(int64_t sourceLength)
 {

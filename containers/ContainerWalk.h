@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <limits>
 
 namespace torvane {
 
@@ -28,7 +29,9 @@ inline constexpr int kMaxContainersPerSource = 2000;
 
 struct ContainerLimits {
     int maxDepth = kMaxContainerDepth;
-    int64_t maxMemberSize = int64_t{256} << 20;
+    // No member is held whole, whatever its size: a caller may still
+    // refuse members past a size of its own.
+    int64_t maxMemberSize = std::numeric_limits<int64_t>::max();
     int64_t maxDecodedBytes = kMaxDecodedBytesPerSource;
     int64_t maxMilliseconds = kMaxContainerMillisecondsPerSource;
     int maxContainers = kMaxContainersPerSource;
@@ -50,6 +53,13 @@ public:
     // in the bytes around it.
     virtual void visitMember(const QStringList &inside, const QByteArray &bytes,
                              const ContainerSpot &container) = 0;
+    // A member stored as it is at `range` of the file at `path`, to be
+    // searched there rather than copied. Returns the containers in its
+    // bytes, as FindContainers gives them, for the walk to open. This one
+    // reads the bytes and hands them to visitMember(): for visitors that
+    // want them whole.
+    virtual QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &path,
+                                                   const ByteRange &range, const ContainerSpot &container);
 };
 
 struct ContainerWalkReport {

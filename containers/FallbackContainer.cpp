@@ -66,4 +66,47 @@ std::optional<QByteArray> FallbackContainer::unpack(const ContainerMember &membe
     return std::nullopt;
 }
 
+namespace {
+
+// Tells whether a sink was handed anything.
+class Counted final : public MemberByteSink {
+public:
+    explicit Counted(MemberByteSink &sink) : m_sink(sink) {}
+    bool take(ByteView piece) override
+    {
+        m_handed = m_handed || piece.size() > 0;
+        return m_sink.take(piece);
+    }
+    bool restart() override { return m_sink.restart(); }
+    bool handed() const { return m_handed; }
+
+private:
+    MemberByteSink &m_sink;
+    bool m_handed = false;
+};
+
+} // namespace
+
+bool FallbackContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+{
+    m_lastUnpackedAt.reset();
+    if (!outputCap(member, maxSize))
+        return false;
+    Counted counted(sink);
+    if (m_first->stream(member, maxSize, counted)) {
+        m_lastUnpackedAt = m_first->lastUnpackedAt();
+        return true;
+    }
+    const QString firstError = m_first->lastError();
+    const ContainerMember *stand = secondFor(member);
+    if (!stand || (counted.handed() && !sink.restart())) {
+        setError(firstError);
+        return false;
+    }
+    if (m_second->stream(*stand, maxSize, sink))
+        return true;
+    setError(QStringLiteral("%1; %2").arg(firstError, m_second->lastError()));
+    return false;
+}
+
 } // namespace torvane

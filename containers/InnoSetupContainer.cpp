@@ -81,6 +81,19 @@ bool InnoSetupContainer::open(int64_t maxMemberSize)
     return true;
 }
 
+std::optional<MemberFile> InnoSetupContainer::unpackedFile(const ContainerMember &member, int64_t maxSize)
+{
+    const auto cap = outputCap(member, maxSize);
+    if (!cap || member.index < 0 || member.index >= m_files.size())
+        return std::nullopt;
+    // A file that changed since it was listed is read by unpack(), which
+    // says so.
+    const QFileInfo info(m_files[member.index]);
+    if (info.size() != member.size)
+        return std::nullopt;
+    return MemberFile{m_files[member.index], 0, member.size};
+}
+
 std::optional<QByteArray> InnoSetupContainer::unpack(const ContainerMember &member, int64_t maxSize)
 {
     const auto cap = outputCap(member, maxSize);

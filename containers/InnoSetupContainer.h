@@ -29,6 +29,8 @@ public:
 
     QString backendName() const override { return QStringLiteral("innoextract"); }
     std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
+    // innoextract's own file of the member.
+    std::optional<MemberFile> unpackedFile(const ContainerMember &member, int64_t maxSize) override;
 
 private:
     ContainerBytes m_bytes;

@@ -44,6 +44,12 @@ void SupportFormat(archive *reader, int formatNumber)
     }
 }
 
+QString TooLargeText(const ContainerMember &member, int64_t cap)
+{
+    return member.size >= 0 ? QStringLiteral("more data than the member's declared size")
+                            : QStringLiteral("the member is over the limit of %1 bytes").arg(cap);
+}
+
 } // namespace
 
 bool LibarchiveReads(ContainerFormat format)
@@ -102,6 +108,8 @@ bool LibarchiveContainer::open()
         member.isLink = type != AE_IFREG && type != AE_IFDIR;
         member.isEncrypted = archive_entry_is_data_encrypted(*entry) > 0;
         member.size = archive_entry_size_is_set(*entry) ? archive_entry_size(*entry) : -1;
+        if (archive_entry_sparse_count(*entry) > 0)
+            m_sparse.insert(member.index);
         if (!addMember(std::move(member)))
             break;
     }
@@ -156,9 +164,7 @@ LibarchiveContainer::Unpacked LibarchiveContainer::unpackFromStream(const Contai
     Unpacked unpacked;
     if (m_stream->skipTo(member.index))
         unpacked.content = m_stream->readData(
-            cap, member.size,
-            member.size >= 0 ? QStringLiteral("more data than the member's declared size")
-                             : QStringLiteral("the member is over the limit of %1 bytes").arg(cap));
+            cap, member.size, TooLargeText(member, cap));
     if (unpacked.content)
         unpacked.at = m_stream->lastDataAt();
     else
@@ -200,6 +206,47 @@ void LibarchiveContainer::unpackNextAhead(const ContainerMember &member, int64_t
         }
         return;
     }
+}
+
+std::optional<int64_t> LibarchiveContainer::storedAt(const ContainerMember &member)
+{
+    // Only these formats store a member's bytes in one run when they are
+    // not encoded (an ISO 9660 file past 4 GiB takes several extents); a
+    // decoded member's first block never lies in the part.
+    const bool stores = m_format == ContainerFormat::Iso9660 || m_format == ContainerFormat::Tar
+                        || m_format == ContainerFormat::Zip;
+    if (!stores || !m_stream || !member.hasBytes() || member.size <= 0 || m_sparse.contains(member.index)
+        || (m_format == ContainerFormat::Iso9660 && member.size >= (int64_t{1} << 32) - 2048))
+        return std::nullopt;
+    // The stream is the walk's alone from here: what was unpacked ahead
+    // is dropped.
+    if (m_ahead.valid())
+        m_ahead.get();
+    if (!m_stream->skipTo(member.index))
+        return std::nullopt;
+    const std::optional<int64_t> at = m_stream->firstBlockAt();
+    if (!at || *at > m_bytes.length() - member.size)
+        return std::nullopt;
+    return at;
+}
+
+bool LibarchiveContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+{
+    m_lastUnpackedAt.reset();
+    const auto cap = outputCap(member, maxSize);
+    // The stream is the caller's alone: what was unpacked ahead is dropped.
+    if (m_ahead.valid())
+        m_ahead.get();
+    if (!cap || !m_stream)
+        return false;
+    const bool read = m_stream->skipTo(member.index)
+                      && m_stream->readData(*cap, member.size, TooLargeText(member, *cap), sink);
+    if (!read) {
+        setError(m_stream->lastError());
+        return false;
+    }
+    m_lastUnpackedAt = m_stream->lastDataAt();
+    return true;
 }
 
 std::optional<QByteArray> LibarchiveContainer::unpack(const ContainerMember &member, int64_t maxSize)

@@ -9,6 +9,8 @@
 #include "containers/ContainerFormat.h"
 #include "containers/LibarchiveStream.h"
 
+#include <QSet>
+
 #include <future>
 #include <memory>
 
@@ -37,6 +39,8 @@ public:
     // Fastest in archive order: a later member goes on from the last one.
     std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
     std::optional<int64_t> lastUnpackedAt() const override { return m_lastUnpackedAt; }
+    std::optional<int64_t> storedAt(const ContainerMember &member) override;
+    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
 
 private:
     // What unpacking one member came to.
@@ -62,6 +66,8 @@ private:
     std::optional<int64_t> m_lastUnpackedAt;
     std::future<Unpacked> m_ahead;
     int m_aheadIndex = -1;
+    // Members whose data have holes (a sparse TAR entry): never in place.
+    QSet<int> m_sparse;
     int64_t m_refusedEntries = 0;
     bool m_encryptedHeader = false;
 };

@@ -81,16 +81,19 @@ void LibarchiveStream::fail(const char *fallback)
     m_lastError = QString::fromUtf8(text ? text : fallback);
     // A failed reader may be in any state; the next request starts afresh.
     m_reader.reset();
+    m_peeked.reset();
 }
 
 void LibarchiveStream::close()
 {
     m_reader.reset();
+    m_peeked.reset();
 }
 
 bool LibarchiveStream::reopen()
 {
     m_reader.reset(archive_read_new());
+    m_peeked.reset();
     m_nextIndex = 0;
     m_position = 0;
     if (!m_reader) {
@@ -112,6 +115,7 @@ bool LibarchiveStream::reopen()
 std::optional<archive_entry *> LibarchiveStream::nextEntry()
 {
     m_failed = false;
+    m_peeked.reset();
     if (!m_reader && !reopen()) {
         m_failed = true;
         return std::nullopt;
@@ -131,6 +135,10 @@ std::optional<archive_entry *> LibarchiveStream::nextEntry()
 
 bool LibarchiveStream::skipTo(int index)
 {
+    // Only a peek was read of the current entry: it is read from there.
+    if (m_reader && m_peeked && index == m_nextIndex - 1)
+        return true;
+    m_peeked.reset();
     if (!m_reader || index < m_nextIndex) {
         if (!reopen())
             return false;
@@ -159,52 +167,117 @@ std::optional<int64_t> LibarchiveStream::partOffsetOf(const void *block, size_t 
     return m_inputAt + (at - input);
 }
 
+LibarchiveStream::Block LibarchiveStream::nextBlock()
+{
+    if (m_peeked) {
+        const Block block = *m_peeked;
+        m_peeked.reset();
+        return block;
+    }
+    Block block;
+    la_int64_t offset = 0;
+    block.status = archive_read_data_block(m_reader.get(), &block.data, &block.size, &offset);
+    block.offset = offset;
+    return block;
+}
+
+std::optional<int64_t> LibarchiveStream::firstBlockAt()
+{
+    if (!m_reader)
+        return std::nullopt;
+    if (!m_peeked)
+        m_peeked = nextBlock();
+    if (m_peeked->status != ARCHIVE_OK || m_peeked->offset != 0 || m_peeked->size == 0)
+        return std::nullopt;
+    return partOffsetOf(m_peeked->data, m_peeked->size);
+}
+
+namespace {
+
+// Collects a member's pieces in memory.
+class Collect final : public MemberByteSink {
+public:
+    explicit Collect(QByteArray &content) : m_content(content) {}
+    bool take(ByteView piece) override
+    {
+        m_content.append(reinterpret_cast<const char *>(piece.data()), static_cast<qsizetype>(piece.size()));
+        return true;
+    }
+
+private:
+    QByteArray &m_content;
+};
+
+// Hands `sink` `n` zero bytes (a hole); false when it wants no more.
+bool HandZeros(MemberByteSink &sink, int64_t n)
+{
+    static const uint8_t zeros[64 * 1024] = {};
+    for (; n > 0; n -= static_cast<int64_t>(sizeof zeros)) {
+        if (!sink.take(ByteView(zeros, std::min<int64_t>(n, sizeof zeros))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t declared, const QString &tooLarge)
+{
+    QByteArray content;
+    // Callers cap what they reserve, so a header that claims gigabytes
+    // never reserves them.
+    content.reserve(static_cast<qsizetype>(std::clamp<int64_t>(declared, 0, cap)));
+    Collect collect(content);
+    if (!readData(cap, declared, tooLarge, collect))
+        return std::nullopt;
+    return content;
+}
+
+bool LibarchiveStream::readData(int64_t cap, int64_t declared, const QString &tooLarge, MemberByteSink &sink)
 {
     m_lastDataAt.reset();
     if (!m_reader)
-        return std::nullopt;
+        return false;
     // Where the data start in the part, while every block so far follows
     // the one before there, with no hole between; `inPlace` is cleared by
     // the first that does not.
     std::optional<int64_t> start;
     int64_t placedEnd = 0;
     bool inPlace = true;
-    QByteArray content;
-    // Callers cap what they reserve, so a header that claims gigabytes
-    // never reserves them.
-    content.reserve(static_cast<qsizetype>(std::clamp<int64_t>(declared, 0, cap)));
-    // Blocks as libarchive holds them, copied once: for a stored member
-    // that is straight from the read buffer. A block past the end so far
-    // follows a hole (sparse files), which reads as zeros.
+    int64_t handed = 0;
+    // Blocks as libarchive holds them, handed over as they are: for a
+    // stored member that is straight from the read buffer. A block past
+    // the end so far follows a hole (sparse files), which reads as zeros.
     for (;;) {
-        const void *block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        const int status = archive_read_data_block(m_reader.get(), &block, &size, &offset);
+        const Block next = nextBlock();
+        const void *block = next.data;
+        size_t size = next.size;
+        const int64_t offset = next.offset;
+        const int status = next.status;
         if (status == ARCHIVE_EOF) {
             // A hole at the end: the end's offset says how long. Past the
             // declared size it is no hole: libarchive's XAR reader gives
             // the running total of all entries read there.
             block = nullptr;
             size = 0;
-            if (offset <= content.size() || (declared >= 0 && offset > declared))
+            if (offset <= handed || (declared >= 0 && offset > declared))
                 break;
         } else if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             fail("cannot read the entry's data");
-            return std::nullopt;
+            return false;
         }
-        if (offset < content.size() || offset > cap || static_cast<int64_t>(size) > cap - offset) {
-            if (offset < content.size()) {
+        if (offset < handed || offset > cap || static_cast<int64_t>(size) > cap - offset) {
+            if (offset < handed) {
                 fail("the entry's data go backwards");
-                return std::nullopt;
+                return false;
             }
             m_lastError = tooLarge;
-            m_reader.reset();
-            return std::nullopt;
+            close();
+            return false;
         }
-        content.resize(static_cast<qsizetype>(offset), '\0');
-        if (status == ARCHIVE_EOF)
+        const bool wanted = offset == handed || HandZeros(sink, offset - handed);
+        handed = offset;
+        if (status == ARCHIVE_EOF || !wanted)
             break;
         if (inPlace && size > 0) {
             const std::optional<int64_t> at = partOffsetOf(block, size);
@@ -214,11 +287,13 @@ std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t declar
                 placedEnd = offset + static_cast<int64_t>(size);
             }
         }
-        content.append(static_cast<const char *>(block), static_cast<qsizetype>(size));
+        handed += static_cast<int64_t>(size);
+        if (size > 0 && !sink.take(ByteView(static_cast<const uint8_t *>(block), static_cast<int64_t>(size))))
+            break;
     }
-    if (inPlace && start && placedEnd == content.size())
+    if (inPlace && start && placedEnd == handed)
         m_lastDataAt = start;
-    return content;
+    return true;
 }
 
 } // namespace torvane

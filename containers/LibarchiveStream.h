@@ -5,6 +5,7 @@
 // for an earlier one starts again.
 
 #include "containers/ArchivePart.h"
+#include "containers/MemberByteSink.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,11 +43,19 @@ public:
     // fails or the entry holds more (`tooLarge` then says so). `declared`
     // is the entry's declared size (-1: none), reserved up to `cap`.
     std::optional<QByteArray> readData(int64_t cap, int64_t declared, const QString &tooLarge);
+    // The same handed to `sink` block by block as libarchive decodes them;
+    // false on failure. A sink that wants no more ends the read early.
+    bool readData(int64_t cap, int64_t declared, const QString &tooLarge, MemberByteSink &sink);
     // Where the data readData() last gave lie, as they are, in the part:
     // known when libarchive handed every block of them straight from the
     // part's bytes, one after another (a stored member of an ISO image,
     // TAR or ZIP); nothing for decoded or scattered data.
     std::optional<int64_t> lastDataAt() const { return m_lastDataAt; }
+    // Where the current entry's data begin in the part, when libarchive
+    // hands their first block straight from the part's bytes; nothing for
+    // decoded data or none. The block is kept: readData() on the same
+    // entry starts with it.
+    std::optional<int64_t> firstBlockAt();
     // Drops the reader: the next request starts from the first entry.
     void close();
 
@@ -77,6 +86,17 @@ private:
     int64_t m_inputAt = 0;
     int64_t m_inputSize = 0;
     std::optional<int64_t> m_lastDataAt;
+    // The current entry's first block, read by firstBlockAt() and not yet
+    // handed over by readData().
+    struct Block {
+        int status = 0;
+        const void *data = nullptr;
+        size_t size = 0;
+        int64_t offset = 0;
+    };
+    std::optional<Block> m_peeked;
+    // The next data block: the one peeked at, else libarchive's next.
+    Block nextBlock();
     QString m_lastError;
 };
 

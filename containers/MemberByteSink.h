@@ -13,6 +13,10 @@ public:
     // the member is wanted: the back end stops and the read still counts
     // as a success.
     virtual bool take(ByteView piece) = 0;
+    // Drops what was handed so far: the member is handed again from its
+    // first byte (another back end reads it after the first failed half
+    // way). False when the sink cannot start again.
+    virtual bool restart() { return false; }
 };
 
 } // namespace torvane

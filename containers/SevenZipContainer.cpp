@@ -149,21 +149,72 @@ SevenZipContainer::BatchRun SevenZipContainer::unpackBatchFrom(const ContainerMe
     return BatchRun::Unpacked;
 }
 
+void SevenZipContainer::runOnce(int64_t maxSize)
+{
+    if (m_triedUnpackOnce)
+        return;
+    m_triedUnpackOnce = true;
+    // The run into the folder is the one any failure falls back on: what
+    // it could not unpack is not asked again.
+    if (!(wantsStream() && unpackStream(maxSize)) && wantsUnpackOnce()) {
+        m_triedFallback = true;
+        m_fallbackRan = unpackOnce(maxSize);
+        m_runFailed = !m_failedNames.isEmpty();
+    }
+}
+
+std::optional<MemberFile> SevenZipContainer::unpackedFile(const ContainerMember &member, int64_t maxSize)
+{
+    const auto cap = outputCap(member, maxSize);
+    if (!cap || m_program.isEmpty())
+        return std::nullopt;
+    runOnce(maxSize);
+    // Taken once, as by unpack(); the files stay until the container goes.
+    if (const auto part = m_streamParts.constFind(member.index); part != m_streamParts.constEnd()) {
+        if (part->second > *cap)
+            return std::nullopt;
+        const auto [at, size] = m_streamParts.take(member.index);
+        return MemberFile{m_streamFile, at, size};
+    }
+    if (const auto file = m_unpacked.constFind(member.index); file != m_unpacked.constEnd()) {
+        const int64_t size = QFileInfo(*file).size();
+        if ((member.size >= 0 && size != member.size) || size > *cap)
+            return std::nullopt;
+        return MemberFile{m_unpacked.take(member.index), 0, size};
+    }
+    return std::nullopt;
+}
+
+bool SevenZipContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+{
+    const std::optional<MemberFile> file = unpackedFile(member, maxSize);
+    if (!file)
+        return Container::stream(member, maxSize, sink);
+    QFile read(file->path);
+    if (!read.open(QIODevice::ReadOnly) || !read.seek(file->offset)) {
+        setError(QStringLiteral("7-Zip's output cannot be read back: %1").arg(read.errorString()));
+        return false;
+    }
+    QByteArray piece(static_cast<qsizetype>(std::min<int64_t>(file->length, int64_t{1} << 20)), Qt::Uninitialized);
+    for (int64_t left = file->length; left > 0;) {
+        const qint64 got = read.read(piece.data(), std::min<int64_t>(left, piece.size()));
+        if (got <= 0) {
+            setError(QStringLiteral("7-Zip's output cannot be read back: %1").arg(read.errorString()));
+            return false;
+        }
+        left -= got;
+        if (!sink.take(ByteView(reinterpret_cast<const uint8_t *>(piece.constData()), got)))
+            break;
+    }
+    return true;
+}
+
 std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &member, int64_t maxSize)
 {
     const auto cap = outputCap(member, maxSize);
     if (!cap || m_program.isEmpty())
         return std::nullopt;
-    if (!m_triedUnpackOnce) {
-        m_triedUnpackOnce = true;
-        // The run into the folder is the one any failure falls back on:
-        // what it could not unpack is not asked again.
-        if (!(wantsStream() && unpackStream(maxSize)) && wantsUnpackOnce()) {
-            m_triedFallback = true;
-            m_fallbackRan = unpackOnce(maxSize);
-            m_runFailed = !m_failedNames.isEmpty();
-        }
-    }
+    runOnce(maxSize);
     if (m_streamParts.contains(member.index))
         return takeStreamed(member, *cap);
     if (m_streamRefused.contains(member.index)) {
@@ -261,14 +312,27 @@ bool SevenZipContainer::unpackStream(int64_t maxFileSize)
     const int64_t lastCap = lastUnknown ? std::min(maxFileSize, m_maxStreamBytes - listed) : 0;
     if (listed > m_maxStreamBytes || (lastUnknown && lastCap <= 0))
         return false;
+    // The output goes to a file, not to memory: a member of any size is
+    // then read from there in stretches.
+    const PreparedPath folder = m_bytes.privateFolder();
+    QFile output(folder ? *folder + QStringLiteral("/output") : QString());
+    if (!folder || !output.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        qCDebug(lcContainers).noquote() << "no file for 7-Zip's run to standard output, other ways are tried:"
+                                        << (folder ? output.errorString() : folder.result.describe());
+        return false;
+    }
     QStringList arguments = baseArguments(QStringLiteral("x"));
     arguments.insert(1, QStringLiteral("-so"));
-    ProcessResult run = RunBoundedProcess(
-        m_program, arguments, ProcessLimits{listed + lastCap, kSevenZipAddressSpace, kSevenZipTimeoutMs});
+    ProcessLimits limits{listed + lastCap, kSevenZipAddressSpace, kSevenZipTimeoutMs};
+    limits.outputFd = output.handle();
+    const ProcessResult run = RunBoundedProcess(m_program, arguments, limits);
+    output.close();
+    const int64_t written = run.outputWritten;
     const bool lastOverCap = lastUnknown && run.outputTooLarge;
     const bool whole = run.exitedNormally && run.exitCode == 0
-                       && (lastUnknown ? run.output.size() >= listed : run.output.size() == listed);
+                       && (lastUnknown ? written >= listed : written == listed);
     if (!whole && !lastOverCap) {
+        output.remove();
         qCDebug(lcContainers).noquote() << "7-Zip's run to standard output failed, other ways are tried:"
                                         << (run.timedOut ? "out of time"
                                             : run.exitedNormally ? "exit code or size"
@@ -285,13 +349,13 @@ bool SevenZipContainer::unpackStream(int64_t maxFileSize)
                 m_streamRefused.insert(member->index, OverTheLimit(maxFileSize));
             break;
         }
-        const int64_t size = member == &last && lastUnknown ? run.output.size() - at : member->size;
+        const int64_t size = member == &last && lastUnknown ? written - at : member->size;
         // A member over the limit is refused before it is asked for.
         if (size <= maxFileSize)
             m_streamParts.insert(member->index, {at, size});
         at += size;
     }
-    m_stream = std::move(run.output);
+    m_streamFile = output.fileName();
     return true;
 }
 
@@ -300,15 +364,19 @@ std::optional<QByteArray> SevenZipContainer::takeStreamed(const ContainerMember 
     // Taken once, like the folder's files; a second request unpacks the
     // member on its own.
     const auto [at, size] = m_streamParts.take(member.index);
-    const auto release = qScopeGuard([&] {
-        if (m_streamParts.isEmpty())
-            m_stream = QByteArray();
-    });
     if (size > cap) {
         setError(OverTheLimit(cap));
         return std::nullopt;
     }
-    return m_stream.mid(at, size);
+    QFile output(m_streamFile);
+    QByteArray content;
+    if (output.open(QIODevice::ReadOnly) && output.seek(at))
+        content = output.read(size);
+    if (content.size() != size) {
+        setError(QStringLiteral("7-Zip's output cannot be read back: %1").arg(output.errorString()));
+        return std::nullopt;
+    }
+    return content;
 }
 
 bool SevenZipContainer::wantsUnpackOnce() const

@@ -5,7 +5,8 @@
 // the bounded runner, told the container's type, and writes members to its
 // standard output. A solid archive is unpacked by one run, so that no
 // block is decoded once per member: to standard output, cut by the listed
-// sizes, when the listing gives every file's size but perhaps the last;
+// sizes (kept in a file, never in memory), when the listing gives every
+// file's size but perhaps the last;
 // else, and for what the stream cannot be trusted with, into the
 // container's private folder, where only members whose names are plain
 // relative paths are read and nothing else the run wrote is trusted. Once
@@ -37,8 +38,9 @@ inline constexpr int kSevenZipBatchMembers = 256;
 // limit leaves nothing: members are then unpacked in batches, and a few
 // on their own.
 inline constexpr int64_t kSevenZipFolderBytes = int64_t{1} << 30;
-// Bytes the one run to standard output may write, held in memory until
-// its members are taken; a larger solid archive goes to the folder.
+// Bytes the one run to standard output may write, kept in a file of the
+// container's private folder until the container goes; a larger solid
+// archive goes to the folder as files.
 inline constexpr int64_t kSevenZipStreamBytes = int64_t{512} << 20;
 // Members unpacked on their own once a run over several has failed: past
 // this, a container whose members all fail would cost a run (each parsing
@@ -59,8 +61,16 @@ public:
 
     QString backendName() const override { return QStringLiteral("7-Zip"); }
     std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
+    // The member's part of the one run's output, or its file of the run
+    // into the folder.
+    std::optional<MemberFile> unpackedFile(const ContainerMember &member, int64_t maxSize) override;
+    // The member's file read back in pieces, where it has one.
+    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
 
 private:
+    // The one run over all members, to standard output or into the folder,
+    // when it is worth it; tried once.
+    void runOnce(int64_t maxSize);
     QStringList baseArguments(const QString &command) const;
     enum class BatchRun { NotWorthIt, Unpacked, Failed };
     BatchRun unpackBatchFrom(const ContainerMember &first);
@@ -84,9 +94,9 @@ private:
     bool m_solid = false;
     int64_t m_maxFolderBytes;
     int64_t m_maxStreamBytes;
-    // The one run's standard output and each member's part of it, by
-    // member index; the output goes when its last part is taken.
-    QByteArray m_stream;
+    // The file holding the one run's standard output, and each member's
+    // part of it, by member index.
+    QString m_streamFile;
     QHash<int, std::pair<int64_t, int64_t>> m_streamParts;
     QHash<int, QString> m_streamRefused;   // members the run was cut at, and why
     bool m_triedUnpackOnce = false;

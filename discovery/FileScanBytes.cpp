@@ -63,6 +63,20 @@ FileScanBytes::Opened FileScanBytes::open(const QString &path)
     return Opened::Yes;
 }
 
+FileScanBytes::Opened FileScanBytes::open(const QString &path, const ByteRange &range)
+{
+    const Opened opened = open(path);
+    if (opened != Opened::Yes)
+        return opened;
+    if (range.offset < 0 || range.length <= 0 || range.length > m_length - range.offset) {
+        m_changed = range.length > 0;
+        return range.length > 0 ? Opened::Failed : Opened::NotASource;
+    }
+    m_base = range.offset;
+    m_length = range.length;
+    return Opened::Yes;
+}
+
 int64_t FileScanBytes::clipped(int64_t offset, int64_t wanted) const
 {
     return std::max<int64_t>(0, std::min(wanted, m_length - offset));
@@ -70,7 +84,7 @@ int64_t FileScanBytes::clipped(int64_t offset, int64_t wanted) const
 
 bool FileScanBytes::readExactly(uint8_t *to, int64_t offset, int64_t n)
 {
-    return noted(ReadFully(m_fd.get(), to, offset, n));
+    return noted(ReadFully(m_fd.get(), to, m_base + offset, n));
 }
 
 bool FileScanBytes::noted(const FullRead &read)
@@ -132,11 +146,12 @@ int64_t FileScanBytes::nextData(int64_t offset) const
         offset = nextUnskipped(offset);
         if (offset >= m_length)
             return m_length;
-        const off_t data = ::lseek(m_fd.get(), offset, SEEK_DATA);
-        if (data < 0)
+        const off_t found = ::lseek(m_fd.get(), m_base + offset, SEEK_DATA);
+        if (found < 0)
             return errno == ENXIO ? m_length : offset;
+        const int64_t data = std::min<int64_t>(found - m_base, m_length);
         if (data == offset || nextUnskipped(data) == data)
-            return std::min<int64_t>(data, m_length);
+            return data;
         offset = data;
     }
 }
@@ -159,7 +174,7 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     // A stretch asked for again (a first look at the start before the
     // scan) is held already.
     const bool held = before == offset && beforeSize == size;
-    if (!held && m_ahead.reading(offset, size)) {
+    if (!held && m_ahead.reading(m_base + offset, size)) {
         if (!noted(m_ahead.take(m_stretch.data)))
             return {};
     } else if (!held) {
@@ -182,8 +197,8 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     // The next stretch most likely starts where this one's step ends, or
     // after the bytes passed over there.
     const int64_t next = nextUnskipped(stepEnd);
-    if (next < m_length && !m_ahead.reading(next, stretchSize(next)))
-        m_ahead.start(m_fd.get(), next, stretchSize(next));
+    if (next < m_length && !m_ahead.reading(m_base + next, stretchSize(next)))
+        m_ahead.start(m_fd.get(), m_base + next, stretchSize(next));
     *step = stepEnd - from;
     return {m_stretch.data.get(), size, offset};
 }

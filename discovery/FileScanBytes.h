@@ -32,6 +32,10 @@ public:
     // is a folder or is empty; Failed: readError() says why (an errno value,
     // or kNotRegularFile for a pipe, device or socket).
     Opened open(const QString &path);
+    // The same for `range` of the file only, whose offsets then count from
+    // the range's start: a container member stored there as it is. Failed
+    // (the file changed) when the file does not reach the range's end.
+    Opened open(const QString &path, const ByteRange &range);
 
     int64_t length() const override { return m_length; }
     ScanSpan stretch(int64_t offset, int64_t *step) override;
@@ -90,6 +94,7 @@ private:
 
     UniqueFd m_fd;
     struct stat m_opened {};
+    int64_t m_base = 0;  // where offset 0 lies in the file
     int64_t m_length = 0;
     Buffer m_stretch;
     Buffer m_candidate;

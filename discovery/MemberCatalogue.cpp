@@ -55,6 +55,11 @@ void MemberCatalogue::add(const QStringList &inside, const QByteArray &bytes)
         m_kept.insert(chain, bytes);
 }
 
+bool MemberCatalogue::wantsBytesOf(const QStringList &inside) const
+{
+    return !inside.isEmpty() && (IsTextFileName(inside.last()) || m_keep.contains(ChainKey(inside)));
+}
+
 std::optional<QStringList> MemberCatalogue::find(const QStringList &container, const QString &path) const
 {
     const QString key = PlaceKey(container, path);

@@ -28,6 +28,10 @@ public:
     // The references a text member makes (see IsTextFileName).
     QStringList textReferences(const QStringList &inside) const;
 
+    // True when add() reads the bytes of the member `inside` names: a
+    // text file's, or one it keeps.
+    bool wantsBytesOf(const QStringList &inside) const;
+
     // From now on the bytes of these members are kept as they are noted.
     void keepBytesOf(const QList<QStringList> &chains);
     std::optional<QByteArray> keptBytes(const QStringList &inside) const;

@@ -44,6 +44,14 @@ public:
         (void)inside;
         (void)bytes;
     }
+    // Whether memberVisited() needs the bytes of the member `inside`
+    // names: one searched where it lies is read for them only then, and
+    // else handed over without.
+    virtual bool wantsMemberBytes(const QStringList &inside) const
+    {
+        (void)inside;
+        return false;
+    }
 };
 
 // A sink that keeps what it takes in a movie list.

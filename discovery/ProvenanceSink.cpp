@@ -72,6 +72,15 @@ ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &s
     m_maxStatedBytes = maxStatedBytes;
 }
 
+ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
+                               const ContainerSpot &container, ScanBytes &bytes, bool macMovie,
+                               int64_t maxStatedBytes)
+    : ProvenanceSink(sink, found, std::move(members), container, ByteView(), macMovie)
+{
+    m_source = std::make_unique<WindowedReads>(bytes);
+    m_maxStatedBytes = maxStatedBytes;
+}
+
 ProvenanceSink::~ProvenanceSink() = default;
 
 std::optional<ProjectorMovie> ProvenanceSink::projectorOf(const embed_headinf &record) const

@@ -68,6 +68,9 @@ public:
     // placing more than `maxStatedBytes` (the most the source's container
     // walk holds of one member) is not read.
     ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source, int64_t maxStatedBytes);
+    // For a member's bytes read the same way, where they lie.
+    ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members, const ContainerSpot &container,
+                   ScanBytes &bytes, bool macMovie, int64_t maxStatedBytes);
     ~ProvenanceSink() override;
     bool accept(embed_headinf &record) override;
     qsizetype held() const override { return m_sink.held(); }

@@ -1,6 +1,7 @@
 #include "discovery/SourcePipeline.h"
 
 #include "common/StopRequest.h"
+#include "containers/Container.h"
 #include "containers/ContainerWalk.h"
 #include "discovery/ContainerSearchFeed.h"
 #include "discovery/DiscoveryLog.h"
@@ -14,11 +15,13 @@ namespace torvane {
 
 namespace {
 
-// Scans each member's bytes while the walk holds them.
+// Scans each member's bytes while the walk holds them, or where they lie.
 class MemberScan final : public ContainerVisitor {
 public:
-    MemberScan(MovieSink &sink, FoundMovies &found, SourceReport &report)
-        : m_sink(sink), m_found(found), m_report(report)
+    // `maxHeld`: the most bytes of one member read into memory for the
+    // sink's listeners, or for what a projector layout states.
+    MemberScan(MovieSink &sink, FoundMovies &found, SourceReport &report, int64_t maxHeld)
+        : m_sink(sink), m_found(found), m_report(report), m_maxHeld(maxHeld)
     {
     }
 
@@ -31,15 +34,62 @@ public:
 
     void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
     {
-        if (m_image && inside.size() == 1 && container == *m_image) {
-            m_imageBytes += bytes.size();
-            if (ScanProgress *progress = ThreadScanProgress())
-                progress->advanced(std::min(m_imageBytes, m_sourceLength), m_sourceLength);
-        }
+        advance(inside, bytes.size(), container);
         m_sink.memberVisited(inside, bytes);
         const ByteView view{QByteArrayView(bytes)};
         ProvenanceSink sink(m_sink, m_found, inside, container, view, IsMacProjectorMovieName(inside.last()));
-        const ScanLimit limit = ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink);
+        noteLimit(inside, ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink));
+    }
+
+    QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &path, const ByteRange &range,
+                                           const ContainerSpot &container) override
+    {
+        advance(inside, range.length, container);
+        // One the file no longer holds is told by the source's own check.
+        FileScanBytes member;
+        const bool opened = member.open(path, range) == FileScanBytes::Opened::Yes;
+        m_sink.memberVisited(inside, opened && m_sink.wantsMemberBytes(inside) ? wholeOf(member) : QByteArray());
+        if (!opened)
+            return {};
+        const qsizetype before = m_sink.held();
+        // Its containers are searched on the stretches its scan reads.
+        ContainerSearch containers(member);
+        ContainerSearchFeed feed(containers);
+        ProvenanceSink sink(m_sink, m_found, inside, container, member, IsMacProjectorMovieName(inside.last()),
+                            m_maxHeld);
+        bool finished = false;
+        const ScanLimit limit = ScanMoviesInScanBytes(member, sink, &feed, &finished);
+        if (!finished) {
+            sink.withdrawTo(before);
+            return {};
+        }
+        noteLimit(inside, limit);
+        if (!containers.done())
+            containers.searchRest();
+        return containers.take();
+    }
+
+private:
+    void advance(const QStringList &inside, int64_t size, const ContainerSpot &container)
+    {
+        if (m_image && inside.size() == 1 && container == *m_image) {
+            m_imageBytes += size;
+            if (ScanProgress *progress = ThreadScanProgress())
+                progress->advanced(std::min(m_imageBytes, m_sourceLength), m_sourceLength);
+        }
+    }
+
+    // The member's bytes in memory, up to the most held.
+    QByteArray wholeOf(FileScanBytes &member) const
+    {
+        QByteArray bytes(static_cast<qsizetype>(std::min(member.length(), m_maxHeld)), Qt::Uninitialized);
+        if (!member.readInto(0, bytes.size(), reinterpret_cast<uint8_t *>(bytes.data())))
+            return {};
+        return bytes;
+    }
+
+    void noteLimit(const QStringList &inside, ScanLimit limit)
+    {
         if (limit == ScanLimit::None)
             return;
         // One message for the first member a bound stopped: a container of
@@ -51,10 +101,10 @@ public:
         m_limitTold = true;
     }
 
-private:
     MovieSink &m_sink;
     FoundMovies &m_found;
     SourceReport &m_report;
+    int64_t m_maxHeld = 0;
     bool m_limitTold = false;
     std::optional<ContainerSpot> m_image;
     int64_t m_sourceLength = 0;
@@ -94,8 +144,8 @@ void RunSourcePipeline(const QString &path, MovieSink &sink, SourceReport &probl
         return;
     const qsizetype before = sink.held();
     FoundMovies found;
-    MemberScan scan(sink, found, problems);
     const ContainerLimits limits = ContainerLimitsForSource(source.length());
+    MemberScan scan(sink, found, problems, kMaxMemberHeld);
     ContainerWalkReport report;
     // The containers are searched on the stretches the movie scan reads.
     ContainerSearch containers(source);
@@ -111,7 +161,7 @@ void RunSourcePipeline(const QString &path, MovieSink &sink, SourceReport &probl
         source.passOver(report.searchedInPlace);
     }
     {
-        ProvenanceSink own(sink, found, source, limits.maxMemberSize);
+        ProvenanceSink own(sink, found, source, kMaxMemberHeld);
         ContainerSearchFeed feed(containers);
         if (!ScanOpenedFile(path, source, own, &feed, problems)) {
             sink.withdrawTo(before);

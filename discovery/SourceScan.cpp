@@ -199,6 +199,18 @@ ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t so
     return session.budget.limit();
 }
 
+ScanLimit ScanMoviesInScanBytes(ScanBytes &bytes, MovieSink &sink, StretchObserver *observer, bool *finished)
+{
+    ScanSession session(sink, bytes.length());
+    SearchedBytes where;
+    where.source_length = bytes.length();
+    const bool swept = ScanMovies(bytes, where, session, observer);
+    *finished = swept || (session.budget.spent() && !bytes.failed() && !StopRequested());
+    if (*finished && observer)
+        observer->scanEnded();
+    return session.budget.limit();
+}
+
 namespace {
 
 // The scan of a source opened already; see ScanMoviesInFile. Once the

@@ -24,6 +24,12 @@ namespace torvane {
 ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
                             MovieSink &sink);
 
+// The same over `bytes` read piece by piece (a container member searched
+// where it lies), with `observer`, when given, handed the stretches and
+// told when the scan ended. `finished` says whether it came to the end
+// (or to a spent budget); not when a read failed or a stop was requested.
+ScanLimit ScanMoviesInScanBytes(ScanBytes &bytes, MovieSink &sink, StretchObserver *observer, bool *finished);
+
 // The two passes over `where` within a running scan: over the source's own
 // bytes, or a decoded body. Returns early once the budget is spent or a
 // stop is requested.

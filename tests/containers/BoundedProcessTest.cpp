@@ -4,6 +4,7 @@
 #include "containers/BoundedProcess.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStringList>
@@ -36,6 +37,28 @@ TEST(BoundedProcess, OutputIsCollectedAndTheExitCodeKept)
     EXPECT_TRUE(result.exitedNormally);
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(result.output, QByteArray("a b"));
+}
+
+// Output sent to a file is written there whole, up to the cap, and never
+// held: a run past the cap keeps its first bytes and is killed.
+TEST(BoundedProcess, OutputToAFileIsWrittenThereUpToTheCap)
+{
+    QTemporaryDir folder;
+    for (const int64_t cap : {int64_t{3} << 20, int64_t{1} << 20}) {
+        QFile output(folder.filePath(QString::number(cap)));
+        ASSERT_TRUE(output.open(QIODevice::ReadWrite));
+        ProcessLimits bounded = limits(cap, 10000);
+        bounded.outputFd = output.handle();
+        const ProcessResult result = RunBoundedProcess(QStandardPaths::findExecutable("head"),
+                                                       {"-c", "2097152", "/dev/zero"}, bounded);
+        const bool fits = cap > (2 << 20);
+        EXPECT_EQ(result.exitedNormally, fits) << cap;
+        EXPECT_EQ(result.outputTooLarge, !fits) << cap;
+        EXPECT_TRUE(result.output.isEmpty()) << cap;
+        const int64_t expected = fits ? 2 << 20 : cap;
+        EXPECT_EQ(result.outputWritten, expected) << cap;
+        EXPECT_EQ(output.size(), expected) << cap;
+    }
 }
 
 TEST(BoundedProcess, ArgumentsReachTheProgramUnchangedWithoutAShell)

@@ -6,6 +6,7 @@
 #include "containers/Container.h"
 #include "containers/ContainerFinder.h"
 #include "containers/ContainerWalk.h"
+#include "containers/MemberSpill.h"
 
 #include "DebianTools.h"
 #include "support/CaseName.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace torvane;
@@ -32,11 +34,24 @@ struct Visit {
     QByteArray bytes;
 };
 
+// A member handed over where it lies in a file.
+struct StoredVisit {
+    QStringList inside;
+    QString path;
+    ByteRange range;
+};
+
 class Recorder : public ContainerVisitor {
 public:
     void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
     {
         visits.push_back({inside, bytes});
+    }
+    QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &path, const ByteRange &range,
+                                           const ContainerSpot &container) override
+    {
+        stored.push_back({inside, path, range});
+        return ContainerVisitor::visitStoredMember(inside, path, range, container);
     }
     // The bytes that the chain `inside` led to; empty when none.
     QByteArray at(const QStringList &inside) const
@@ -48,6 +63,7 @@ public:
         return {};
     }
     QList<Visit> visits;
+    QList<StoredVisit> stored;
 };
 
 QByteArray Movie()
@@ -247,10 +263,58 @@ TEST_P(StoredMembers, AreReportedWhereTheyLie)
         return;
     }
     ASSERT_EQ(report.searchedInPlace.size(), 2);
+    // Handed over as a range of the source file, never copied by the walk.
+    ASSERT_EQ(recorder.stored.size(), 2);
     for (qsizetype i = 0; i < 2; ++i) {
         const ByteRange range = report.searchedInPlace[i];
         EXPECT_EQ(bytes.mid(range.offset, range.length), recorder.visits[i].bytes) << i;
+        EXPECT_EQ(recorder.stored[i].path, path) << i;
+        EXPECT_EQ(recorder.stored[i].range, range) << i;
     }
+}
+
+TEST_F(ContainerWalk, ContainerInAStoredMemberIsOpenedWhereItLies)
+{
+    SKIP_WITHOUT_TOOL("tar", "tar");
+    const QString f = tempFolder();
+    const QByteArray movie = Movie();
+    QDir(f).mkdir("cd");
+    WriteFile(f + "/cd/before.bin", FakeProgramBytes(100000, 3));
+    WriteFile(f + "/cd/inner.zip", WriteStoredZip({{"deep.swf", movie}}));
+    ASSERT_TRUE(RunTool(f + "/cd", "tar", {"-cf", "../a.tar", "before.bin", "inner.zip"}));
+
+    Recorder recorder;
+    WalkFile(f + "/a.tar", recorder);
+    EXPECT_EQ(recorder.at({"inner.zip", "deep.swf"}), movie);
+    const auto deep = std::find_if(recorder.stored.begin(), recorder.stored.end(),
+                                   [](const StoredVisit &visit) { return visit.inside.size() == 2; });
+    ASSERT_NE(deep, recorder.stored.end()) << "the inner ZIP's stored member lies in the TAR file too";
+    EXPECT_EQ(deep->path, f + "/a.tar");
+    EXPECT_EQ(ReadFile(f + "/a.tar").mid(deep->range.offset, deep->range.length), movie);
+}
+
+// Decoded members larger than the walk keeps in memory reach the visitor
+// through a file of their own, whole, with no cap on their size; smaller
+// ones in memory.
+TEST_F(ContainerWalk, LargeDecodedMemberComesThroughAFileWhole)
+{
+    SKIP_WITHOUT_TOOL("zip", "zip");
+    const QString f = tempFolder();
+    const QByteArray large = FakeProgramBytes(kMaxMemberInMemory + (3 << 20), 9) + Movie();
+    const QByteArray small = Movie();
+    WriteFile(f + "/large.bin", large);
+    WriteFile(f + "/small.swf", small);
+    ASSERT_TRUE(RunTool(f, "zip", {"-q", "-6", "a.zip", "large.bin", "small.swf"}));
+
+    Recorder recorder;
+    const ContainerWalkReport report = WalkFile(f + "/a.zip", recorder);
+    EXPECT_TRUE(report.problems.isEmpty()) << qPrintable(report.problems.join('\n'));
+    EXPECT_EQ(recorder.at({"large.bin"}), large);
+    EXPECT_EQ(recorder.at({"small.swf"}), small);
+    ASSERT_EQ(recorder.stored.size(), 1);
+    EXPECT_EQ(recorder.stored[0].inside, QStringList{"large.bin"});
+    EXPECT_NE(recorder.stored[0].path, f + "/a.zip");
+    EXPECT_FALSE(QFile::exists(recorder.stored[0].path)) << "the member's file goes once it was searched";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -167,4 +167,30 @@ TEST_F(StoredMovieProvenance, AStoredZipInsideAStoredZipGivesTheInnermostMember)
     EXPECT_EQ(movies[0].projector, ProjectorKind::Windows);
 }
 
+// No member is too large to be searched: a movie deep in a 300 MiB file of
+// an image (written sparse, so the test holds none of it) is listed as the
+// member's.
+TEST_F(StoredMovieProvenance, AMovieInAThreeHundredMebibyteMemberIsListedAsItsOwn)
+{
+    if (!HaveTool("xorriso"))
+        GTEST_SKIP() << "xorriso is not installed (Debian package xorriso)";
+    const QByteArray movie = Movie();
+    const int64_t at = int64_t{290} << 20;
+    {
+        QFile big(m_folder.filePath("cd/big.dat"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(int64_t{300} << 20));
+        ASSERT_TRUE(big.seek(at));
+        ASSERT_EQ(big.write(movie), movie.size());
+    }
+    ASSERT_TRUE(RunTool(m_folder.path(), "xorriso", {"-as", "mkisofs", "-quiet", "-R", "-J", "-o", "disc.iso", "cd"}));
+    QFile::remove(m_folder.filePath("cd/big.dat"));
+
+    const MovieList movies = list(m_folder.filePath("disc.iso"));
+    QFile::remove(m_folder.filePath("disc.iso"));
+    ASSERT_EQ(movies.size(), 1) << qPrintable(m_report.describe());
+    EXPECT_EQ(movies[0].members, QStringList{"big.dat"});
+    EXPECT_EQ(movies[0].source_offset, at);
+}
+
 } // namespace
