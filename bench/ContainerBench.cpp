@@ -178,12 +178,12 @@ void Report(const char *label, qint64 ours, qint64 tool, double bound, int64_t b
 
 class Discard : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &, const QByteArray &bytes, const ContainerSpot &) override
+    void visitMember(const QStringList &, const QString &, const QByteArray &bytes, const ContainerSpot &) override
     {
         total += bytes.size();
     }
-    QList<ContainerSpot> visitStoredMember(const QStringList &, const QString &, const ByteRange &range,
-                                           const ContainerSpot &) override
+    QList<ContainerSpot> visitStoredMember(const QStringList &, const QString &, const QString &,
+                                           const ByteRange &range, const ContainerSpot &) override
     {
         total += range.length;
         return {};

@@ -3,6 +3,7 @@
 #include "common/WindowedReads.h"
 #include "containers/ExecutableOverlay.h"
 #include "containers/HeaderFields.h"
+#include "containers/MailChecks.h"
 #include "containers/RarSignatureCheck.h"
 
 #include <optional>
@@ -329,6 +330,7 @@ void CheckStartAndEnd(const Bytes &bytes, SpotList &spots)
     if (const auto overlay = ExecutableOverlayOffset(bytes))
         CheckAtStart(bytes, *overlay, spots);
     CheckDmg(bytes, spots);
+    CheckMailAtStart(bytes, spots);
 }
 
 template void CheckSignatureAt(ByteView, int64_t, const ByteView &, int64_t, SpotList &, bool &);

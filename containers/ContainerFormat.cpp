@@ -22,6 +22,10 @@ QString ContainerFormatName(ContainerFormat format)
     case ContainerFormat::Lzh: return QStringLiteral("LZH");
     case ContainerFormat::Dmg: return QStringLiteral("DMG image");
     case ContainerFormat::Hfs: return QStringLiteral("HFS image");
+    case ContainerFormat::Mime: return QStringLiteral("mail or web archive");
+    case ContainerFormat::Mbox: return QStringLiteral("mailbox");
+    case ContainerFormat::Rtf: return QStringLiteral("RTF document");
+    case ContainerFormat::PowerPoint: return QStringLiteral("PowerPoint document stream");
     }
     return QStringLiteral("container");
 }
@@ -46,6 +50,10 @@ QString SevenZipTypeName(ContainerFormat format)
     case ContainerFormat::Rar4:
     case ContainerFormat::Rar5:
     case ContainerFormat::InnoSetup:
+    case ContainerFormat::Mime:
+    case ContainerFormat::Mbox:
+    case ContainerFormat::Rtf:
+    case ContainerFormat::PowerPoint:
         break;
     }
     return {};

@@ -24,6 +24,11 @@ enum class ContainerFormat {
     Lzh,
     Dmg,
     Hfs,
+    // Mail, saved web pages and documents that carry files encoded.
+    Mime,       // a mail or MHTML web archive
+    Mbox,       // a mailbox of mails, each after its "From " line
+    Rtf,        // an RTF document with embedded objects
+    PowerPoint, // the "PowerPoint Document" stream of a .ppt, its objects compressed
 };
 
 // Short name for messages: "ZIP", "7z", "NSIS installer", ...

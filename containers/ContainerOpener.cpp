@@ -3,14 +3,18 @@
 #include "containers/FallbackContainer.h"
 #include "containers/InnoSetupContainer.h"
 #include "containers/LibarchiveContainer.h"
+#include "containers/MboxContainer.h"
+#include "containers/MimeContainer.h"
+#include "containers/PowerPointContainer.h"
 #include "containers/RarContainer.h"
+#include "containers/RtfContainer.h"
 #include "containers/SevenZipContainer.h"
 
 namespace torvane {
 
 namespace {
 
-enum class Backend { Rar, Libarchive, SevenZip, Inno };
+enum class Backend { Rar, Libarchive, SevenZip, Inno, Mime, Mbox, Rtf, PowerPoint };
 
 QList<Backend> BackendsFor(ContainerFormat format)
 {
@@ -18,6 +22,10 @@ QList<Backend> BackendsFor(ContainerFormat format)
     case ContainerFormat::Rar4: return {Backend::Rar};
     case ContainerFormat::Rar5: return {Backend::Libarchive};
     case ContainerFormat::InnoSetup: return {Backend::Inno};
+    case ContainerFormat::Mime: return {Backend::Mime};
+    case ContainerFormat::Mbox: return {Backend::Mbox};
+    case ContainerFormat::Rtf: return {Backend::Rtf};
+    case ContainerFormat::PowerPoint: return {Backend::PowerPoint};
     default: break;
     }
     QList<Backend> backends;
@@ -87,6 +95,18 @@ std::unique_ptr<Container> OpenContainer(ContainerFormat format, const Container
             break;
         case Backend::SevenZip:
             opened = Try(std::make_unique<SevenZipContainer>(format, bytes.sameRange()), reasons);
+            break;
+        case Backend::Mime:
+            opened = Try(std::make_unique<MimeContainer>(bytes.sameRange()), reasons);
+            break;
+        case Backend::Mbox:
+            opened = Try(std::make_unique<MboxContainer>(bytes.sameRange()), reasons);
+            break;
+        case Backend::Rtf:
+            opened = Try(std::make_unique<RtfContainer>(bytes.sameRange()), reasons);
+            break;
+        case Backend::PowerPoint:
+            opened = Try(std::make_unique<PowerPointContainer>(bytes.sameRange()), reasons);
             break;
         case Backend::Inno:
             opened = Try(std::make_unique<InnoSetupContainer>(bytes.sameRange()), reasons, maxMemberSize);

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace torvane {
 
@@ -18,6 +19,23 @@ QString Where(const QStringList &inside)
 {
     return inside.isEmpty() ? QStringLiteral("the source") : inside.join(QStringLiteral(" › "));
 }
+
+// Makes a member's address the one in force while it is read, when it has
+// one, and gives the outer one back after.
+class UrlScope {
+public:
+    UrlScope(QString &current, const QString &member)
+        : m_current(current), m_outer(member.isEmpty() ? current : std::exchange(current, member))
+    {
+    }
+    ~UrlScope() { m_current = m_outer; }
+    UrlScope(const UrlScope &) = delete;
+    UrlScope &operator=(const UrlScope &) = delete;
+
+private:
+    QString &m_current;
+    QString m_outer;
+};
 
 class Walk {
 public:
@@ -118,6 +136,9 @@ private:
                 continue;
             if (!stillGoing())
                 return;
+            // The members inside this one were served from its address
+            // unless they name their own.
+            const UrlScope url(m_url, member.url);
             // A member over a member cap the caller set is refused on its
             // own, with its size: the size may be a lie, and the members
             // after it are read all the same. Within it, one that would take
@@ -160,7 +181,7 @@ private:
                 inFile(chain, spill.file(), ByteRange{0, spill.length()}, spot, depth);
                 continue;
             }
-            m_visitor.visitMember(chain, spill.inMemory(), spot);
+            m_visitor.visitMember(chain, m_url, spill.inMemory(), spot);
             bytes(ByteView(QByteArrayView(spill.inMemory())), QString(), spill.inMemory(), chain, depth + 1);
         }
     }
@@ -171,10 +192,10 @@ private:
                 int depth)
     {
         if (range.length <= 0) {
-            m_visitor.visitMember(chain, QByteArray(), spot);
+            m_visitor.visitMember(chain, m_url, QByteArray(), spot);
             return;
         }
-        const QList<ContainerSpot> found = m_visitor.visitStoredMember(chain, path, range, spot);
+        const QList<ContainerSpot> found = m_visitor.visitStoredMember(chain, m_url, path, range, spot);
         spots(found, path, QByteArray(), chain, depth + 1, range.offset);
     }
 
@@ -190,7 +211,7 @@ private:
         if (path.isEmpty()) {
             const QByteArray content = QByteArray::fromRawData(owner.constData() + range.offset,
                                                                static_cast<qsizetype>(range.length));
-            m_visitor.visitMember(chain, content, spot);
+            m_visitor.visitMember(chain, m_url, content, spot);
             bytes(ByteView(QByteArrayView(content)), QString(), content, chain, depth + 1);
             return;
         }
@@ -233,19 +254,21 @@ private:
     const ContainerLimits &m_limits;
     QElapsedTimer m_clock;
     ContainerWalkReport m_report;
+    QString m_url;  // of the innermost member being read that has one
     bool m_stopped = false;
 };
 
 } // namespace
 
-QList<ContainerSpot> ContainerVisitor::visitStoredMember(const QStringList &inside, const QString &path,
-                                                         const ByteRange &range, const ContainerSpot &container)
+QList<ContainerSpot> ContainerVisitor::visitStoredMember(const QStringList &inside, const QString &url,
+                                                         const QString &path, const ByteRange &range,
+                                                         const ContainerSpot &container)
 {
     QFile file(path);
     QByteArray content;
     if (file.open(QIODevice::ReadOnly) && file.seek(range.offset))
         content = file.read(range.length);
-    visitMember(inside, content, container);
+    visitMember(inside, url, content, container);
     return FindContainers(ByteView(QByteArrayView(content)));
 }
 

@@ -49,17 +49,19 @@ class ContainerVisitor {
 public:
     virtual ~ContainerVisitor() = default;
     // `inside` names the members that lead to these bytes, outermost first,
-    // this member last; `container` is where the container holding it lies
-    // in the bytes around it.
-    virtual void visitMember(const QStringList &inside, const QByteArray &bytes,
+    // this member last; `url` is the address of the innermost of them that
+    // has one (empty when none has); `container` is where the container
+    // holding it lies in the bytes around it.
+    virtual void visitMember(const QStringList &inside, const QString &url, const QByteArray &bytes,
                              const ContainerSpot &container) = 0;
     // A member stored as it is at `range` of the file at `path`, to be
     // searched there rather than copied. Returns the containers in its
     // bytes, as FindContainers gives them, for the walk to open. This one
     // reads the bytes and hands them to visitMember(): for visitors that
     // want them whole.
-    virtual QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &path,
-                                                   const ByteRange &range, const ContainerSpot &container);
+    virtual QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &url,
+                                                   const QString &path, const ByteRange &range,
+                                                   const ContainerSpot &container);
 };
 
 struct ContainerWalkReport {

@@ -55,13 +55,20 @@ private:
     qsizetype m_taken = 0;
 };
 
+// The members that lead to a run's bytes, outermost first, and the address
+// of the innermost that has one (empty when none has).
+struct MemberChain {
+    QStringList names;
+    QString url;
+};
+
 class ProvenanceSink final : public MovieSink {
 public:
-    // `members` lead to the run's bytes (empty for the source's own), which
+    // `members` lead to the run's bytes (none for the source's own), which
     // lie in `container` in the bytes around them; projector layouts are
     // looked for in `bytes` (the run's, or none); `macMovie` says they are a
     // Mac projector bundle's movie file.
-    ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
+    ProvenanceSink(MovieSink &sink, FoundMovies &found, MemberChain members,
                    std::optional<ContainerSpot> container, ByteView bytes, bool macMovie);
     // For the source's own bytes, whose layouts are read through `source`
     // (ScanBytes::readInto: what the scan holds stays as it is); a layout
@@ -69,7 +76,7 @@ public:
     // walk holds of one member) is not read.
     ProvenanceSink(MovieSink &sink, FoundMovies &found, ScanBytes &source, int64_t maxStatedBytes);
     // For a member's bytes read the same way, where they lie.
-    ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members, const ContainerSpot &container,
+    ProvenanceSink(MovieSink &sink, FoundMovies &found, MemberChain members, const ContainerSpot &container,
                    ScanBytes &bytes, bool macMovie, int64_t maxStatedBytes);
     ~ProvenanceSink() override;
     bool accept(embed_headinf &record) override;
@@ -86,6 +93,7 @@ private:
     MovieSink &m_sink;
     FoundMovies &m_found;
     QStringList m_members;
+    QString m_url;
     std::optional<ContainerSpot> m_container;
     ByteView m_bytes;
     std::unique_ptr<WindowedReads> m_source;

@@ -32,16 +32,18 @@ public:
         m_sourceLength = sourceLength;
     }
 
-    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
+    void visitMember(const QStringList &inside, const QString &url, const QByteArray &bytes,
+                     const ContainerSpot &container) override
     {
         advance(inside, bytes.size(), container);
         m_sink.memberVisited(inside, bytes);
         const ByteView view{QByteArrayView(bytes)};
-        ProvenanceSink sink(m_sink, m_found, inside, container, view, IsMacProjectorMovieName(inside.last()));
+        ProvenanceSink sink(m_sink, m_found, {inside, url}, container, view, IsMacProjectorMovieName(inside.last()));
         noteLimit(inside, ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink));
     }
 
-    QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &path, const ByteRange &range,
+    QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &url, const QString &path,
+                                           const ByteRange &range,
                                            const ContainerSpot &container) override
     {
         advance(inside, range.length, container);
@@ -55,7 +57,7 @@ public:
         // Its containers are searched on the stretches its scan reads.
         ContainerSearch containers(member);
         ContainerSearchFeed feed(containers);
-        ProvenanceSink sink(m_sink, m_found, inside, container, member, IsMacProjectorMovieName(inside.last()),
+        ProvenanceSink sink(m_sink, m_found, {inside, url}, container, member, IsMacProjectorMovieName(inside.last()),
                             m_maxHeld);
         bool finished = false;
         const ScanLimit limit = ScanMoviesInScanBytes(member, sink, &feed, &finished);

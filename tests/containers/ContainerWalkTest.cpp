@@ -43,15 +43,15 @@ struct StoredVisit {
 
 class Recorder : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
+    void visitMember(const QStringList &inside, const QString &, const QByteArray &bytes, const ContainerSpot &) override
     {
         visits.push_back({inside, bytes});
     }
-    QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &path, const ByteRange &range,
-                                           const ContainerSpot &container) override
+    QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &url, const QString &path,
+                                           const ByteRange &range, const ContainerSpot &container) override
     {
         stored.push_back({inside, path, range});
-        return ContainerVisitor::visitStoredMember(inside, path, range, container);
+        return ContainerVisitor::visitStoredMember(inside, url, path, range, container);
     }
     // The bytes that the chain `inside` led to; empty when none.
     QByteArray at(const QStringList &inside) const

@@ -1,0 +1,32 @@
+#pragma once
+// An RTF document: each embedded object's native data is a member ("object
+// 1 (ShockwaveFlash.ShockwaveFlash.10)"), decoded from its hex digits in
+// pieces. An OLE 2 object's native data is a compound file, which the walk
+// then opens as one.
+
+#include "containers/ArchivePart.h"
+#include "containers/Container.h"
+#include "containers/ContainerBytes.h"
+#include "containers/RtfObjects.h"
+
+namespace torvane {
+
+class RtfContainer final : public Container {
+public:
+    explicit RtfContainer(ContainerBytes bytes);
+
+    // Finds the embedded objects; false (lastError() says why) when the
+    // bytes cannot be read.
+    bool open();
+
+    QString backendName() const override { return QStringLiteral("RTF"); }
+    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
+    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
+
+private:
+    ContainerBytes m_bytes;
+    ArchivePart m_part;
+    QList<RtfObject> m_objects;  // by member index
+};
+
+} // namespace torvane
