@@ -4,6 +4,7 @@
 #include "containers/ExecutableOverlay.h"
 #include "containers/HeaderFields.h"
 #include "containers/RarSignatureCheck.h"
+#include "containers/WebCacheChecks.h"
 
 #include <optional>
 
@@ -329,6 +330,8 @@ void CheckStartAndEnd(const Bytes &bytes, SpotList &spots)
     if (const auto overlay = ExecutableOverlayOffset(bytes))
         CheckAtStart(bytes, *overlay, spots);
     CheckDmg(bytes, spots);
+    CheckWebCacheAtStart(bytes, spots);
+    CheckWebCacheAtEnd(bytes, spots);
 }
 
 template void CheckSignatureAt(ByteView, int64_t, const ByteView &, int64_t, SpotList &, bool &);

@@ -22,6 +22,10 @@ QString ContainerFormatName(ContainerFormat format)
     case ContainerFormat::Lzh: return QStringLiteral("LZH");
     case ContainerFormat::Dmg: return QStringLiteral("DMG image");
     case ContainerFormat::Hfs: return QStringLiteral("HFS image");
+    case ContainerFormat::Pdf: return QStringLiteral("PDF");
+    case ContainerFormat::FirefoxCacheEntry: return QStringLiteral("Firefox cache entry");
+    case ContainerFormat::ChromiumSimpleCacheEntry: return QStringLiteral("Chromium cache entry");
+    case ContainerFormat::InternetExplorerCache: return QStringLiteral("Internet Explorer cache");
     }
     return QStringLiteral("container");
 }
@@ -46,6 +50,10 @@ QString SevenZipTypeName(ContainerFormat format)
     case ContainerFormat::Rar4:
     case ContainerFormat::Rar5:
     case ContainerFormat::InnoSetup:
+    case ContainerFormat::Pdf:
+    case ContainerFormat::FirefoxCacheEntry:
+    case ContainerFormat::ChromiumSimpleCacheEntry:
+    case ContainerFormat::InternetExplorerCache:
         break;
     }
     return {};

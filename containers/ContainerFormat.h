@@ -24,6 +24,12 @@ enum class ContainerFormat {
     Lzh,
     Dmg,
     Hfs,
+    // Web caches and documents: a PDF's streams, one browser cache entry's
+    // body, Internet Explorer's cache index with its folders.
+    Pdf,
+    FirefoxCacheEntry,
+    ChromiumSimpleCacheEntry,
+    InternetExplorerCache,
 };
 
 // Short name for messages: "ZIP", "7z", "NSIS installer", ...

@@ -1,8 +1,11 @@
 #include "containers/ContainerOpener.h"
 
+#include "containers/CacheEntryContainer.h"
 #include "containers/FallbackContainer.h"
 #include "containers/InnoSetupContainer.h"
+#include "containers/InternetExplorerCache.h"
 #include "containers/LibarchiveContainer.h"
+#include "containers/PdfContainer.h"
 #include "containers/RarContainer.h"
 #include "containers/SevenZipContainer.h"
 
@@ -10,7 +13,7 @@ namespace torvane {
 
 namespace {
 
-enum class Backend { Rar, Libarchive, SevenZip, Inno };
+enum class Backend { Rar, Libarchive, SevenZip, Inno, Pdf, CacheEntry, InternetExplorer };
 
 QList<Backend> BackendsFor(ContainerFormat format)
 {
@@ -18,6 +21,10 @@ QList<Backend> BackendsFor(ContainerFormat format)
     case ContainerFormat::Rar4: return {Backend::Rar};
     case ContainerFormat::Rar5: return {Backend::Libarchive};
     case ContainerFormat::InnoSetup: return {Backend::Inno};
+    case ContainerFormat::Pdf: return {Backend::Pdf};
+    case ContainerFormat::FirefoxCacheEntry: return {Backend::CacheEntry};
+    case ContainerFormat::ChromiumSimpleCacheEntry: return {Backend::CacheEntry};
+    case ContainerFormat::InternetExplorerCache: return {Backend::InternetExplorer};
     default: break;
     }
     QList<Backend> backends;
@@ -90,6 +97,15 @@ std::unique_ptr<Container> OpenContainer(ContainerFormat format, const Container
             break;
         case Backend::Inno:
             opened = Try(std::make_unique<InnoSetupContainer>(bytes.sameRange()), reasons, maxMemberSize);
+            break;
+        case Backend::Pdf:
+            opened = Try(std::make_unique<PdfContainer>(bytes.sameRange()), reasons);
+            break;
+        case Backend::CacheEntry:
+            opened = Try(std::make_unique<CacheEntryContainer>(format, bytes.sameRange()), reasons);
+            break;
+        case Backend::InternetExplorer:
+            opened = Try(std::make_unique<InternetExplorerCacheContainer>(bytes.sameRange()), reasons);
             break;
         }
         if (opened)
