@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     constexpr int64_t kCap = int64_t{1} << 20;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const ByteView view(QByteArrayView(bytes));
+    const ByteView view{QByteArrayView(bytes)};
     for (const auto &layout : {ReadFirefoxCacheEntry(view), ReadChromiumSimpleCacheEntry(view)}) {
         if (layout && (layout->bodyOffset < 0 || layout->bodyLength < 0
                        || layout->bodyOffset + layout->bodyLength > view.size() || layout->url.isEmpty()))
