@@ -166,7 +166,7 @@ void Report(const char *label, qint64 ours, qint64 tool, double bound, int64_t b
 
 class Discard : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &, const QByteArray &bytes, const ContainerSpot &) override
+    void visitMember(const QStringList &, const QString &, const QByteArray &bytes, const ContainerSpot &) override
     {
         total += bytes.size();
     }

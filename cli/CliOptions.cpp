@@ -74,6 +74,8 @@ bool ParseCliOptions(const QStringList &args, CliOptions &options, QString &erro
             options.jsonl = true;
         } else if (!optionsEnded && options.command != Command::Bundle && arg == u"--unique") {
             options.unique = true;
+        } else if (!optionsEnded && options.command == Command::Extract && arg == u"--by-url") {
+            options.byUrl = true;
         } else if (!optionsEnded && options.command == Command::Bundle && arg == u"--movie") {
             if (!TakeNumber(args, i, 0, QStringLiteral("a movie's index in the list"), movieGiven, options.movie, error))
                 return false;
@@ -109,7 +111,7 @@ QString UsageText()
 {
     return QStringLiteral(
         "Usage: torvane-cli list PATH... [--json | --jsonl] [--unique] [-j N]\n"
-        "       torvane-cli extract PATH... [-o DIR] [--unique] [-j N]\n"
+        "       torvane-cli extract PATH... [-o DIR] [--unique] [--by-url] [-j N]\n"
         "       torvane-cli bundle SOURCE [--movie N] [-o FILE.ruf]\n"
         "       torvane-cli --help | --version\n"
         "\n"
@@ -119,7 +121,8 @@ QString UsageText()
         "it are not followed).\n"
         "\n"
         "  list PATH...       one row per movie: index, name, offset, signature,\n"
-        "                     version, length, compression, frame size, rate, frames\n"
+        "                     version, length, compression, frame size, rate, frames,\n"
+        "                     and the address a movie was served from, where known\n"
         "    --json           one JSON object per source, in the order given\n"
         "    --jsonl          one JSON object per source on one line each, printed\n"
         "                     as soon as that source is done\n"
@@ -131,6 +134,11 @@ QString UsageText()
         "    --unique         a movie whose body was met before in the run (in the\n"
         "                     order the sources are given) is marked as a duplicate\n"
         "                     of the first and not extracted again\n"
+        "    --by-url         a movie whose address is known (a saved web page's,\n"
+        "                     a mail's) goes to HOST/PATH inside the folder, the\n"
+        "                     others as without it; a repeated address is numbered\n"
+        "                     (NAME (2).swf), an unsafe one (\"..\", control\n"
+        "                     characters, over-long names) is not followed\n"
         "  bundle SOURCE      writes a Ruffle bundle (.ruf) of one movie with every\n"
         "                     file it needs that was found beside it\n"
         "    --movie N        the movie's index in the list (default 0)\n"

@@ -16,6 +16,7 @@ struct CliOptions {
     int jobs = 0;         // --jobs N; 0: one per core
     QString outputDir;    // extract -o DIR, as given; empty when not given
     bool unique = false;  // list/extract --unique
+    bool byUrl = false;   // extract --by-url
     int movie = 0;        // bundle --movie N
     QString bundleFile;   // bundle -o FILE.ruf, as given; empty when not given
 };

@@ -83,6 +83,7 @@ QByteArray MoviesJson(const QString &source, const QString &route, const MovieLi
             {QStringLiteral("length"), qint64(movie.extent)},
             {QStringLiteral("inside"), JsonNames(MovieHolders(baseName, movie))},
             {QStringLiteral("projector"), ProjectorValue(movie.projector)},
+            {QStringLiteral("url"), movie.url.isEmpty() ? QJsonValue() : QJsonValue(movie.url)},
         };
         AddPackingKeys(entry, movie);
         AddMovieNotes(entry, movie, i < notes.size() ? notes[i] : MovieNotes{}, unique);
@@ -120,6 +121,8 @@ QString MoviesTable(const QString &source, const MovieList &movies, const QList<
         QString line = fields.join(QStringLiteral("  "));
         if (!movie.members.isEmpty())
             line += QStringLiteral("  in ") + EscapeName(movie.members.join(QStringLiteral(" › ")));
+        if (!movie.url.isEmpty())
+            line += QStringLiteral("  from ") + EscapeName(movie.url);
         if (i < notes.size()) {
             if (const QString needs = NeedsCountText(notes[i].needs); !needs.isEmpty())
                 line += QStringLiteral("  ") + needs;

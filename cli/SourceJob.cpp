@@ -12,6 +12,7 @@
 #include "output/ExtractMovies.h"
 #include "output/MessageBoxes.h"
 #include "output/SourceNaming.h"
+#include "output/UrlPlacement.h"
 
 #include <QJsonDocument>
 
@@ -19,35 +20,56 @@ namespace torvane::cli {
 
 namespace {
 
-// Every movie, ticked, under its list name, into one fixed folder.
+// Every movie, ticked, under its list name, into one fixed folder; with
+// --by-url one served from a known address under its host and path there.
 class AllMovies final : public ExtractEntrySource {
 public:
-    AllMovies(const MovieList &movies, const QList<MovieNotes> &notes, const SourceJob &job)
+    AllMovies(const MovieList &movies, const QList<MovieNotes> &notes, const SourceJob &job, bool byUrl)
         : m_movies(movies), m_notes(notes), m_baseName(SourceBaseName(job.path)), m_destination(job.destination),
           m_ownLevels(job.destinationNamedHere ? 1 : 0)
     {
+        if (!byUrl)
+            return;
+        UrlPlacements placements;
+        m_placed.resize(movies.size());
+        for (int i = 0; i < count(); ++i) {
+            if (!movies[i].url.isEmpty() && isChecked(i)) {
+                if (const auto levels = UrlPlacement(movies[i].url, MovieEntryName(m_baseName, i)))
+                    m_placed[i] = placements.place(*levels);
+            }
+        }
     }
 
     int count() const override { return int(m_movies.size()); }
     // A duplicate (--unique) is left out.
     bool isChecked(int index) const override { return index >= m_notes.size() || !m_notes[index].duplicateOf; }
     const embed_headinf *record(int index) const override { return &m_movies[index]; }
-    QString text(int index) const override { return MovieEntryName(m_baseName, index); }
+    QString text(int index) const override
+    {
+        return placed(index) ? m_placed[index].last() : MovieEntryName(m_baseName, index);
+    }
+    QStringList folders(int index) const override
+    {
+        return placed(index) ? m_placed[index].mid(0, m_placed[index].size() - 1) : QStringList();
+    }
     QString destination() const override { return m_destination; }
     int ownLevels() const override { return m_ownLevels; }
 
 private:
+    bool placed(int index) const { return index < m_placed.size() && !m_placed[index].isEmpty(); }
+
     const MovieList &m_movies;
     const QList<MovieNotes> &m_notes;
     QString m_baseName;
     QString m_destination;
     int m_ownLevels;
+    QList<QStringList> m_placed;  // --by-url: host, folders and name
 };
 
-void Extract(const SourceJob &job, const MovieList &movies, const QList<MovieNotes> &notes, SourceOutcome &outcome,
-             CliDialogs &dialogs)
+void Extract(const SourceJob &job, bool byUrl, const MovieList &movies, const QList<MovieNotes> &notes,
+             SourceOutcome &outcome, CliDialogs &dialogs)
 {
-    const AllMovies entries(movies, notes, job);
+    const AllMovies entries(movies, notes, job, byUrl);
     const ExtractReport report = ExtractMovies(entries, MissingDestination::CreateSilently);
     if (StopRequested()) {
         outcome.stopped = true;
@@ -158,7 +180,7 @@ SourceOutcome RunSourceJob(const CliOptions &options, const SourceJob &job)
         return outcome;
     }
     if (options.command == Command::Extract)
-        Extract(job, movies, notes, outcome, dialogs);
+        Extract(job, options.byUrl, movies, notes, outcome, dialogs);
     ClearMovieList(&movies);
     // A movie whose temporary file could not be written is missing from the
     // list: the run did not do all it was asked to.

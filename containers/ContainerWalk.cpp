@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace torvane {
 
@@ -136,8 +137,12 @@ private:
             const std::optional<int64_t> storedAt = container.lastUnpackedAt();
             if (depth == 0 && storedAt && !content->isEmpty())
                 m_report.searchedInPlace.push_back({spot.offset + *storedAt, content->size()});
-            m_visitor.visitMember(chain, *content, spot);
+            // The members inside this one were served from its address
+            // unless they name their own.
+            const QString outerUrl = std::exchange(m_url, member.url.isEmpty() ? m_url : member.url);
+            m_visitor.visitMember(chain, m_url, *content, spot);
             bytes(ByteView(QByteArrayView(*content)), QString(), *content, chain, depth + 1);
+            m_url = outerUrl;
         }
     }
 
@@ -171,6 +176,7 @@ private:
     const ContainerLimits &m_limits;
     QElapsedTimer m_clock;
     ContainerWalkReport m_report;
+    QString m_url;  // of the innermost member being read that has one
     bool m_stopped = false;
 };
 

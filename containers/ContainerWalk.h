@@ -46,9 +46,10 @@ class ContainerVisitor {
 public:
     virtual ~ContainerVisitor() = default;
     // `inside` names the members that lead to these bytes, outermost first,
-    // this member last; `container` is where the container holding it lies
-    // in the bytes around it.
-    virtual void visitMember(const QStringList &inside, const QByteArray &bytes,
+    // this member last; `url` is the address of the innermost of them that
+    // has one (empty when none has); `container` is where the container
+    // holding it lies in the bytes around it.
+    virtual void visitMember(const QStringList &inside, const QString &url, const QByteArray &bytes,
                              const ContainerSpot &container) = 0;
 };
 

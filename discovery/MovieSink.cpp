@@ -30,6 +30,7 @@ void ListMovieSink::foundDeeper(qsizetype index, const embed_headinf &deeper)
         return;
     embed_headinf &listed = m_list[index];
     listed.members = deeper.members;
+    listed.url = deeper.url;
     listed.source_offset = deeper.source_offset;
     listed.projector = deeper.projector;
 }

@@ -53,11 +53,12 @@ void FoundMovies::add(const QByteArray &digest, const QStringList &members, int6
         m_places[digest].push_back({members, offset, held, false});
 }
 
-ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
+ProvenanceSink::ProvenanceSink(MovieSink &sink, FoundMovies &found, MemberChain members,
                                std::optional<ContainerSpot> container, ByteView bytes, bool macMovie)
     : m_sink(sink)
     , m_found(found)
-    , m_members(std::move(members))
+    , m_members(std::move(members.names))
+    , m_url(std::move(members.url))
     , m_container(container)
     , m_bytes(bytes)
     , m_macMovie(macMovie)
@@ -102,6 +103,7 @@ bool ProvenanceSink::accept(embed_headinf &record)
     const bool lies = record.inside.isEmpty() && record.source_offset >= 0;
     const QByteArray digest = lies ? Digest(record) : QByteArray();
     record.members = m_members;
+    record.url = m_url;
     const std::optional<ProjectorMovie> placed = projectorOf(record);
     record.projector = placed ? placed->kind : ProjectorKind::None;
     if (lies && m_container) {

@@ -55,13 +55,20 @@ private:
     qsizetype m_taken = 0;
 };
 
+// The members that lead to a run's bytes, outermost first, and the address
+// of the innermost that has one (empty when none has).
+struct MemberChain {
+    QStringList names;
+    QString url;
+};
+
 class ProvenanceSink final : public MovieSink {
 public:
-    // `members` lead to the run's bytes (empty for the source's own), which
+    // `members` lead to the run's bytes (none for the source's own), which
     // lie in `container` in the bytes around them; projector layouts are
     // looked for in `bytes` (the run's, or none); `macMovie` says they are a
     // Mac projector bundle's movie file.
-    ProvenanceSink(MovieSink &sink, FoundMovies &found, QStringList members,
+    ProvenanceSink(MovieSink &sink, FoundMovies &found, MemberChain members,
                    std::optional<ContainerSpot> container, ByteView bytes, bool macMovie);
     // For the source's own bytes, whose layouts are read through `source`
     // (ScanBytes::readInto: what the scan holds stays as it is); a layout
@@ -83,6 +90,7 @@ private:
     MovieSink &m_sink;
     FoundMovies &m_found;
     QStringList m_members;
+    QString m_url;
     std::optional<ContainerSpot> m_container;
     ByteView m_bytes;
     std::unique_ptr<WindowedReads> m_source;

@@ -29,7 +29,8 @@ public:
         m_sourceLength = sourceLength;
     }
 
-    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &container) override
+    void visitMember(const QStringList &inside, const QString &url, const QByteArray &bytes,
+                     const ContainerSpot &container) override
     {
         if (m_image && inside.size() == 1 && container == *m_image) {
             m_imageBytes += bytes.size();
@@ -38,7 +39,7 @@ public:
         }
         m_sink.memberVisited(inside, bytes);
         const ByteView view{QByteArrayView(bytes)};
-        ProvenanceSink sink(m_sink, m_found, inside, container, view, IsMacProjectorMovieName(inside.last()));
+        ProvenanceSink sink(m_sink, m_found, {inside, url}, container, view, IsMacProjectorMovieName(inside.last()));
         const ScanLimit limit = ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink);
         if (limit == ScanLimit::None)
             return;

@@ -63,6 +63,9 @@ struct embed_headinf {
     // outermost first (empty for the source's own bytes); source_offset then
     // counts in the innermost member's bytes.
     QStringList members;
+    // The absolute address the innermost of `members` that has one was
+    // served from; empty when none has.
+    QString url;
     // The projector layout that places this movie, if one does.
     ProjectorKind projector = ProjectorKind::None;
     // A movie opened from bytes that hid it: how they hid it, and how many

@@ -64,4 +64,11 @@ OpenedFolder OpenDestinationFolder(const QString &path, int ownLevels)
     return {std::move(folder), 0};
 }
 
+OpenedFolder MakeOwnLevel(int parent, const QString &name)
+{
+    if (::mkdirat(parent, PathToBytes(name).constData(), 0777) != 0 && errno != EEXIST)
+        return Failed(errno);
+    return OpenOwnLevel(parent, name);
+}
+
 } // namespace torvane

@@ -21,4 +21,8 @@ struct OpenedFolder {
 // never a symbolic link; the levels before them are followed as usual.
 OpenedFolder OpenDestinationFolder(const QString &path, int ownLevels);
 
+// Opens the folder `name` in `parent`, made first when missing; like an own
+// level it must be a real folder, never a symbolic link.
+OpenedFolder MakeOwnLevel(int parent, const QString &name);
+
 } // namespace torvane

@@ -57,6 +57,20 @@ void RemoveEmptyLevels(const QStringList &levels)
     }
 }
 
+// Copies into the folders `levels` under `folder`, made where missing.
+int CopyIntoLevels(const QString &source, int folder, const QStringList &levels, const QString &name)
+{
+    OpenedFolder level;
+    int into = folder;
+    for (const QString &levelName : levels) {
+        level = MakeOwnLevel(into, levelName);
+        if (!level.fd.valid())
+            return level.error;
+        into = level.fd.get();
+    }
+    return CopyFileExclusive(source, into, name);
+}
+
 } // namespace
 
 ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestination missing)
@@ -94,10 +108,12 @@ ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestinatio
             }
         }
         const QString name = entries.text(i);
+        const QStringList levels = entries.folders(i);
+        const QString relative = levels.isEmpty() ? name : levels.join(u'/') + u'/' + name;
         // One separator always, even after one the destination ends in.
-        const QString target = report.destination + u'/' + name;
-        if (const int error = CopyFileExclusive(record->temp_path, folder.fd.get(), name))
-            report.notWritten.append({name, NotWrittenReason(error), error});
+        const QString target = report.destination + u'/' + relative;
+        if (const int error = CopyIntoLevels(record->temp_path, folder.fd.get(), levels, name))
+            report.notWritten.append({relative, NotWrittenReason(error), error});
         else
             report.written.append(target);
     }
@@ -137,6 +153,7 @@ public:
     bool isChecked(int index) const override { return m_entries.isChecked(index); }
     const embed_headinf *record(int index) const override { return m_entries.record(index); }
     QString text(int index) const override { return m_entries.text(index); }
+    QStringList folders(int index) const override { return m_entries.folders(index); }
     QString destination() const override { return m_destination; }
     int ownLevels() const override { return m_entries.ownLevels(); }
 

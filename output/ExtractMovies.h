@@ -21,6 +21,10 @@ public:
     virtual const embed_headinf *record(int index) const = 0;
     // The entry's text, which is also the copy's file name.
     virtual QString text(int index) const = 0;
+    // The folders under the destination the copy goes in, outermost first,
+    // each a single plain name; none for the destination itself. Each is
+    // made when missing and entered only when it is a real folder.
+    virtual QStringList folders(int /*index*/) const { return {}; }
     // The destination folder, taken as it stands, read at the first ticked
     // entry.
     virtual QString destination() const = 0;
@@ -37,7 +41,7 @@ enum class MissingDestination {
 };
 
 struct MovieNotWritten {
-    QString name;    // the entry's text
+    QString name;    // the entry's text, after its folders
     QString reason;  // "already exists" (translated) or the system's text
     int error = 0;   // the errno behind it
 };
@@ -52,8 +56,8 @@ struct ExtractReport {
     QList<MovieNotWritten> notWritten;
 };
 
-// Copies every ticked entry's temporary file to destination + "/" + entry
-// text, never replacing an existing file.
+// Copies every ticked entry's temporary file to destination + "/" + its
+// folders + entry text, never replacing an existing file.
 ExtractReport ExtractMovies(const ExtractEntrySource &entries, MissingDestination missing);
 
 // The lines naming each movie not written and why, for message and console.

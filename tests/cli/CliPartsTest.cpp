@@ -116,6 +116,7 @@ MovieList ThreeMovies()
     member.info.compression = MovieCompression::Zlib;
     member.extent = 700;
     member.members = {QStringLiteral("data1.cab"), QStringLiteral("intro.swf")};
+    member.url = QStringLiteral("http://games.example.com/intro.swf");
     embed_headinf nested = plain;
     nested.source_offset = 20;
     nested.signature_bytes = "ZWS";
@@ -183,7 +184,7 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     ASSERT_EQ(movies.size(), 3);
 
     const QJsonObject first = movies[0].toObject();
-    EXPECT_EQ(first.keys().size(), 19);
+    EXPECT_EQ(first.keys().size(), 20);
     EXPECT_EQ(first[u"needs"].toArray(), QJsonArray());
     EXPECT_EQ(first[u"index"].toInt(), 0);
     EXPECT_EQ(first[u"name"].toString(), QStringLiteral("Space Game[0].swf"));
@@ -200,6 +201,7 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     EXPECT_EQ(first[u"length"].toInteger(), 1234);
     EXPECT_EQ(first[u"inside"].toArray(), QJsonArray());
     EXPECT_TRUE(first[u"projector"].isNull());
+    EXPECT_TRUE(first[u"url"].isNull());
     EXPECT_TRUE(first[u"packing"].isNull());
     EXPECT_TRUE(first[u"warnings"].isNull());
     EXPECT_TRUE(first[u"packed_unknown"].isNull());
@@ -212,6 +214,7 @@ TEST(MovieListingJson, GivesEveryFieldOfEveryMovie)
     EXPECT_EQ(second[u"compression"].toString(), QStringLiteral("zlib"));
     EXPECT_EQ(second[u"length"].toInteger(), 700);
     EXPECT_EQ(second[u"inside"].toArray(), (QJsonArray{QStringLiteral("data1.cab"), QStringLiteral("intro.swf")}));
+    EXPECT_EQ(second[u"url"].toString(), QStringLiteral("http://games.example.com/intro.swf"));
 
     const QJsonObject third = movies[2].toObject();
     EXPECT_EQ(third[u"compressed"], QJsonValue(true));
@@ -238,7 +241,7 @@ TEST(MovieListingTable, GivesOneRowPerMovie)
               QStringLiteral("0  Space Game[0].swf  offset 4096  fWs  version 10  1234 bytes  plain  "
                              "550x400  24 fps  120 frames\n"
                              "1  Space Game[1].swf  offset -  CWS  version 10  1234 bytes  compressed  "
-                             "-20x400  24 fps  120 frames  in data1.cab › intro.swf\n"));
+                             "-20x400  24 fps  120 frames  in data1.cab › intro.swf  from http://games.example.com/intro.swf\n"));
 }
 
 } // namespace

@@ -36,7 +36,7 @@ namespace {
 
 class Recorder : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
+    void visitMember(const QStringList &inside, const QString &, const QByteArray &bytes, const ContainerSpot &) override
     {
         visited.insert(inside.join(u'/'), bytes);
     }

@@ -34,7 +34,7 @@ struct Visit {
 
 class Recorder : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
+    void visitMember(const QStringList &inside, const QString &, const QByteArray &bytes, const ContainerSpot &) override
     {
         visits.push_back({inside, bytes});
     }

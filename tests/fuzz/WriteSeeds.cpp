@@ -174,6 +174,10 @@ void PathSeeds(const QString &root)
         Seed(root, "directory_path", QString("utf8_%1").arg(i), paths[i].toUtf8());
         Seed(root, "directory_path", QString("utf16_%1").arg(i), Utf16LeBytes(paths[i], false));
     }
+    const QStringList urls{"http://www.example.com/games/fly.swf", "https://u:p@Example.COM:8080/a/b/?q#f",
+                           "http://example.com/%2e%2e/x.swf", "http://h/a//./b/", "http://bücher.example/%C3%A9.swf"};
+    for (qsizetype i = 0; i < urls.size(); ++i)
+        Seed(root, "url_placement", QString("url_%1").arg(i), urls[i].toUtf8());
 }
 
 void ContainerSeeds(const QString &root)

@@ -26,12 +26,14 @@ public:
         QString text;
         const embed_headinf *record = nullptr;
         bool checked = true;
+        QStringList folders = {};
     };
 
     int count() const override { return int(entries.size()); }
     bool isChecked(int index) const override { return entries[index].checked; }
     const embed_headinf *record(int index) const override { return entries[index].record; }
     QString text(int index) const override { return entries[index].text; }
+    QStringList folders(int index) const override { return entries[index].folders; }
     QString destination() const override
     {
         ++destinationReads;
@@ -358,6 +360,30 @@ TEST_F(ExtractingMovies, NeverWritesThroughASymlinkPlantedUnderATargetName)
     EXPECT_EQ(report.notWritten[0].reason, QStringLiteral("already exists"));
     EXPECT_EQ(contentsOf(victim), QByteArray("keep me"));
     EXPECT_FALSE(QFileInfo::exists(dangling));
+}
+
+TEST_F(ExtractingMovies, FoldersUnderTheDestinationAreMadeButNeverEnteredThroughALink)
+{
+    const QStringList games{QStringLiteral("example.com"), QStringLiteral("games")};
+    const QStringList planted{QStringLiteral("example.com"), QStringLiteral("planted")};
+    m_entries.entries = {{QStringLiteral("fly.swf"), &m_movies[0], true, games},
+                         {QStringLiteral("run.swf"), &m_movies[1], true, planted},
+                         {QStringLiteral("fly.swf"), &m_movies[2], true, games}};
+    const QString elsewhere = outPath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(m_entries.destinationPath + QStringLiteral("/example.com")));
+    ASSERT_TRUE(QFile::link(elsewhere, m_entries.destinationPath + QStringLiteral("/example.com/planted")));
+
+    const ExtractReport report = ExtractMovies(m_entries, MissingDestination::CreateSilently);
+
+    const QString fly = m_entries.destinationPath + QStringLiteral("/example.com/games/fly.swf");
+    EXPECT_EQ(report.written, QStringList{fly});
+    EXPECT_EQ(contentsOf(fly), m_contents[0]);
+    ASSERT_EQ(report.notWritten.size(), 2);
+    EXPECT_EQ(report.notWritten[0].name, QStringLiteral("example.com/planted/run.swf"));
+    EXPECT_EQ(report.notWritten[0].error, ELOOP);
+    EXPECT_EQ(report.notWritten[1].error, EEXIST);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
 // Where the folder the tool names itself, or the one the user gave, is a
