@@ -103,7 +103,8 @@ TEST(PdfContainer, EveryStreamDecodedAndFilesNamedByTheirSpecification)
 
 class Recorder : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
+    void visitMember(const QStringList &inside, const QString &, const QByteArray &bytes,
+                     const ContainerSpot &) override
     {
         if (bytes.startsWith("FWS"))
             movies.push_back(inside);

@@ -127,11 +127,14 @@ INSTANTIATE_TEST_SUITE_P(, CacheEntryBodies, ::testing::Combine(::testing::Value
 
 class Recorder : public ContainerVisitor {
 public:
-    void visitMember(const QStringList &inside, const QByteArray &bytes, const ContainerSpot &) override
+    void visitMember(const QStringList &inside, const QString &url, const QByteArray &bytes,
+                     const ContainerSpot &) override
     {
         visits.push_back({inside, bytes});
+        urls.push_back(url);
     }
     QList<QPair<QStringList, QByteArray>> visits;
+    QStringList urls;
 };
 
 TEST(CacheEntryWalk, GzipFirefoxEntryGivesTheMovieOnceThroughTheEntry)
@@ -143,6 +146,7 @@ TEST(CacheEntryWalk, GzipFirefoxEntryGivesTheMovieOnceThroughTheEntry)
     ASSERT_EQ(recorder.visits.size(), 1) << report.problems.join('\n').toStdString();
     EXPECT_EQ(recorder.visits.first().first, QStringList{"orbit.swf"});
     EXPECT_EQ(recorder.visits.first().second, movie);
+    EXPECT_EQ(recorder.urls.first(), QString::fromUtf8(kUrl));
 }
 
 TEST(CacheEntryWalk, BodyPiecesStopWhenTheSinkWantsNoMore)
