@@ -5,6 +5,7 @@
 #include "containers/HeaderFields.h"
 #include "containers/MailChecks.h"
 #include "containers/RarSignatureCheck.h"
+#include "containers/WebCacheChecks.h"
 
 #include <optional>
 
@@ -331,6 +332,8 @@ void CheckStartAndEnd(const Bytes &bytes, SpotList &spots)
         CheckAtStart(bytes, *overlay, spots);
     CheckDmg(bytes, spots);
     CheckMailAtStart(bytes, spots);
+    CheckWebCacheAtStart(bytes, spots);
+    CheckWebCacheAtEnd(bytes, spots);
 }
 
 template void CheckSignatureAt(ByteView, int64_t, const ByteView &, int64_t, SpotList &, bool &);

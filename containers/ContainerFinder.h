@@ -18,10 +18,11 @@
 
 namespace torvane {
 
-// The containers in `bytes`, by offset (at one offset, in the order of the
-// enum). Short signatures that are common in any program (gzip, bzip2 and
-// HFS without their checks, LZH, a ZIP local header) count only at the
-// start and at the start of an executable overlay; the others anywhere.
+// The containers in `bytes`, by offset (at one offset, as SpotList::take
+// orders them). Short signatures that are common in any program (gzip,
+// bzip2 and HFS without their checks, LZH, a ZIP local header) count only
+// at the start and at the start of an executable overlay; the others
+// anywhere.
 // An Inno Setup installer and a DMG image are named at offset 0: their
 // readers take the whole file. A ZIP is found from its end record.
 QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots = kMaxContainerSpots);

@@ -26,6 +26,10 @@ QString ContainerFormatName(ContainerFormat format)
     case ContainerFormat::Mbox: return QStringLiteral("mailbox");
     case ContainerFormat::Rtf: return QStringLiteral("RTF document");
     case ContainerFormat::PowerPoint: return QStringLiteral("PowerPoint document stream");
+    case ContainerFormat::Pdf: return QStringLiteral("PDF");
+    case ContainerFormat::FirefoxCacheEntry: return QStringLiteral("Firefox cache entry");
+    case ContainerFormat::ChromiumSimpleCacheEntry: return QStringLiteral("Chromium cache entry");
+    case ContainerFormat::InternetExplorerCache: return QStringLiteral("Internet Explorer cache");
     }
     return QStringLiteral("container");
 }
@@ -54,6 +58,10 @@ QString SevenZipTypeName(ContainerFormat format)
     case ContainerFormat::Mbox:
     case ContainerFormat::Rtf:
     case ContainerFormat::PowerPoint:
+    case ContainerFormat::Pdf:
+    case ContainerFormat::FirefoxCacheEntry:
+    case ContainerFormat::ChromiumSimpleCacheEntry:
+    case ContainerFormat::InternetExplorerCache:
         break;
     }
     return {};

@@ -29,6 +29,12 @@ enum class ContainerFormat {
     Mbox,       // a mailbox of mails, each after its "From " line
     Rtf,        // an RTF document with embedded objects
     PowerPoint, // the "PowerPoint Document" stream of a .ppt, its objects compressed
+    // Web caches and documents: a PDF's streams, one browser cache entry's
+    // body, Internet Explorer's cache index with its folders.
+    Pdf,
+    FirefoxCacheEntry,
+    ChromiumSimpleCacheEntry,
+    InternetExplorerCache,
 };
 
 // Short name for messages: "ZIP", "7z", "NSIS installer", ...

@@ -1,11 +1,14 @@
 #include "containers/ContainerOpener.h"
 
+#include "containers/CacheEntryContainer.h"
 #include "containers/FallbackContainer.h"
 #include "containers/InnoSetupContainer.h"
+#include "containers/InternetExplorerCache.h"
 #include "containers/LibarchiveContainer.h"
 #include "containers/MboxContainer.h"
 #include "containers/MimeContainer.h"
 #include "containers/PowerPointContainer.h"
+#include "containers/PdfContainer.h"
 #include "containers/RarContainer.h"
 #include "containers/RtfContainer.h"
 #include "containers/SevenZipContainer.h"
@@ -14,7 +17,7 @@ namespace torvane {
 
 namespace {
 
-enum class Backend { Rar, Libarchive, SevenZip, Inno, Mime, Mbox, Rtf, PowerPoint };
+enum class Backend { Rar, Libarchive, SevenZip, Inno, Mime, Mbox, Rtf, PowerPoint, Pdf, CacheEntry, InternetExplorer };
 
 QList<Backend> BackendsFor(ContainerFormat format)
 {
@@ -26,6 +29,10 @@ QList<Backend> BackendsFor(ContainerFormat format)
     case ContainerFormat::Mbox: return {Backend::Mbox};
     case ContainerFormat::Rtf: return {Backend::Rtf};
     case ContainerFormat::PowerPoint: return {Backend::PowerPoint};
+    case ContainerFormat::Pdf: return {Backend::Pdf};
+    case ContainerFormat::FirefoxCacheEntry: return {Backend::CacheEntry};
+    case ContainerFormat::ChromiumSimpleCacheEntry: return {Backend::CacheEntry};
+    case ContainerFormat::InternetExplorerCache: return {Backend::InternetExplorer};
     default: break;
     }
     QList<Backend> backends;
@@ -110,6 +117,15 @@ std::unique_ptr<Container> OpenContainer(ContainerFormat format, const Container
             break;
         case Backend::Inno:
             opened = Try(std::make_unique<InnoSetupContainer>(bytes.sameRange()), reasons, maxMemberSize);
+            break;
+        case Backend::Pdf:
+            opened = Try(std::make_unique<PdfContainer>(bytes.sameRange()), reasons);
+            break;
+        case Backend::CacheEntry:
+            opened = Try(std::make_unique<CacheEntryContainer>(format, bytes.sameRange()), reasons);
+            break;
+        case Backend::InternetExplorer:
+            opened = Try(std::make_unique<InternetExplorerCacheContainer>(bytes.sameRange()), reasons);
             break;
         }
         if (opened)

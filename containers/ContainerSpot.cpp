@@ -1,5 +1,7 @@
 #include "containers/ContainerSpot.h"
 
+#include "containers/WebCacheChecks.h"
+
 #include <algorithm>
 
 namespace torvane {
@@ -19,7 +21,11 @@ void SpotList::add(ContainerFormat format, int64_t offset, int64_t length)
 QList<ContainerSpot> SpotList::take()
 {
     std::sort(m_spots.begin(), m_spots.end(), [](const ContainerSpot &a, const ContainerSpot &b) {
-        return a.offset != b.offset ? a.offset < b.offset : a.format < b.format;
+        if (a.offset != b.offset)
+            return a.offset < b.offset;
+        if (EnclosesItsContent(a.format) != EnclosesItsContent(b.format))
+            return EnclosesItsContent(a.format);
+        return a.format < b.format;
     });
     // One spot per format and offset: the one whose length the headers gave.
     QList<ContainerSpot> unique;

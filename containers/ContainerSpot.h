@@ -33,8 +33,8 @@ public:
     const ContainerSpot &at(size_t i) const { return m_spots[static_cast<qsizetype>(i)]; }
     // True when the spot's length is the one its headers gave.
     bool stated(size_t i) const { return m_stated[i]; }
-    // By offset (at one offset, in the order of the enum), one spot per
-    // format and offset.
+    // By offset (at one offset, a format that encloses its content first,
+    // then in the order of the enum), one spot per format and offset.
     QList<ContainerSpot> take();
 
 private:

@@ -1,6 +1,7 @@
 #include "discovery/SourceWalk.h"
 
 #include "common/PathBytes.h"
+#include "containers/InternetExplorerCache.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +43,13 @@ void WalkFolder(const QString &folder, Walk &walk)
     if (errno != 0)
         walk.problems.append({folder, errno});
     std::sort(names.begin(), names.end());
+    // Internet Explorer's cache index reads its cache folders itself, with
+    // the address of each file: they are not walked as well.
+    QStringList readByIndex;
+    for (const QByteArray &name : names) {
+        if (name.compare("index.dat", Qt::CaseInsensitive) == 0)
+            readByIndex += InternetExplorerCacheFolders(Joined(folder, PathFromBytes(name)));
+    }
     for (const QByteArray &name : names) {
         const QString path = Joined(folder, PathFromBytes(name));
         struct stat st;
@@ -49,7 +57,8 @@ void WalkFolder(const QString &folder, Walk &walk)
         if (::fstatat(::dirfd(dir.get()), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             walk.problems.append({path, errno});
         } else if (S_ISDIR(st.st_mode)) {
-            WalkFolder(path, walk);
+            if (!readByIndex.contains(PathFromBytes(name)))
+                WalkFolder(path, walk);
         } else if (S_ISREG(st.st_mode)) {
             if (::faccessat(::dirfd(dir.get()), name.constData(), R_OK, AT_EACCESS) != 0)
                 walk.problems.append({path, errno});

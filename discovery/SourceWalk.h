@@ -29,7 +29,9 @@ struct Walk {
 // Each path given that is no folder is a source (a missing one is a
 // problem). A folder is walked recursively, names in sorted order: regular
 // files are sources; symbolic links inside it are not followed, so the walk
-// never leaves it nor loops; entries it cannot read are problems.
+// never leaves it nor loops; entries it cannot read are problems. The cache
+// folders an Internet Explorer cache index beside them names are read
+// through the index (with each file's address), not walked.
 Walk WalkSources(const QStringList &paths);
 
 } // namespace torvane

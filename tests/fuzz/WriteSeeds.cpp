@@ -14,6 +14,7 @@
 #include "tests/support/RarWriter.h"
 #include "tests/support/SwfWriter.h"
 #include "tests/support/Utf16Text.h"
+#include "tests/support/WebCacheWriters.h"
 #include "tests/support/ZipWriter.h"
 
 #include <QDir>
@@ -199,6 +200,21 @@ void ContainerSeeds(const QString &root)
          WriteStoredRar5({{"secret.swf", movie, true}, {"intro.swf", movie}, {"dir/b.txt", "hello", true}}));
 }
 
+void WebCacheSeeds(const QString &root)
+{
+    const QByteArray movie = SwfWriter().showFrame().end().bytes();
+    const QByteArray url = "http://games.example.com/a.swf";
+    auto head = [](const QByteArray &encoding) {
+        return "HTTP/1.1 200 OK\r\nContent-Encoding: " + encoding + "\r\n\r\n";
+    };
+    Seed(root, "web_cache_entry", "firefox-gzip", FirefoxCacheEntry("a,:" + url, GzipBody(movie), head("gzip")));
+    Seed(root, "web_cache_entry", "firefox-v1", FirefoxCacheEntry(":" + url, movie, head("identity"), 1));
+    Seed(root, "web_cache_entry", "chromium-br",
+         ChromiumSimpleCacheEntry("1/0/_dk_http://e.com http://e.com " + url, BrotliBody(movie), head("br")));
+    Seed(root, "web_cache_entry", "chromium-deflate",
+         ChromiumSimpleCacheEntry(url, RawDeflateBody(movie), head("deflate, br"), false));
+}
+
 void CodeSeeds(const QString &root)
 {
     const QByteArray block = ActionBlock({ActionConstantPool({"loadMovie", "a.swf"}), ActionPushMixed("b.xml"),
@@ -250,5 +266,6 @@ int main(int argc, char **argv)
     VersionSeeds(root);
     PathSeeds(root);
     ContainerSeeds(root);
+    WebCacheSeeds(root);
     return g_ok ? 0 : 1;
 }

@@ -1,0 +1,123 @@
+#include "containers/CacheEntryContainer.h"
+
+#include "containers/CacheKeys.h"
+#include "containers/ContentDecoding.h"
+#include "containers/CollectedMember.h"
+#include "containers/MemberSinks.h"
+#include "containers/PieceReads.h"
+#include "containers/WebCacheChecks.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace torvane {
+
+namespace {
+
+// The body is read in pieces of this size.
+constexpr int64_t kBodyPiece = 256 * 1024;
+// What the fields after a Firefox body may take: the chunk hashes of a
+// body of 16 GiB, the header, the key and the metadata's elements.
+constexpr int64_t kEntryTail = 128 * 1024 + kMaxCacheKeyLength + kMaxCacheMetadata;
+
+std::optional<QByteArray> ReadRange(const ArchivePart &part, int64_t offset, int64_t length)
+{
+    QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
+    const PartRead read = part.readAt(offset, bytes.data(), length);
+    if (!read.ok() || read.count != length)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+CacheEntryContainer::CacheEntryContainer(ContainerFormat format, ContainerBytes bytes)
+    : m_format(format), m_bytes(std::move(bytes))
+{
+}
+
+bool CacheEntryContainer::open()
+{
+    m_members.clear();
+    if (const IoResult opened = m_bytes.openPart(m_part); !opened) {
+        setError(opened.describe());
+        return false;
+    }
+    const int64_t length = std::min(m_bytes.length(), m_part.length());
+    PieceReads reads(length);
+    const int64_t headLength = std::min(length, kChromiumSimpleRecordSize + kMaxCacheKeyLength);
+    const int64_t tailLength = std::min(length, kEntryTail);
+    const auto head = ReadRange(m_part, 0, headLength);
+    const auto tail = ReadRange(m_part, length - tailLength, tailLength);
+    if (!head || !tail) {
+        setError(QStringLiteral("the entry cannot be read"));
+        return false;
+    }
+    reads.add(0, *head);
+    reads.add(length - tailLength, *tail);
+    const auto layout = m_format == ContainerFormat::FirefoxCacheEntry ? ReadFirefoxCacheEntry(reads)
+                                                                        : ReadChromiumSimpleCacheEntry(reads);
+    if (!layout) {
+        setError(QStringLiteral("its fields make no %1").arg(ContainerFormatName(m_format)));
+        return false;
+    }
+    m_layout = *layout;
+    m_contentEncoding = HttpHeaderValue(QByteArrayView(m_layout.responseHead), "Content-Encoding");
+    ContainerMember body;
+    body.index = 0;
+    body.url = m_layout.url;
+    body.name = UrlFileName(m_layout.url);
+    if (body.name.isEmpty())
+        body.name = QStringLiteral("index");
+    body.size = ContentDecoding(QByteArrayView(m_contentEncoding)).identity() ? m_layout.bodyLength : -1;
+    addMember(std::move(body));
+    return true;
+}
+
+bool CacheEntryContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+{
+    m_lastUnpackedAt.reset();
+    const auto cap = outputCap(member, maxSize);
+    if (!cap || member.index != 0)
+        return false;
+    ContentDecoding decoding{QByteArrayView(m_contentEncoding)};
+    if (!decoding.known()) {
+        setError(QStringLiteral("the body cannot be decoded: %1").arg(decoding.error()));
+        return false;
+    }
+    CappedSink capped(sink, *cap);
+    std::vector<char> piece(static_cast<size_t>(std::min(kBodyPiece, std::max<int64_t>(m_layout.bodyLength, 1))));
+    for (int64_t done = 0; done < m_layout.bodyLength;) {
+        const int64_t want = std::min<int64_t>(static_cast<int64_t>(piece.size()), m_layout.bodyLength - done);
+        const PartRead read = m_part.readAt(m_layout.bodyOffset + done, piece.data(), want);
+        if (!read.ok() || read.count != want) {
+            setError(QStringLiteral("the body cannot be read"));
+            return false;
+        }
+        done += want;
+        if (decoding.feed(ByteView(reinterpret_cast<const uint8_t *>(piece.data()), want), capped))
+            continue;
+        if (capped.over()) {
+            setError(QStringLiteral("the body decodes to more than the limit of %1 bytes").arg(*cap));
+            return false;
+        }
+        if (capped.stopped())
+            return true;
+        setError(QStringLiteral("the body cannot be decoded: %1").arg(decoding.error()));
+        return false;
+    }
+    if (!decoding.finish()) {
+        setError(QStringLiteral("the body cannot be decoded: %1").arg(decoding.error()));
+        return false;
+    }
+    if (decoding.identity())
+        m_lastUnpackedAt = m_layout.bodyOffset;
+    return true;
+}
+
+std::optional<QByteArray> CacheEntryContainer::unpack(const ContainerMember &member, int64_t maxSize)
+{
+    return CollectMember(*this, member, maxSize);
+}
+
+} // namespace torvane
