@@ -1,5 +1,6 @@
 #include "containers/InternetExplorerCache.h"
 
+#include "common/ByteView.h"
 #include "common/PathBytes.h"
 #include "containers/CacheKeys.h"
 #include "containers/CollectedMember.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
 #include <vector>
 
 namespace torvane {
@@ -22,6 +24,22 @@ namespace {
 constexpr int64_t kFilePiece = 256 * 1024;
 constexpr int kMaxCacheFolders = 256;
 constexpr size_t kCacheFolderNameSize = 9;  // eight letters and the NUL
+
+// The field of an index's header that libmsiecf sizes a table by: the
+// number of cache folders, each a 12-byte entry. A header that claims more
+// folders than an index has is refused before libmsiecf allocates for it.
+constexpr int64_t kFolderCountField = 72;
+
+bool IndexHeaderIsSane(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(kFolderCountField + 4);
+    const ByteView view{QByteArrayView(header)};
+    const std::optional<uint32_t> folders = view.u32(kFolderCountField);
+    return folders && *folders <= uint32_t{kMaxCacheFolders};
+}
 
 // libmsiecf's objects, freed with their owner.
 struct IndexFile {
@@ -36,7 +54,7 @@ struct IndexFile {
     }
     bool open(const QString &path)
     {
-        if (libmsiecf_file_initialize(&file, nullptr) != 1)
+        if (!IndexHeaderIsSane(path) || libmsiecf_file_initialize(&file, nullptr) != 1)
             return false;
         opened = libmsiecf_file_open(file, PathToBytes(path).constData(), LIBMSIECF_OPEN_READ, nullptr) == 1;
         return opened;

@@ -51,8 +51,10 @@ void MemberCatalogue::add(const QStringList &inside, const QByteArray &bytes)
     const QString chain = ChainKey(inside);
     if (IsTextFileName(inside.last()))
         m_textReferences.insert(chain, ReferencesInText(QByteArrayView(bytes)));
+    // The bytes may lie in the walk's own memory, gone after the member:
+    // a member kept is copied.
     if (m_keep.contains(chain))
-        m_kept.insert(chain, bytes);
+        m_kept.insert(chain, QByteArray(bytes.constData(), bytes.size()));
 }
 
 bool MemberCatalogue::wantsBytesOf(const QStringList &inside) const

@@ -38,7 +38,8 @@ class Recorder : public ContainerVisitor {
 public:
     void visitMember(const QStringList &inside, const QString &, const QByteArray &bytes, const ContainerSpot &) override
     {
-        visited.insert(inside.join(u'/'), bytes);
+        // The bytes are the walk's only during the call.
+        visited.insert(inside.join(u'/'), QByteArray(bytes.constData(), bytes.size()));
     }
     QHash<QString, QByteArray> visited;
 };

@@ -45,7 +45,8 @@ class Recorder : public ContainerVisitor {
 public:
     void visitMember(const QStringList &inside, const QString &, const QByteArray &bytes, const ContainerSpot &) override
     {
-        visits.push_back({inside, bytes});
+        // The bytes are the walk's only during the call.
+        visits.push_back({inside, QByteArray(bytes.constData(), bytes.size())});
     }
     QList<ContainerSpot> visitStoredMember(const QStringList &inside, const QString &url, const QString &path,
                                            const ByteRange &range, const ContainerSpot &container) override

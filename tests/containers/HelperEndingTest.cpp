@@ -141,11 +141,15 @@ private:
     sighandler_t m_old[3];
 };
 
-// What /proc says of the process: its group, its blocked and ignored signals.
+// What /proc says of the process: its group, its blocked and ignored
+// signals. Read with the shell's own builtins: while it forks a command
+// the shell blocks every signal for a moment, which a command reading the
+// shell's status could see.
 QByteArray DescribeSelf()
 {
     return "read pid comm state ppid pgrp rest < /proc/self/stat; echo \"$pgrp\" $$;"
-           " grep -E '^Sig(Blk|Ign)' /proc/$$/status";
+           " while read key value; do case $key in SigBlk:|SigIgn:) printf '%s\\t%s\\n' \"$key\" \"$value\";;"
+           " esac; done < /proc/self/status";
 }
 
 TEST(HelperStart, HelperHearsSignalsTheCallerBlocksOrIgnoresAndHasItsOwnGroup)

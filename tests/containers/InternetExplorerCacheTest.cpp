@@ -108,7 +108,8 @@ TEST_F(InternetExplorerCache, AnIndexInMemoryOrBrokenOpensNothing)
     lying.replace(28, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));  // file size
     Write(cache + "/index.dat", lying);
     InternetExplorerCacheContainer liar(ContainerBytes::InFile(cache + "/index.dat", 0, lying.size()));
-    liar.open();
+    // Refused before libmsiecf sizes a table of two billion folders.
+    EXPECT_FALSE(liar.open());
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 
 #include "tests/support/CodeTagWriter.h"
 #include "tests/support/DemoProjector.h"
+#include "tests/support/DocumentWriters.h"
 #include "tests/support/HeaderBombs.h"
 #include "tests/support/HostileMovies.h"
 #include "tests/support/LinuxProjectorWriter.h"
+#include "tests/support/MimeWriter.h"
 #include "tests/support/PackerWriters.h"
 #include "tests/support/PeWriter.h"
 #include "tests/support/ProjectorWriter.h"
@@ -238,6 +240,24 @@ void CodeSeeds(const QString &root)
     Seed(root, "movie_code_strings", "abc.bin", QByteArray(1, '\x09') + AbcWithStrings({"e.flv"}));
 }
 
+void MailSeeds(const QString &root)
+{
+    const QByteArray movie = SwfWriter().showFrame().end().bytes();
+    MimeEntity attachment{"application/x-shockwave-flash", "base64", movie, "card.swf"};
+    MimeEntity page{"text/html", "quoted-printable", "<embed src=3D\"card.swf\">", {},
+                    "http://cards.example.com/index.html"};
+    MimeEntity located{"application/x-shockwave-flash", "base64", movie, {}, "http://cards.example.com/card.swf"};
+    const MimeEntity mail{"multipart/mixed", "8bit", {}, {}, {}, {}, {page, attachment}};
+    const MimeEntity archive{"multipart/related", "8bit", {}, {}, {}, {}, {page, located}};
+    Seed(root, "mime_container", "mail.eml", WriteMail(mail));
+    Seed(root, "mime_container", "page.mht", WriteMail(archive));
+    Seed(root, "mbox_container", "mailbox", WriteMailbox({WriteMail(mail), WriteMail(archive)}));
+    const QByteArray object = Ole1EmbeddedObject("Package", movie);
+    Seed(root, "rtf_container", "hex.rtf", RtfWithObject("ShockwaveFlash.ShockwaveFlash.1", object));
+    Seed(root, "rtf_container", "bin.rtf", RtfWithObject("ShockwaveFlash.ShockwaveFlash.1", object, true));
+    Seed(root, "powerpoint_container", "document", PowerPointDocumentStream({movie, movie.left(12)}));
+}
+
 } // namespace
 
 void PackedSeeds(const QString &root)
@@ -267,5 +287,6 @@ int main(int argc, char **argv)
     PathSeeds(root);
     ContainerSeeds(root);
     WebCacheSeeds(root);
+    MailSeeds(root);
     return g_ok ? 0 : 1;
 }
