@@ -19,9 +19,9 @@ namespace torvane {
 
 namespace {
 
-// File specifications sit this deep in the objects around them at most
+// File entries (/Filespec dictionaries) sit this deep in the objects around them at most
 // (an annotation's /FS, a RichMedia instance's /Asset).
-constexpr int kMaxSpecDepth = 8;
+constexpr int kMaxFileEntryDepth = 8;
 
 // Thrown from the pipeline to end qpdf's decoding early; qpdf catches it.
 struct PipeStop : std::exception {};
@@ -77,30 +77,30 @@ private:
     QByteArray m_copy;
 };
 
-QString SpecName(QPDFObjectHandle spec)
+QString FileEntryName(QPDFObjectHandle entry)
 {
     for (const char *key : {"/UF", "/F", "/Unix", "/DOS", "/Mac"}) {
-        QPDFObjectHandle name = spec.getKey(key);
+        QPDFObjectHandle name = entry.getKey(key);
         if (name.isString())
             return QString::fromStdString(name.getUTF8Value());
     }
     return QString();
 }
 
-using SpecNames = QHash<QPair<int, int>, QString>;
+using FileEntryNames = QHash<QPair<int, int>, QString>;
 
-// Names the embedded file streams of every file specification in `object`
+// Names the embedded file streams of every file entry (/Filespec dictionary) in `object`
 // and the direct objects inside it.
-void NoteSpecs(QPDFObjectHandle object, SpecNames &names, int depth)
+void NoteFileEntries(QPDFObjectHandle object, FileEntryNames &names, int depth)
 {
-    if (depth > kMaxSpecDepth)
+    if (depth > kMaxFileEntryDepth)
         return;
     if (object.isStream())
         object = object.getDict();
     if (object.isDictionary()) {
         QPDFObjectHandle files = object.getKey("/EF");
         if (files.isDictionary()) {
-            const QString name = SpecName(object);
+            const QString name = FileEntryName(object);
             for (const char *key : {"/UF", "/F"}) {
                 QPDFObjectHandle file = files.getKey(key);
                 if (file.isStream() && !name.isEmpty())
@@ -109,12 +109,12 @@ void NoteSpecs(QPDFObjectHandle object, SpecNames &names, int depth)
         }
         for (auto &item : object.ditems()) {
             if (!item.second.isIndirect())
-                NoteSpecs(item.second, names, depth + 1);
+                NoteFileEntries(item.second, names, depth + 1);
         }
     } else if (object.isArray()) {
         for (auto item : object.aitems()) {
             if (!item.isIndirect())
-                NoteSpecs(item, names, depth + 1);
+                NoteFileEntries(item, names, depth + 1);
         }
     }
 }
@@ -145,9 +145,9 @@ bool PdfContainer::open()
         m_pdf->setSuppressWarnings(true);
         m_pdf->processFile(PathToBytes(file.path).constData());
         std::vector<QPDFObjectHandle> objects = m_pdf->getAllObjects();
-        SpecNames names;
+        FileEntryNames names;
         for (QPDFObjectHandle &object : objects)
-            NoteSpecs(object, names, 0);
+            NoteFileEntries(object, names, 0);
         for (QPDFObjectHandle &object : objects) {
             if (!object.isStream() || IsStructure(object))
                 continue;

@@ -2,7 +2,7 @@
 // A PDF read by qpdf in this process: every stream is a member, decoded
 // through its filters (Flate, LZW, ASCIIHex, ASCII85, RunLength, with
 // predictors) piece by piece; an embedded file or a RichMedia asset is
-// named by its file specification, any other stream by its object number.
+// named by its file entry (the /Filespec dictionary), any other stream by its object number.
 // An encrypted PDF opens when its user password is empty.
 
 #include "containers/Container.h"

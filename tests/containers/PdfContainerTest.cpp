@@ -1,5 +1,5 @@
 // PDFs through qpdf: every stream decoded through its filters and searched,
-// embedded files and RichMedia assets named by their file specification,
+// embedded files and RichMedia assets named by their file entry (the /Filespec dictionary),
 // encrypted files opened with an empty user password, and hostile files
 // refused with a reason.
 
@@ -45,7 +45,7 @@ QByteArray Member(PdfContainer &pdf, const QString &name)
 }
 
 // A catalog with one page, an embedded file (FlateDecode), a RichMedia
-// annotation whose asset's file specification is a direct object, and
+// annotation whose asset's file entry is a direct object, and
 // streams through each filter chain.
 struct Document {
     QByteArray bytes;
@@ -62,7 +62,7 @@ Document MakeDocument()
     Document d;
     PdfWriter w;
     const int file = w.addStream("/Type /EmbeddedFile /Filter /FlateDecode", ZlibCompress(d.embedded));
-    const int spec = w.add("<< /Type /Filespec /F (orbit.swf) /UF (orbit.swf) /EF << /F " + Ref(file) + " >> >>");
+    const int entry = w.add("<< /Type /Filespec /F (orbit.swf) /UF (orbit.swf) /EF << /F " + Ref(file) + " >> >>");
     const int asset = w.addStream("/Type /EmbeddedFile", d.asset);
     const int hex = w.addStream("/Filter [/ASCIIHexDecode /FlateDecode]", AsciiHex(ZlibCompress(d.hexFlate)));
     const int runs = w.addStream("/Filter /RunLengthDecode", RunLength(d.runLength));
@@ -78,12 +78,12 @@ Document MakeDocument()
     const int pages = w.add("<< /Type /Pages /Kids [" + Ref(page) + "] /Count 1 >>");
     EXPECT_EQ(pages, 10);
     const int root = w.add("<< /Type /Catalog /Pages " + Ref(pages) + " /Names << /EmbeddedFiles << /Names [(orbit.swf) "
-                           + Ref(spec) + "] >> >> >>");
+                           + Ref(entry) + "] >> >> >>");
     d.bytes = w.end(root);
     return d;
 }
 
-TEST(PdfContainer, EveryStreamDecodedAndFilesNamedByTheirSpecification)
+TEST(PdfContainer, EveryStreamDecodedAndFilesNamedByTheirFileEntry)
 {
     const Document d = MakeDocument();
     auto pdf = Open(d.bytes);
