@@ -9,7 +9,10 @@
 // the end. First, the signature search alone over 256 MiB in memory by
 // each of its ways, next to one plain pass that only reads the bytes.
 //
-// Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR]
+// With --baseline-cli PATH, an earlier build's torvane-cli lists the same
+// files in turn with ours, to show what a change costs in the same run.
+//
+// Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR] [--baseline-cli PATH]
 
 #include "discovery/SourceScan.h"
 #include "discovery/LoadWholeFile.h"
@@ -418,6 +421,9 @@ ChildResult InChild(Work work)
     return r;
 }
 
+// An earlier build of torvane-cli to compare ours with; empty when none.
+QString s_baselineCli;
+
 struct CliRun {
     double seconds = 0;
     long max_rss_kib = 0;
@@ -468,8 +474,8 @@ bool Report(const char *label, const QString &path, int64_t size, const std::vec
     long peakRss = 0;
     ChildResult bestCpuBound, bestCpuScan;
     bestCpuBound.cpu_seconds = bestCpuScan.cpu_seconds = 1e9;
-    CliRun bestCli;
-    bestCli.seconds = 1e9;
+    CliRun bestCli, bestBaseline;
+    bestCli.seconds = bestBaseline.seconds = 1e9;
     long cliPeakRss = 0;
     for (int i = 0; i < repeat; ++i) {
         ChildResult b = InChild([&](ChildResult &r) { r.hits = LowerBoundRun(path, r.phase); });
@@ -486,6 +492,11 @@ bool Report(const char *label, const QString &path, int64_t size, const std::vec
             cliPeakRss = std::max(cliPeakRss, c.max_rss_kib);
             if (c.seconds < bestCli.seconds)
                 bestCli = c;
+        }
+        if (!s_baselineCli.isEmpty()) {
+            CliRun c = RunCli(s_baselineCli, path, temp);
+            if (c.seconds < bestBaseline.seconds)
+                bestBaseline = c;
         }
     }
     // Loading the whole file only works below 2 GiB.
@@ -528,6 +539,12 @@ bool Report(const char *label, const QString &path, int64_t size, const std::vec
                     bestCli.seconds, gb / bestCli.seconds, bestCli.seconds / bestBound.seconds,
                     double(cliPeakRss) / 1024.0, rssLimitMiB, cliExact ? "listed exactly the planted ones" : "LIST MISMATCH");
     }
+    if (cliRan && bestBaseline.seconds < 1e9) {
+        std::printf("  earlier torvane-cli list --json, same run: %.3f s wall; ours / earlier %.2f"
+                    "   [target: no more than the earlier build]  %s\n",
+                    bestBaseline.seconds, bestCli.seconds / bestBaseline.seconds,
+                    bestBaseline.offsets == bestCli.offsets ? "same movies listed" : "LISTS DIFFER");
+    }
     if (inMemoryToo) {
         std::printf("  in memory (no page faults): scan passes %.3f s  %.2f GB/s, SIMD pass %.3f s  %.2f GB/s, ratio %.2f\n",
                     inMemory.phase[0], gb / inMemory.phase[0], inMemory.phase[1], gb / inMemory.phase[1],
@@ -561,6 +578,8 @@ int main(int argc, char **argv)
             repeat = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--folder")
             folder = QFile::decodeName(argv[i + 1]);
+        else if (option == "--baseline-cli")
+            s_baselineCli = QFile::decodeName(argv[i + 1]);
     }
     QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + "/torvane-bench-XXXXXX" : folder + "/torvane-bench-XXXXXX");
     if (!dir.isValid()) {
