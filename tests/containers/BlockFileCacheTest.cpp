@@ -195,9 +195,10 @@ TEST(BlockFileCacheListing, ChainedEntriesAndExternalFilesNoEntryNamesAreEachLis
     ASSERT_TRUE(container);
     EXPECT_TRUE(container->lastError().isEmpty()) << container->lastError().toStdString();
     EXPECT_EQ(MemberNames(*container), (QStringList{"f_00000a", "one.swf", "three.swf", "two.swf"}));
+    const QMap<QString, QByteArray> movies{
+        {"one.swf", Movie(0, 1)}, {"two.swf", Movie(30000, 2)}, {"three.swf", Movie(0, 3)}, {"f_00000a", Movie(0, 5)}};
     for (const ContainerMember &member : container->members()) {
-        const uint32_t seed = member.name == "one.swf" ? 1 : member.name == "two.swf" ? 2 : member.name == "three.swf" ? 3 : 5;
-        EXPECT_EQ(container->unpack(member, 1 << 20), Movie(seed == 2 ? 30000 : 0, seed)) << member.name.toStdString();
+        EXPECT_EQ(container->unpack(member, 1 << 20), movies.value(member.name)) << member.name.toStdString();
         EXPECT_EQ(member.url.isEmpty(), member.name == "f_00000a");
     }
 }
@@ -372,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kBoth},
         HostileCase{"body_larger_than_its_blocks",
-                    [](Cache &c) { PutEntry(c, c.first, 44, 5000); }, {"second.swf"}},
+                    [](Cache &c) { PutEntry(c, c.first, 44, 257); }, {"second.swf"}},
         HostileCase{"body_size_negative", [](Cache &c) { PutEntry(c, c.first, 44, 0x80000000u); }, {"second.swf"}},
         HostileCase{"body_address_of_another_block_size",
                     [](Cache &c) { PutEntry(c, c.first, 60, BlockFileCacheWriter::BlockAddress(3, 1, 1, 0)); },
