@@ -3,19 +3,16 @@
 #include "containers/CacheKeys.h"
 #include "containers/ContentDecoding.h"
 #include "containers/CollectedMember.h"
-#include "containers/MemberSinks.h"
 #include "containers/PieceReads.h"
+#include "containers/StoredBody.h"
 #include "containers/WebCacheChecks.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace torvane {
 
 namespace {
 
-// The body is read in pieces of this size.
-constexpr int64_t kBodyPiece = 256 * 1024;
 // What the fields after a Firefox body may take: the chunk hashes of a
 // body of 16 GiB, the header, the key and the metadata's elements.
 constexpr int64_t kEntryTail = 128 * 1024 + kMaxCacheKeyLength + kMaxCacheMetadata;
@@ -80,37 +77,16 @@ bool CacheEntryContainer::stream(const ContainerMember &member, int64_t maxSize,
     const auto cap = outputCap(member, maxSize);
     if (!cap || member.index != 0)
         return false;
-    ContentDecoding decoding{QByteArrayView(m_contentEncoding)};
-    if (!decoding.known()) {
-        setError(QStringLiteral("the body cannot be decoded: %1").arg(decoding.error()));
+    const auto read = [this](int64_t at, char *into, int64_t count) {
+        const PartRead got = m_part.readAt(m_layout.bodyOffset + at, into, count);
+        return got.ok() && got.count == count;
+    };
+    QString error;
+    if (!StreamStoredBody(read, m_layout.bodyLength, QByteArrayView(m_contentEncoding), *cap, sink, error)) {
+        setError(error);
         return false;
     }
-    CappedSink capped(sink, *cap);
-    std::vector<char> piece(static_cast<size_t>(std::min(kBodyPiece, std::max<int64_t>(m_layout.bodyLength, 1))));
-    for (int64_t done = 0; done < m_layout.bodyLength;) {
-        const int64_t want = std::min<int64_t>(static_cast<int64_t>(piece.size()), m_layout.bodyLength - done);
-        const PartRead read = m_part.readAt(m_layout.bodyOffset + done, piece.data(), want);
-        if (!read.ok() || read.count != want) {
-            setError(QStringLiteral("the body cannot be read"));
-            return false;
-        }
-        done += want;
-        if (decoding.feed(ByteView(reinterpret_cast<const uint8_t *>(piece.data()), want), capped))
-            continue;
-        if (capped.over()) {
-            setError(QStringLiteral("the body decodes to more than the limit of %1 bytes").arg(*cap));
-            return false;
-        }
-        if (capped.stopped())
-            return true;
-        setError(QStringLiteral("the body cannot be decoded: %1").arg(decoding.error()));
-        return false;
-    }
-    if (!decoding.finish()) {
-        setError(QStringLiteral("the body cannot be decoded: %1").arg(decoding.error()));
-        return false;
-    }
-    if (decoding.identity())
+    if (ContentDecoding(QByteArrayView(m_contentEncoding)).identity())
         m_lastUnpackedAt = m_layout.bodyOffset;
     return true;
 }

@@ -30,6 +30,7 @@ QString ContainerFormatName(ContainerFormat format)
     case ContainerFormat::FirefoxCacheEntry: return QStringLiteral("Firefox cache entry");
     case ContainerFormat::ChromiumSimpleCacheEntry: return QStringLiteral("Chromium cache entry");
     case ContainerFormat::InternetExplorerCache: return QStringLiteral("Internet Explorer cache");
+    case ContainerFormat::ChromiumBlockFileCache: return QStringLiteral("Chromium block-file cache");
     }
     return QStringLiteral("container");
 }
@@ -62,6 +63,7 @@ QString SevenZipTypeName(ContainerFormat format)
     case ContainerFormat::FirefoxCacheEntry:
     case ContainerFormat::ChromiumSimpleCacheEntry:
     case ContainerFormat::InternetExplorerCache:
+    case ContainerFormat::ChromiumBlockFileCache:
         break;
     }
     return {};

@@ -30,11 +30,13 @@ enum class ContainerFormat {
     Rtf,        // an RTF document with embedded objects
     PowerPoint, // the "PowerPoint Document" stream of a .ppt, its objects compressed
     // Web caches and documents: a PDF's streams, one browser cache entry's
-    // body, Internet Explorer's cache index with its folders.
+    // body, Internet Explorer's cache index with its folders, Chromium's
+    // block-file cache index with its block and external files.
     Pdf,
     FirefoxCacheEntry,
     ChromiumSimpleCacheEntry,
     InternetExplorerCache,
+    ChromiumBlockFileCache,
 };
 
 // Short name for messages: "ZIP", "7z", "NSIS installer", ...

@@ -1,5 +1,6 @@
 #include "containers/ContainerOpener.h"
 
+#include "containers/BlockFileCacheContainer.h"
 #include "containers/CacheEntryContainer.h"
 #include "containers/FallbackContainer.h"
 #include "containers/InnoSetupContainer.h"
@@ -17,7 +18,8 @@ namespace torvane {
 
 namespace {
 
-enum class Backend { Rar, Libarchive, SevenZip, Inno, Mime, Mbox, Rtf, PowerPoint, Pdf, CacheEntry, InternetExplorer };
+enum class Backend { Rar, Libarchive, SevenZip, Inno, Mime, Mbox, Rtf, PowerPoint, Pdf, CacheEntry, InternetExplorer,
+                     BlockFileCache };
 
 QList<Backend> BackendsFor(ContainerFormat format)
 {
@@ -33,6 +35,7 @@ QList<Backend> BackendsFor(ContainerFormat format)
     case ContainerFormat::FirefoxCacheEntry: return {Backend::CacheEntry};
     case ContainerFormat::ChromiumSimpleCacheEntry: return {Backend::CacheEntry};
     case ContainerFormat::InternetExplorerCache: return {Backend::InternetExplorer};
+    case ContainerFormat::ChromiumBlockFileCache: return {Backend::BlockFileCache};
     default: break;
     }
     QList<Backend> backends;
@@ -126,6 +129,9 @@ std::unique_ptr<Container> OpenContainer(ContainerFormat format, const Container
             break;
         case Backend::InternetExplorer:
             opened = Try(std::make_unique<InternetExplorerCacheContainer>(bytes.sameRange()), reasons);
+            break;
+        case Backend::BlockFileCache:
+            opened = Try(std::make_unique<BlockFileCacheContainer>(bytes.sameRange()), reasons);
             break;
         }
         if (opened)

@@ -1,6 +1,7 @@
 #include "containers/WebCacheChecks.h"
 
 #include "common/WindowedReads.h"
+#include "containers/BlockFileCacheLayout.h"
 #include "containers/CacheEntryLayout.h"
 #include "containers/HeaderFields.h"
 
@@ -13,6 +14,7 @@ bool EnclosesItsContent(ContainerFormat format)
     case ContainerFormat::FirefoxCacheEntry:
     case ContainerFormat::ChromiumSimpleCacheEntry:
     case ContainerFormat::InternetExplorerCache:
+    case ContainerFormat::ChromiumBlockFileCache:
         return true;
     default:
         return false;
@@ -30,6 +32,8 @@ void CheckWebCacheAtStart(const Bytes &b, SpotList &spots)
         spots.add(ContainerFormat::Pdf, 0, b.size());
     if (BytesAt(b, 0, "Client UrlCache MMF Ver "))
         spots.add(ContainerFormat::InternetExplorerCache, 0, b.size());
+    if (IsBlockFileIndexStart(b))
+        spots.add(ContainerFormat::ChromiumBlockFileCache, 0, b.size());
 }
 
 template <class Bytes>

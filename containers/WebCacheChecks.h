@@ -29,7 +29,7 @@ inline constexpr int64_t kMaxCacheKeyLength = 64 * 1024;
 bool EnclosesItsContent(ContainerFormat format);
 
 // The checks at the start: a Chromium simple cache entry, a PDF, an
-// Internet Explorer cache index.
+// Internet Explorer cache index, a Chromium block-file cache index.
 template <class Bytes>
 void CheckWebCacheAtStart(const Bytes &bytes, SpotList &spots);
 

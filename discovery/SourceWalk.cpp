@@ -1,6 +1,7 @@
 #include "discovery/SourceWalk.h"
 
 #include "common/PathBytes.h"
+#include "containers/BlockFileCacheContainer.h"
 #include "containers/InternetExplorerCache.h"
 
 #include <algorithm>
@@ -43,12 +44,15 @@ void WalkFolder(const QString &folder, Walk &walk)
     if (errno != 0)
         walk.problems.append({folder, errno});
     std::sort(names.begin(), names.end());
-    // Internet Explorer's cache index reads its cache folders itself, with
-    // the address of each file: they are not walked as well.
+    // Internet Explorer's cache index reads its cache folders itself, and
+    // Chromium's its block and external files, with the address of each
+    // body: they are not walked as well.
     QStringList readByIndex;
     for (const QByteArray &name : names) {
         if (name.compare("index.dat", Qt::CaseInsensitive) == 0)
             readByIndex += InternetExplorerCacheFolders(Joined(folder, PathFromBytes(name)));
+        if (name == "index")
+            readByIndex += ChromiumBlockFileCacheFiles(Joined(folder, PathFromBytes(name)));
     }
     for (const QByteArray &name : names) {
         const QString path = Joined(folder, PathFromBytes(name));
@@ -59,7 +63,7 @@ void WalkFolder(const QString &folder, Walk &walk)
         } else if (S_ISDIR(st.st_mode)) {
             if (!readByIndex.contains(PathFromBytes(name)))
                 WalkFolder(path, walk);
-        } else if (S_ISREG(st.st_mode)) {
+        } else if (S_ISREG(st.st_mode) && !readByIndex.contains(PathFromBytes(name))) {
             if (::faccessat(::dirfd(dir.get()), name.constData(), R_OK, AT_EACCESS) != 0)
                 walk.problems.append({path, errno});
             else

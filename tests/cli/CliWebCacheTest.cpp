@@ -3,7 +3,9 @@
 // extract --by-url writes each byte for byte under its host and path.
 
 #include "CliRunner.h"
+#include "support/BlockFileCacheWriter.h"
 #include "support/IeCacheWriter.h"
+#include "support/ByteWriting.h"
 #include "support/SwfWriter.h"
 #include "support/WebCacheWriters.h"
 
@@ -39,11 +41,23 @@ protected:
         writeFile("profile/Content.IE5/index.dat",
                   IeCacheIndex({"AB12CD34"}, {{"http://old.example.org/arcade/sun.swf", 0, "sun[1].swf"}}));
         writeFile("profile/Content.IE5/AB12CD34/sun[1].swf", explorer);
+        // Chromium's older cache: a gzip body in its blocks, a plain one
+        // over 16 KiB in an external file.
+        BlockFileCacheWriter blockFiles;
+        blockFiles.add({"1/0/_dk_https://example.com https://example.com https://cdn.example.net/old/comet.swf",
+                        GzipBody(blockGzip), "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n"});
+        blockFiles.add({"http://www.example.org/games/star.swf", blockLarge, "HTTP/1.1 200 OK\r\n\r\n"});
+        QDir().mkpath(workPath("profile/Cache"));
+        const QMap<QString, QByteArray> files = blockFiles.files();
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeFile("profile/Cache/" + it.key(), it.value());
     }
 
     QByteArray firefox = Movie(10);
     QByteArray chromium = Movie(20);
     QByteArray explorer = Movie(30);
+    QByteArray blockGzip = Movie(40);
+    QByteArray blockLarge = SwfWriter().defineBinaryData(1, NoiseBytes(30000, 7)).showFrame().end().bytes();
 };
 
 TEST_F(CliWebCache, EveryMovieListedOnceWithItsAddress)
@@ -56,7 +70,8 @@ TEST_F(CliWebCache, EveryMovieListedOnceWithItsAddress)
             urls.push_back(movie.toObject()[u"url"].toString());
     }
     urls.sort();
-    EXPECT_EQ(urls, (QStringList{"http://old.example.org/arcade/sun.swf", "https://cdn.example.net/g/moon.swf",
+    EXPECT_EQ(urls, (QStringList{"http://old.example.org/arcade/sun.swf", "http://www.example.org/games/star.swf",
+                                 "https://cdn.example.net/g/moon.swf", "https://cdn.example.net/old/comet.swf",
                                  "https://games.example.com/flash/orbit.swf"}))
         << listed.out.toStdString();
 }
@@ -72,10 +87,12 @@ TEST_F(CliWebCache, ExtractByUrlWritesEachMovieUnderItsHostAndPath)
         const QString path = walk.next();
         written.insert(path, readFile(path));
     }
-    ASSERT_EQ(written.size(), 3) << QStringList(written.keys()).join('\n').toStdString();
+    ASSERT_EQ(written.size(), 5) << QStringList(written.keys()).join('\n').toStdString();
     const QList<QPair<QString, QByteArray>> expected{{"/games.example.com/flash/orbit.swf", firefox},
                                                      {"/cdn.example.net/g/moon.swf", chromium},
-                                                     {"/old.example.org/arcade/sun.swf", explorer}};
+                                                     {"/old.example.org/arcade/sun.swf", explorer},
+                                                     {"/cdn.example.net/old/comet.swf", blockGzip},
+                                                     {"/www.example.org/games/star.swf", blockLarge}};
     for (const auto &[suffix, movie] : expected) {
         bool found = false;
         for (auto it = written.cbegin(); it != written.cend(); ++it)

@@ -1,6 +1,7 @@
 // Writes a starting corpus for every fuzz target, made by our own test data
 // writers: fuzz_write_seeds DIR gives DIR/<target>/<case> files.
 
+#include "tests/support/BlockFileCacheWriter.h"
 #include "tests/support/CodeTagWriter.h"
 #include "tests/support/DemoProjector.h"
 #include "tests/support/DocumentWriters.h"
@@ -215,6 +216,12 @@ void WebCacheSeeds(const QString &root)
          ChromiumSimpleCacheEntry("1/0/_dk_http://e.com http://e.com " + url, BrotliBody(movie), head("br")));
     Seed(root, "web_cache_entry", "chromium-deflate",
          ChromiumSimpleCacheEntry(url, RawDeflateBody(movie), head("deflate, br"), false));
+    // A small table keeps the folders short.
+    BlockFileCacheWriter blockFiles(0x20000, 64);
+    blockFiles.add({"1/0/_dk_http://e.com http://e.com " + url, GzipBody(movie), head("gzip")});
+    blockFiles.add({"http://games.example.com/b.swf", movie, head("identity"), true}, 0);
+    blockFiles.add({"http://games.example.com/c.swf?" + QByteArray(2000, 'q'), BrotliBody(movie), head("br")});
+    Seed(root, "block_file_cache", "folder", PackedCacheFolder(blockFiles.files()));
 }
 
 void CodeSeeds(const QString &root)

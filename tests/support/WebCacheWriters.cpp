@@ -81,6 +81,23 @@ QByteArray FirefoxCacheEntry(const QByteArray &key, const QByteArray &body, cons
     return entry;
 }
 
+QByteArray PickledResponseHead(const QByteArray &responseHead)
+{
+    // Payload size, flags, request and response times, then the headers
+    // as a length-led string.
+    QByteArray raw = responseHead;
+    raw.replace("\r\n", QByteArray("\0", 1));
+    QByteArray pickle;
+    AppendLe32(pickle, 3);
+    AppendLe64(pickle, 13300000000000000ULL);
+    AppendLe64(pickle, 13300000000000001ULL);
+    AppendLe32(pickle, static_cast<uint32_t>(raw.size()));
+    pickle.append(raw);
+    while (pickle.size() % 4 != 0)
+        pickle.append('\0');
+    return Le32(static_cast<uint32_t>(pickle.size())) + pickle;
+}
+
 QByteArray ChromiumSimpleCacheEntry(const QByteArray &key, const QByteArray &body, const QByteArray &responseHead,
                                     bool keySha256)
 {
@@ -104,19 +121,7 @@ QByteArray ChromiumSimpleCacheEntry(const QByteArray &key, const QByteArray &bod
     entry.append(key);
     entry.append(body);
     entry.append(endRecord(0, body));
-    // The pickled response info: payload size, flags, request and
-    // response times, then the headers as a length-led string.
-    QByteArray raw = responseHead;
-    raw.replace("\r\n", QByteArray("\0", 1));
-    QByteArray pickle;
-    AppendLe32(pickle, 3);
-    AppendLe64(pickle, 13300000000000000ULL);
-    AppendLe64(pickle, 13300000000000001ULL);
-    AppendLe32(pickle, static_cast<uint32_t>(raw.size()));
-    pickle.append(raw);
-    while (pickle.size() % 4 != 0)
-        pickle.append('\0');
-    QByteArray head = Le32(static_cast<uint32_t>(pickle.size())) + pickle;
+    const QByteArray head = PickledResponseHead(responseHead);
     entry.append(head);
     if (keySha256)
         entry.append(QCryptographicHash::hash(key, QCryptographicHash::Sha256));

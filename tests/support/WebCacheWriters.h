@@ -22,6 +22,10 @@ QByteArray BrotliBody(const QByteArray &body);
 QByteArray FirefoxCacheEntry(const QByteArray &key, const QByteArray &body, const QByteArray &responseHead,
                              uint32_t version = 3);
 
+// A response head as Chromium's caches store it: the pickled response
+// info, its raw header lines NUL-ended behind its lengths and times.
+QByteArray PickledResponseHead(const QByteArray &responseHead);
+
 // A Chromium simple cache `_0` file: header, key, body, end record,
 // response head (its raw header lines, NUL-ended, behind a pickle's
 // lengths and times), the key's SHA-256 when `keySha256`, end record.
