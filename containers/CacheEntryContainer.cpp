@@ -2,7 +2,6 @@
 
 #include "containers/CacheKeys.h"
 #include "containers/ContentDecoding.h"
-#include "containers/CollectedMember.h"
 #include "containers/MemberSinks.h"
 #include "containers/PieceReads.h"
 #include "containers/WebCacheChecks.h"
@@ -74,18 +73,15 @@ bool CacheEntryContainer::open()
     return true;
 }
 
-bool CacheEntryContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+bool CacheEntryContainer::streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
-    m_lastUnpackedAt.reset();
-    const auto cap = outputCap(member, maxSize);
-    if (!cap || member.index != 0)
-        return false;
+    (void)member;  // the body, the one member
     ContentDecoding decoding{QByteArrayView(m_contentEncoding)};
     if (!decoding.known()) {
         setError(QStringLiteral("the body cannot be decoded: %1").arg(decoding.error()));
         return false;
     }
-    CappedSink capped(sink, *cap);
+    CappedSink capped(sink, cap);
     std::vector<char> piece(static_cast<size_t>(std::min(kBodyPiece, std::max<int64_t>(m_layout.bodyLength, 1))));
     for (int64_t done = 0; done < m_layout.bodyLength;) {
         const int64_t want = std::min<int64_t>(static_cast<int64_t>(piece.size()), m_layout.bodyLength - done);
@@ -98,7 +94,7 @@ bool CacheEntryContainer::stream(const ContainerMember &member, int64_t maxSize,
         if (decoding.feed(ByteView(reinterpret_cast<const uint8_t *>(piece.data()), want), capped))
             continue;
         if (capped.over()) {
-            setError(QStringLiteral("the body decodes to more than the limit of %1 bytes").arg(*cap));
+            setError(QStringLiteral("the body decodes to more than the limit of %1 bytes").arg(cap));
             return false;
         }
         if (capped.stopped())
@@ -111,13 +107,8 @@ bool CacheEntryContainer::stream(const ContainerMember &member, int64_t maxSize,
         return false;
     }
     if (decoding.identity())
-        m_lastUnpackedAt = m_layout.bodyOffset;
+        streamedFrom(m_layout.bodyOffset);
     return true;
-}
-
-std::optional<QByteArray> CacheEntryContainer::unpack(const ContainerMember &member, int64_t maxSize)
-{
-    return CollectMember(*this, member, maxSize);
 }
 
 } // namespace torvane
