@@ -1,7 +1,6 @@
 #include "containers/BlockFileCacheContainer.h"
 
 #include "containers/CacheKeys.h"
-#include "containers/CollectedMember.h"
 #include "containers/ContentDecoding.h"
 #include "containers/StoredBody.h"
 
@@ -103,29 +102,21 @@ std::optional<MemberFile> BlockFileCacheContainer::unpackedFile(const ContainerM
     return MemberFile{path, place.offset, place.length};
 }
 
-bool BlockFileCacheContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+bool BlockFileCacheContainer::streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
-    const auto cap = outputCap(member, maxSize);
-    const Body *body = bodyOf(member);
-    if (!cap || !body)
-        return false;
+    const Body &body = m_bodies[static_cast<size_t>(member.index)];
     const auto read = [&](int64_t at, char *into, int64_t count) {
-        const auto bytes = m_files->read(body->place.file, body->place.offset + at, count);
+        const auto bytes = m_files->read(body.place.file, body.place.offset + at, count);
         if (bytes)
             std::memcpy(into, bytes->constData(), static_cast<size_t>(count));
         return bytes.has_value();
     };
     QString error;
-    if (!StreamStoredBody(read, body->place.length, QByteArrayView(body->contentEncoding), *cap, sink, error)) {
+    if (!StreamStoredBody(read, body.place.length, QByteArrayView(body.contentEncoding), cap, sink, error)) {
         setError(error);
         return false;
     }
     return true;
-}
-
-std::optional<QByteArray> BlockFileCacheContainer::unpack(const ContainerMember &member, int64_t maxSize)
-{
-    return CollectMember(*this, member, maxSize);
 }
 
 } // namespace torvane

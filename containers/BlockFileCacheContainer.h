@@ -8,7 +8,7 @@
 
 #include "containers/BlockFileCacheFiles.h"
 #include "containers/BlockFileCacheLayout.h"
-#include "containers/Container.h"
+#include "containers/StreamingContainer.h"
 #include "containers/ContainerBytes.h"
 
 #include <QStringList>
@@ -24,7 +24,7 @@ namespace torvane {
 // block-file cache's index.
 QStringList ChromiumBlockFileCacheFiles(const QString &indexPath);
 
-class BlockFileCacheContainer final : public Container {
+class BlockFileCacheContainer final : public StreamingContainer {
 public:
     // The index at the start of `bytes`, a file of its own on disk.
     explicit BlockFileCacheContainer(ContainerBytes bytes);
@@ -37,8 +37,6 @@ public:
     bool open();
 
     QString backendName() const override { return QStringLiteral("block-file cache reader"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
-    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
     std::optional<MemberFile> unpackedFile(const ContainerMember &member, int64_t maxSize) override;
 
 private:
@@ -47,6 +45,8 @@ private:
         QByteArray contentEncoding;
     };
     const Body *bodyOf(const ContainerMember &member) const;
+    qsizetype readableMembers() const override { return static_cast<qsizetype>(m_bodies.size()); }
+    bool streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink) override;
 
     std::optional<ContainerBytes> m_bytes;
     std::unique_ptr<BlockFileCacheFiles> m_files;

@@ -130,11 +130,27 @@ private:
     FolderWatch m_folder;
 };
 
-// Writes what the helper's output holds now to limits.outputFd, up to the
-// cap; false when the output ended (`ended` then true), or a bound or a
+// Writes the helper's output to a file as it comes.
+class FdSink final : public MemberByteSink {
+public:
+    explicit FdSink(int fd) : m_fd(fd) {}
+    bool take(ByteView piece) override
+    {
+        m_error = WriteAll(m_fd, piece.data(), static_cast<size_t>(piece.size()));
+        return m_error == 0;
+    }
+    int error() const { return m_error; }
+
+private:
+    int m_fd;
+    int m_error = 0;
+};
+
+// Hands what the helper's output holds now to `sink`, up to the cap; false
+// when the output ended (`ended` then true), or a bound, the sink or a
 // failure ended the reading.
-bool PassOutputOn(HelperProcess &helper, const ProcessLimits &limits, char *piece, ProcessResult &result,
-                  bool &ended)
+bool PassOutputOn(HelperProcess &helper, const ProcessLimits &limits, char *piece, MemberByteSink &sink,
+                  ProcessResult &result, bool &ended)
 {
     const int64_t room = std::min<int64_t>(kMostReadAtOnce, limits.maxOutputBytes - result.outputWritten + 1);
     const ssize_t n = ::read(helper.output().get(), piece, static_cast<size_t>(room));
@@ -145,8 +161,8 @@ bool PassOutputOn(HelperProcess &helper, const ProcessLimits &limits, char *piec
         return false;
     }
     const int64_t kept = std::min<int64_t>(n, limits.maxOutputBytes - result.outputWritten);
-    if (WriteAll(limits.outputFd, piece, static_cast<size_t>(kept)) != 0) {
-        result.outputUnwritten = true;
+    if (kept > 0 && !sink.take(ByteView(reinterpret_cast<const uint8_t *>(piece), kept))) {
+        result.outputDeclined = true;
         return false;
     }
     result.outputWritten += kept;
@@ -158,7 +174,9 @@ bool PassOutputOn(HelperProcess &helper, const ProcessLimits &limits, char *piec
 // failure ended the reading first.
 bool CollectOutput(HelperProcess &helper, const ProcessLimits &limits, WaitBounds &bounds, ProcessResult &result)
 {
-    const bool toFile = limits.outputFd >= 0;
+    FdSink file(limits.outputFd);
+    MemberByteSink *const sink = limits.outputFd >= 0 ? &file : limits.outputSink;
+    const bool toFile = sink != nullptr;
     std::unique_ptr<char[]> piece(toFile ? new char[kMostReadAtOnce] : nullptr);
     // The cap is the size the caller expects: reserving it spares the
     // doubling copies of a growing buffer.
@@ -184,9 +202,13 @@ bool CollectOutput(HelperProcess &helper, const ProcessLimits &limits, WaitBound
             continue;
         if (toFile) {
             bool ended = false;
-            if (!PassOutputOn(helper, limits, piece.get(), result, ended))
-                return ended;
-            continue;
+            if (PassOutputOn(helper, limits, piece.get(), *sink, result, ended))
+                continue;
+            if (file.error() != 0) {
+                result.outputDeclined = false;
+                result.outputUnwritten = true;
+            }
+            return ended;
         }
         const qsizetype had = result.output.size();
         const auto room =
@@ -223,7 +245,7 @@ void WaitForExit(HelperProcess &helper, WaitBounds &bounds, ProcessResult &resul
 void Finish(HelperProcess &helper, WaitBounds &bounds, ProcessResult &result)
 {
     const bool cut = result.stopped || result.timedOut || result.outputTooLarge || result.folderTooLarge
-                     || result.outputUnwritten;
+                     || result.outputUnwritten || result.outputDeclined;
     const int status = helper.end();
     // What it wrote to standard error before it ended is in the pipe.
     drainErrorOutput(helper.errorOutput(), result.errorOutput);
@@ -236,6 +258,12 @@ void Finish(HelperProcess &helper, WaitBounds &bounds, ProcessResult &result)
         result.folderTooLarge = true;
         result.exitedNormally = false;
     }
+}
+
+void LogFailedRun(const QString &program, const ProcessResult &result)
+{
+    qCDebug(lcContainers).noquote().nospace() << program << " failed (" << EndingText(result)
+                                              << "): " << QString::fromLocal8Bit(result.errorOutput).trimmed();
 }
 
 } // namespace
@@ -281,14 +309,27 @@ ProcessResult RunBoundedProcess(const QString &program, const QStringList &argum
     return result;
 }
 
+bool StreamOfSuccessfulRun(const QString &program, const QStringList &arguments, ProcessLimits limits,
+                           MemberByteSink &sink)
+{
+    limits.outputFd = -1;
+    limits.outputSink = &sink;
+    const ProcessResult result = RunBoundedProcess(program, arguments, limits);
+    if (result.outputDeclined)
+        return true;
+    if (!result.exitedNormally || result.exitCode != 0) {
+        LogFailedRun(program, result);
+        return false;
+    }
+    return true;
+}
+
 std::optional<QByteArray> OutputOfSuccessfulRun(const QString &program, const QStringList &arguments,
                                                 const ProcessLimits &limits)
 {
     ProcessResult result = RunBoundedProcess(program, arguments, limits);
     if (!result.exitedNormally || result.exitCode != 0) {
-        qCDebug(lcContainers).noquote().nospace()
-            << program << " failed (" << EndingText(result) << "): "
-            << QString::fromLocal8Bit(result.errorOutput).trimmed();
+        LogFailedRun(program, result);
         return std::nullopt;
     }
     return std::move(result.output);

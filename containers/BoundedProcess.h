@@ -3,6 +3,8 @@
 // address-space limit, and collects its standard output in memory up to a cap.
 // A stop request (StopRequest) ends it as soon as a limit would.
 
+#include "containers/MemberByteSink.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,9 @@ struct ProcessLimits {
     // When valid, standard output is written there as it comes rather than
     // held (ProcessResult::output stays empty), under the same cap.
     int outputFd = -1;
+    // When set (and no outputFd), standard output is handed to it as it
+    // comes, under the same cap; a sink that wants no more ends the run.
+    MemberByteSink *outputSink = nullptr;
 };
 
 struct ProcessResult {
@@ -38,6 +43,7 @@ struct ProcessResult {
     QByteArray output;             // standard output
     int64_t outputWritten = 0;     // bytes of it written to ProcessLimits::outputFd
     bool outputUnwritten = false;  // writing it there failed
+    bool outputDeclined = false;   // the output sink wanted no more: the helper was ended
     QByteArray errorOutput;        // the start of standard error (kMaxErrorOutput bytes at most)
 };
 
@@ -56,6 +62,12 @@ int64_t FolderBytes(const QString &folder);
 // group, running: each run ends its group whichever way it ends.
 ProcessResult RunBoundedProcess(const QString &program, const QStringList &arguments,
                                 const ProcessLimits &limits);
+
+// Hands the standard output to `sink` as it comes; true when the run ended
+// by itself with exit code 0, or the sink wanted no more. Other endings go
+// to the log as below.
+bool StreamOfSuccessfulRun(const QString &program, const QStringList &arguments, ProcessLimits limits,
+                           MemberByteSink &sink);
 
 // The standard output of a run that ended by itself with exit code 0;
 // nothing for any other ending, which goes to the "torvane.containers" log

@@ -2,7 +2,6 @@
 
 #include "containers/CacheKeys.h"
 #include "containers/ContentDecoding.h"
-#include "containers/CollectedMember.h"
 #include "containers/PieceReads.h"
 #include "containers/StoredBody.h"
 #include "containers/WebCacheChecks.h"
@@ -71,29 +70,21 @@ bool CacheEntryContainer::open()
     return true;
 }
 
-bool CacheEntryContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+bool CacheEntryContainer::streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
-    m_lastUnpackedAt.reset();
-    const auto cap = outputCap(member, maxSize);
-    if (!cap || member.index != 0)
-        return false;
+    (void)member;  // the body, the one member
     const auto read = [this](int64_t at, char *into, int64_t count) {
         const PartRead got = m_part.readAt(m_layout.bodyOffset + at, into, count);
         return got.ok() && got.count == count;
     };
     QString error;
-    if (!StreamStoredBody(read, m_layout.bodyLength, QByteArrayView(m_contentEncoding), *cap, sink, error)) {
+    if (!StreamStoredBody(read, m_layout.bodyLength, QByteArrayView(m_contentEncoding), cap, sink, error)) {
         setError(error);
         return false;
     }
     if (ContentDecoding(QByteArrayView(m_contentEncoding)).identity())
-        m_lastUnpackedAt = m_layout.bodyOffset;
+        streamedFrom(m_layout.bodyOffset);
     return true;
-}
-
-std::optional<QByteArray> CacheEntryContainer::unpack(const ContainerMember &member, int64_t maxSize)
-{
-    return CollectMember(*this, member, maxSize);
 }
 
 } // namespace torvane

@@ -5,15 +5,15 @@
 
 #include "containers/ArchivePart.h"
 #include "containers/CacheEntryLayout.h"
-#include "containers/Container.h"
 #include "containers/ContainerBytes.h"
 #include "containers/ContainerFormat.h"
+#include "containers/StreamingContainer.h"
 
 #include <QByteArray>
 
 namespace torvane {
 
-class CacheEntryContainer final : public Container {
+class CacheEntryContainer final : public StreamingContainer {
 public:
     // `format`: FirefoxCacheEntry or ChromiumSimpleCacheEntry.
     CacheEntryContainer(ContainerFormat format, ContainerBytes bytes);
@@ -23,17 +23,16 @@ public:
     bool open();
 
     QString backendName() const override { return QStringLiteral("cache entry reader"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
-    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
-    std::optional<int64_t> lastUnpackedAt() const override { return m_lastUnpackedAt; }
 
 private:
+    qsizetype readableMembers() const override { return 1; }
+    bool streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink) override;
+
     ContainerFormat m_format;
     ContainerBytes m_bytes;
     ArchivePart m_part;
     CacheEntryLayout m_layout;
     QByteArray m_contentEncoding;
-    std::optional<int64_t> m_lastUnpackedAt;
 };
 
 } // namespace torvane

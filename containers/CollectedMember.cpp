@@ -1,27 +1,15 @@
 #include "containers/CollectedMember.h"
 
+#include "containers/MemberSinks.h"
+
 namespace torvane {
-
-namespace {
-
-class Collector final : public MemberByteSink {
-public:
-    bool take(ByteView piece) override
-    {
-        bytes.append(reinterpret_cast<const char *>(piece.data()), qsizetype(piece.size()));
-        return true;
-    }
-    QByteArray bytes;
-};
-
-} // namespace
 
 std::optional<QByteArray> CollectMember(Container &container, const ContainerMember &member, int64_t maxSize)
 {
-    Collector collector;
-    if (!container.stream(member, maxSize, collector))
+    GatheredMember gathered;
+    if (!container.stream(member, maxSize, gathered))
         return std::nullopt;
-    return std::move(collector.bytes);
+    return std::move(gathered.bytes);
 }
 
 } // namespace torvane

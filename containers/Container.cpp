@@ -1,8 +1,23 @@
 #include "containers/Container.h"
 
-#include <algorithm>
-
 namespace torvane {
+
+namespace {
+
+thread_local int64_t tl_unpackCalls = 0;
+
+} // namespace
+
+std::optional<QByteArray> Container::unpack(const ContainerMember &member, int64_t maxSize)
+{
+    ++tl_unpackCalls;
+    return unpackWhole(member, maxSize);
+}
+
+int64_t Container::unpackCallsOnThisThread()
+{
+    return tl_unpackCalls;
+}
 
 bool Container::addMember(ContainerMember member)
 {
@@ -11,15 +26,6 @@ bool Container::addMember(ContainerMember member)
         return false;
     }
     m_members.push_back(std::move(member));
-    return true;
-}
-
-bool Container::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
-{
-    const std::optional<QByteArray> bytes = unpack(member, std::min(maxSize, kMaxMemberHeld));
-    if (!bytes)
-        return false;
-    sink.take(ByteView(QByteArrayView(*bytes)));
     return true;
 }
 

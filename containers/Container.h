@@ -1,7 +1,8 @@
 #pragma once
 // One container opened by one of its back ends: its members, listed with
-// name, size and kind, and each member's bytes unpacked on request with the
-// output capped at its declared size. The shape is the RAR reader's.
+// name, size and kind, and each member's bytes streamed (or unpacked whole,
+// for tests and small callers) on request with the output capped at its
+// declared size. The shape is the RAR reader's.
 
 #include "containers/MemberByteSink.h"
 
@@ -31,10 +32,6 @@ struct ContainerMember {
 // members would otherwise cost minutes and memory before any is read.
 inline constexpr int kMaxContainerMembers = 20000;
 
-// Bytes of one member a back end that only unpacks whole may hold: its
-// stream() hands over no larger member.
-inline constexpr int64_t kMaxMemberHeld = int64_t{256} << 20;
-
 // Where a back end wrote a member's bytes as they are: [offset, offset +
 // length) of the file at `path` (7-Zip's output, innoextract's files).
 struct MemberFile {
@@ -53,17 +50,19 @@ public:
     // True when the listing stopped at kMaxContainerMembers.
     bool membersCut() const { return m_membersCut; }
 
-    // The member's bytes: never more than its declared size, nor than
+    // The member's bytes whole: never more than its declared size, nor than
     // `maxSize` when the size is not declared; nothing (with lastError())
-    // when the back end fails, the member has no bytes or is larger.
-    virtual std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) = 0;
+    // when the back end fails, the member has no bytes or is larger. For
+    // tests and small reads: the walk never calls it, it streams.
+    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize);
+    // Calls of unpack() made on this thread so far.
+    static int64_t unpackCallsOnThisThread();
 
     // The member's bytes handed to `sink` in pieces as the back end
     // decodes them, under the same caps as unpack(); false (with
-    // lastError()) when the back end fails. Back ends that decode in
-    // pieces override this; the default hands over unpack()'s bytes, of a
-    // member of kMaxMemberHeld bytes at most.
-    virtual bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink);
+    // lastError()) when the back end fails. No member of any size is held
+    // whole on the way: the walk reads members only so.
+    virtual bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) = 0;
 
     // Where the member's bytes lie, as they are, in the container's bytes,
     // when the back end can tell without unpacking them (a stored member of
@@ -96,6 +95,7 @@ public:
     const QString &lastError() const { return m_lastError; }
 
 protected:
+    virtual std::optional<QByteArray> unpackWhole(const ContainerMember &member, int64_t maxSize) = 0;
     // Appends a listed member; false once the listing is full.
     bool addMember(ContainerMember member);
     // Takes another back end's listing as it is.

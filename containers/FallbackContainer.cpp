@@ -44,7 +44,7 @@ const ContainerMember *FallbackContainer::secondFor(const ContainerMember &membe
     return found.size == member.size || member.size < 0 ? &found : nullptr;
 }
 
-std::optional<QByteArray> FallbackContainer::unpack(const ContainerMember &member, int64_t maxSize)
+std::optional<QByteArray> FallbackContainer::unpackWhole(const ContainerMember &member, int64_t maxSize)
 {
     m_lastUnpackedAt.reset();
     if (!outputCap(member, maxSize))

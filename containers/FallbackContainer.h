@@ -24,12 +24,14 @@ public:
     ~FallbackContainer() override;
 
     QString backendName() const override { return m_first->backendName(); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
     // The same, in pieces; a sink handed part of the member by the first
     // reader starts again for 7-Zip.
     bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
     std::optional<int64_t> lastUnpackedAt() const override { return m_lastUnpackedAt; }
     std::optional<int64_t> storedAt(const ContainerMember &member) override { return m_first->storedAt(member); }
+
+protected:
+    std::optional<QByteArray> unpackWhole(const ContainerMember &member, int64_t maxSize) override;
 
 private:
     // 7-Zip's member of the same name and occurrence; nothing when 7-Zip

@@ -1,10 +1,11 @@
 #include "containers/InnoSetupContainer.h"
 
 #include "containers/BoundedProcess.h"
+#include "containers/CollectedMember.h"
+#include "containers/MemberFileStream.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -86,7 +87,7 @@ std::optional<MemberFile> InnoSetupContainer::unpackedFile(const ContainerMember
     const auto cap = outputCap(member, maxSize);
     if (!cap || member.index < 0 || member.index >= m_files.size())
         return std::nullopt;
-    // A file that changed since it was listed is read by unpack(), which
+    // A file that changed since it was listed is read by stream(), which
     // says so.
     const QFileInfo info(m_files[member.index]);
     if (info.size() != member.size)
@@ -94,22 +95,22 @@ std::optional<MemberFile> InnoSetupContainer::unpackedFile(const ContainerMember
     return MemberFile{m_files[member.index], 0, member.size};
 }
 
-std::optional<QByteArray> InnoSetupContainer::unpack(const ContainerMember &member, int64_t maxSize)
+bool InnoSetupContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
 {
     const auto cap = outputCap(member, maxSize);
     if (!cap || member.index < 0 || member.index >= m_files.size())
-        return std::nullopt;
-    QFile file(m_files[member.index]);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(file.errorString());
-        return std::nullopt;
+        return false;
+    QString error;
+    if (!StreamMemberFile(MemberFile{m_files[member.index], 0, member.size}, sink, error)) {
+        setError(error);
+        return false;
     }
-    QByteArray content = file.read(*cap + 1);
-    if (content.size() > *cap) {
-        setError(QStringLiteral("the member grew past its size"));
-        return std::nullopt;
-    }
-    return content;
+    return true;
+}
+
+std::optional<QByteArray> InnoSetupContainer::unpackWhole(const ContainerMember &member, int64_t maxSize)
+{
+    return CollectMember(*this, member, maxSize);
 }
 
 } // namespace torvane

@@ -28,9 +28,12 @@ public:
     bool open(int64_t maxMemberSize);
 
     QString backendName() const override { return QStringLiteral("innoextract"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
+    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
     // innoextract's own file of the member.
     std::optional<MemberFile> unpackedFile(const ContainerMember &member, int64_t maxSize) override;
+
+protected:
+    std::optional<QByteArray> unpackWhole(const ContainerMember &member, int64_t maxSize) override;
 
 private:
     ContainerBytes m_bytes;

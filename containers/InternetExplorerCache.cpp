@@ -3,7 +3,6 @@
 #include "common/ByteView.h"
 #include "common/PathBytes.h"
 #include "containers/CacheKeys.h"
-#include "containers/CollectedMember.h"
 #include "containers/MemberSinks.h"
 
 #include <libmsiecf.h>
@@ -199,17 +198,14 @@ bool InternetExplorerCacheContainer::open()
     return true;
 }
 
-bool InternetExplorerCacheContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+bool InternetExplorerCacheContainer::streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
-    const auto cap = outputCap(member, maxSize);
-    if (!cap || member.index < 0 || member.index >= m_files.size())
-        return false;
     QFile file(m_files[member.index]);
     if (!file.open(QIODevice::ReadOnly)) {
         setError(file.errorString());
         return false;
     }
-    CappedSink capped(sink, *cap);
+    CappedSink capped(sink, cap);
     QByteArray piece(kFilePiece, Qt::Uninitialized);
     for (;;) {
         const qint64 read = file.read(piece.data(), piece.size());
@@ -227,11 +223,6 @@ bool InternetExplorerCacheContainer::stream(const ContainerMember &member, int64
             return true;
         }
     }
-}
-
-std::optional<QByteArray> InternetExplorerCacheContainer::unpack(const ContainerMember &member, int64_t maxSize)
-{
-    return CollectMember(*this, member, maxSize);
 }
 
 } // namespace torvane

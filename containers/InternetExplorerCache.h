@@ -6,8 +6,8 @@
 // file the index does not name), so that a folder walk that reads the
 // index need not read the cache folders again.
 
-#include "containers/Container.h"
 #include "containers/ContainerBytes.h"
+#include "containers/StreamingContainer.h"
 
 #include <QStringList>
 
@@ -18,7 +18,7 @@ namespace torvane {
 // cache index or names none.
 QStringList InternetExplorerCacheFolders(const QString &indexPath);
 
-class InternetExplorerCacheContainer final : public Container {
+class InternetExplorerCacheContainer final : public StreamingContainer {
 public:
     explicit InternetExplorerCacheContainer(ContainerBytes bytes);
 
@@ -28,10 +28,11 @@ public:
     bool open();
 
     QString backendName() const override { return QStringLiteral("libmsiecf"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
-    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
 
 private:
+    qsizetype readableMembers() const override { return m_files.size(); }
+    bool streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink) override;
+
     ContainerBytes m_bytes;
     QStringList m_files;  // by member index
 };

@@ -249,7 +249,7 @@ bool LibarchiveContainer::stream(const ContainerMember &member, int64_t maxSize,
     return true;
 }
 
-std::optional<QByteArray> LibarchiveContainer::unpack(const ContainerMember &member, int64_t maxSize)
+std::optional<QByteArray> LibarchiveContainer::unpackWhole(const ContainerMember &member, int64_t maxSize)
 {
     m_lastUnpackedAt.reset();
     const auto cap = outputCap(member, maxSize);

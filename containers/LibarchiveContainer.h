@@ -37,10 +37,12 @@ public:
 
     QString backendName() const override { return QStringLiteral("libarchive"); }
     // Fastest in archive order: a later member goes on from the last one.
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
     std::optional<int64_t> lastUnpackedAt() const override { return m_lastUnpackedAt; }
     std::optional<int64_t> storedAt(const ContainerMember &member) override;
     bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
+
+protected:
+    std::optional<QByteArray> unpackWhole(const ContainerMember &member, int64_t maxSize) override;
 
 private:
     // What unpacking one member came to.

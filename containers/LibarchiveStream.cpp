@@ -1,5 +1,7 @@
 #include "containers/LibarchiveStream.h"
 
+#include "containers/MemberSinks.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -194,20 +196,6 @@ std::optional<int64_t> LibarchiveStream::firstBlockAt()
 
 namespace {
 
-// Collects a member's pieces in memory.
-class Collect final : public MemberByteSink {
-public:
-    explicit Collect(QByteArray &content) : m_content(content) {}
-    bool take(ByteView piece) override
-    {
-        m_content.append(reinterpret_cast<const char *>(piece.data()), static_cast<qsizetype>(piece.size()));
-        return true;
-    }
-
-private:
-    QByteArray &m_content;
-};
-
 // Hands `sink` `n` zero bytes (a hole); false when it wants no more.
 bool HandZeros(MemberByteSink &sink, int64_t n)
 {
@@ -223,14 +211,13 @@ bool HandZeros(MemberByteSink &sink, int64_t n)
 
 std::optional<QByteArray> LibarchiveStream::readData(int64_t cap, int64_t declared, const QString &tooLarge)
 {
-    QByteArray content;
+    GatheredMember gathered;
     // Callers cap what they reserve, so a header that claims gigabytes
     // never reserves them.
-    content.reserve(static_cast<qsizetype>(std::clamp<int64_t>(declared, 0, cap)));
-    Collect collect(content);
-    if (!readData(cap, declared, tooLarge, collect))
+    gathered.bytes.reserve(static_cast<qsizetype>(std::clamp<int64_t>(declared, 0, cap)));
+    if (!readData(cap, declared, tooLarge, gathered))
         return std::nullopt;
-    return content;
+    return std::move(gathered.bytes);
 }
 
 bool LibarchiveStream::readData(int64_t cap, int64_t declared, const QString &tooLarge, MemberByteSink &sink)

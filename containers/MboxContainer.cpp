@@ -1,6 +1,5 @@
 #include "containers/MboxContainer.h"
 
-#include "containers/CollectedMember.h"
 
 #include <QByteArray>
 
@@ -43,23 +42,9 @@ bool MboxContainer::open()
     return true;
 }
 
-std::optional<QByteArray> MboxContainer::unpack(const ContainerMember &member, int64_t maxSize)
+bool MboxContainer::streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
-    std::optional<QByteArray> bytes = CollectMember(*this, member, maxSize);
-    if (bytes && member.index >= 0 && member.index < m_messages.size())
-        m_lastAt = m_messages[member.index].offset;
-    return bytes;
-}
-
-bool MboxContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
-{
-    m_lastAt.reset();
-    if (!outputCap(member, maxSize))
-        return false;
-    if (member.index < 0 || member.index >= m_messages.size()) {
-        setError(QStringLiteral("no such mail"));
-        return false;
-    }
+    (void)cap;  // a mail is its declared size
     const MboxMessage &message = m_messages[member.index];
     QByteArray piece(qsizetype(std::min(kPieceBytes, std::max<int64_t>(message.length, 1))), Qt::Uninitialized);
     for (int64_t done = 0; done < message.length;) {
@@ -73,6 +58,7 @@ bool MboxContainer::stream(const ContainerMember &member, int64_t maxSize, Membe
         if (!sink.take(ByteView(reinterpret_cast<const uint8_t *>(piece.constData()), read.count)))
             break;
     }
+    streamedFrom(message.offset);
     return true;
 }
 

@@ -3,13 +3,13 @@
 // ("mail 1", "mail 2", ...), read in pieces; the walk opens each as a mail.
 
 #include "containers/ArchivePart.h"
-#include "containers/Container.h"
 #include "containers/ContainerBytes.h"
+#include "containers/StreamingContainer.h"
 #include "containers/MboxMessages.h"
 
 namespace torvane {
 
-class MboxContainer final : public Container {
+class MboxContainer final : public StreamingContainer {
 public:
     explicit MboxContainer(ContainerBytes bytes);
 
@@ -18,15 +18,14 @@ public:
     bool open();
 
     QString backendName() const override { return QStringLiteral("mailbox"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
-    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
-    std::optional<int64_t> lastUnpackedAt() const override { return m_lastAt; }
 
 private:
+    qsizetype readableMembers() const override { return m_messages.size(); }
+    bool streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink) override;
+
     ContainerBytes m_bytes;
     ArchivePart m_part;
     QList<MboxMessage> m_messages;  // by member index
-    std::optional<int64_t> m_lastAt;
 };
 
 } // namespace torvane

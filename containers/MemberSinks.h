@@ -1,6 +1,6 @@
 #pragma once
 // Sinks the back ends that decode in pieces share: one that stops at the
-// member's cap and says so.
+// member's cap and says so, one that gathers a member for unpack().
 
 #include "containers/Container.h"
 #include "containers/MemberByteSink.h"
@@ -36,6 +36,22 @@ private:
     int64_t m_count = 0;
     bool m_over = false;
     bool m_stopped = false;
+};
+
+// Gathers the pieces in memory; starts again when asked.
+class GatheredMember final : public MemberByteSink {
+public:
+    bool take(ByteView piece) override
+    {
+        bytes.append(reinterpret_cast<const char *>(piece.data()), static_cast<qsizetype>(piece.size()));
+        return true;
+    }
+    bool restart() override
+    {
+        bytes.clear();
+        return true;
+    }
+    QByteArray bytes;
 };
 
 } // namespace torvane

@@ -12,6 +12,17 @@
 
 namespace torvane {
 
+namespace {
+
+bool AllZeros(ByteView piece)
+{
+    const uint8_t *const data = piece.data();
+    return piece.size() > 0 && data[0] == 0
+           && std::memcmp(data, data + 1, static_cast<size_t>(piece.size() - 1)) == 0;
+}
+
+} // namespace
+
 MemberSpill::~MemberSpill()
 {
     if (m_fd >= 0)
@@ -54,6 +65,14 @@ bool MemberSpill::take(ByteView piece)
         }
         if (!spill())
             return false;
+    }
+    // Zeros are left a hole: a sparse member stays as small on disk.
+    if (AllZeros(piece)) {
+        if (::ftruncate(m_fd, m_length) != 0 || ::lseek(m_fd, m_length, SEEK_SET) != m_length) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        return true;
     }
     if (const int error = WriteAll(m_fd, piece.data(), static_cast<size_t>(piece.size())); error != 0) {
         m_error = QString::fromLocal8Bit(std::strerror(error));

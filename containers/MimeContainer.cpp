@@ -1,6 +1,5 @@
 #include "containers/MimeContainer.h"
 
-#include "containers/CollectedMember.h"
 #include "containers/GMimePartStream.h"
 #include "containers/MimeNesting.h"
 
@@ -165,20 +164,8 @@ void MimeContainer::list(GMimeObject *object, const QUrl &outer, int depth)
     m_parts.push_back(part);
 }
 
-std::optional<QByteArray> MimeContainer::unpack(const ContainerMember &member, int64_t maxSize)
+bool MimeContainer::streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
-    return CollectMember(*this, member, maxSize);
-}
-
-bool MimeContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
-{
-    const std::optional<int64_t> cap = outputCap(member, maxSize);
-    if (!cap)
-        return false;
-    if (member.index < 0 || member.index >= m_parts.size()) {
-        setError(QStringLiteral("no such part"));
-        return false;
-    }
     GMimeDataWrapper *content = g_mime_part_get_content(m_parts[member.index]);
     if (!content) {
         setError(QStringLiteral("the part has no content"));
@@ -207,8 +194,8 @@ bool MimeContainer::stream(const ContainerMember &member, int64_t maxSize, Membe
         if (read == 0)
             break;
         total += read;
-        if (total > *cap) {
-            setError(QStringLiteral("the part's decoded bytes are over the limit of %1").arg(*cap));
+        if (total > cap) {
+            setError(QStringLiteral("the part's decoded bytes are over the limit of %1").arg(cap));
             ok = false;
             break;
         }

@@ -6,8 +6,8 @@
 // piece. Attached mails are read as parts of this one.
 
 #include "containers/ArchivePart.h"
-#include "containers/Container.h"
 #include "containers/ContainerBytes.h"
+#include "containers/StreamingContainer.h"
 
 #include <QList>
 
@@ -22,7 +22,7 @@ namespace torvane {
 // before GMime parses it (its parser descends into each).
 inline constexpr int kMaxMimeNesting = 100;
 
-class MimeContainer final : public Container {
+class MimeContainer final : public StreamingContainer {
 public:
     explicit MimeContainer(ContainerBytes bytes);
     ~MimeContainer() override;
@@ -34,10 +34,11 @@ public:
     bool open();
 
     QString backendName() const override { return QStringLiteral("GMime"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
-    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
 
 private:
+    qsizetype readableMembers() const override { return m_parts.size(); }
+    bool streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink) override;
+
     void list(GMimeObject *object, const QUrl &base, int depth);
 
     ContainerBytes m_bytes;

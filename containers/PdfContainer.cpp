@@ -2,7 +2,6 @@
 
 #include "common/PathBytes.h"
 #include "containers/ArchivePart.h"
-#include "containers/CollectedMember.h"
 #include "containers/MemberSinks.h"
 
 #include <qpdf/Pipeline.hh>
@@ -175,20 +174,16 @@ bool PdfContainer::open()
     return true;
 }
 
-bool PdfContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+bool PdfContainer::streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
-    const auto cap = outputCap(member, maxSize);
-    if (!cap || !m_pdf || member.index < 0 || member.index >= m_streams.size())
-        return false;
     const ObjectId id = m_streams[member.index];
-    m_lastUnpackedAt.reset();
     // A stream without filters lies in the file as it is, if the bytes
     // there are the ones handed over: its search is then a search there.
     const std::optional<int64_t> rawAt = unfilteredAt(id);
     ArchivePart part;
     const bool comparing = rawAt && m_bytes.openPart(part);
     StoredBytesCheck stored(sink, part, comparing ? *rawAt : -1);
-    CappedSink capped(stored, *cap);
+    CappedSink capped(stored, cap);
     SinkPipeline pipeline(capped);
     bool decoded = false;
     try {
@@ -199,21 +194,16 @@ bool PdfContainer::stream(const ContainerMember &member, int64_t maxSize, Member
         return false;
     }
     if (capped.over()) {
-        setError(QStringLiteral("the stream decodes to more than the limit of %1 bytes").arg(*cap));
+        setError(QStringLiteral("the stream decodes to more than the limit of %1 bytes").arg(cap));
         return false;
     }
     if (!decoded && !pipeline.stopped()) {
         setError(QStringLiteral("qpdf cannot decode the stream"));
         return false;
     }
-    if (decoded && stored.matched())
-        m_lastUnpackedAt = rawAt;
+    if (decoded && rawAt && stored.matched())
+        streamedFrom(*rawAt);
     return true;
-}
-
-std::optional<QByteArray> PdfContainer::unpack(const ContainerMember &member, int64_t maxSize)
-{
-    return CollectMember(*this, member, maxSize);
 }
 
 std::optional<int64_t> PdfContainer::unfilteredAt(const ObjectId &id)

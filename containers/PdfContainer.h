@@ -5,8 +5,8 @@
 // named by its file entry (the /Filespec dictionary), any other stream by its object number.
 // An encrypted PDF opens when its user password is empty.
 
-#include "containers/Container.h"
 #include "containers/ContainerBytes.h"
+#include "containers/StreamingContainer.h"
 
 #include <QList>
 
@@ -16,7 +16,7 @@ class QPDF;
 
 namespace torvane {
 
-class PdfContainer final : public Container {
+class PdfContainer final : public StreamingContainer {
 public:
     explicit PdfContainer(ContainerBytes bytes);
     ~PdfContainer() override;
@@ -26,12 +26,13 @@ public:
     bool open();
 
     QString backendName() const override { return QStringLiteral("qpdf"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
-    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
-    // Known for a stream without filters in a file without encryption.
-    std::optional<int64_t> lastUnpackedAt() const override { return m_lastUnpackedAt; }
 
 private:
+    // A stream's bytes lie where they are known for one without filters
+    // in a file without encryption.
+    qsizetype readableMembers() const override { return m_pdf ? m_streams.size() : 0; }
+    bool streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink) override;
+
     struct ObjectId {
         int number;
         int generation;
@@ -43,7 +44,6 @@ private:
     std::optional<int64_t> unfilteredAt(const ObjectId &id);
 
     QList<ObjectId> m_streams;  // by member index
-    std::optional<int64_t> m_lastUnpackedAt;
 };
 
 } // namespace torvane

@@ -1,6 +1,5 @@
 #include "containers/PowerPointContainer.h"
 
-#include "containers/CollectedMember.h"
 
 #include <QByteArray>
 
@@ -41,20 +40,8 @@ bool PowerPointContainer::open()
     return true;
 }
 
-std::optional<QByteArray> PowerPointContainer::unpack(const ContainerMember &member, int64_t maxSize)
+bool PowerPointContainer::streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
-    return CollectMember(*this, member, maxSize);
-}
-
-bool PowerPointContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
-{
-    const std::optional<int64_t> cap = outputCap(member, maxSize);
-    if (!cap)
-        return false;
-    if (member.index < 0 || member.index >= m_objects.size()) {
-        setError(QStringLiteral("no such object"));
-        return false;
-    }
     const PptCompressedObject &object = m_objects[member.index];
     z_stream z{};
     if (inflateInit(&z) != Z_OK) {
@@ -94,8 +81,8 @@ bool PowerPointContainer::stream(const ContainerMember &member, int64_t maxSize,
         }
         const int64_t produced = out.size() - qsizetype(z.avail_out);
         total += produced;
-        if (total > *cap) {
-            setError(QStringLiteral("the object's inflated bytes are over the limit of %1").arg(*cap));
+        if (total > cap) {
+            setError(QStringLiteral("the object's inflated bytes are over the limit of %1").arg(cap));
             ok = false;
             break;
         }

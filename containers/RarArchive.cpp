@@ -4,6 +4,7 @@
 #include "common/TempFiles.h"
 #include "common/WriteAll.h"
 #include "containers/ContainersLog.h"
+#include "containers/MemberSinks.h"
 #include "containers/RarUnarchiver.h"
 #include "containers/RarUnpackProcess.h"
 
@@ -28,19 +29,51 @@ constexpr int64_t kCopyPieceSize = 64 * 1024;
 
 } // namespace
 
-uint32_t RarCrc32(const QByteArray &bytes)
+uint32_t RarCrc32(ByteView bytes, uint32_t crc)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    const auto *data = reinterpret_cast<const Bytef *>(bytes.constData());
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const auto piece = static_cast<uInt>(std::min<qsizetype>(left, 1 << 30));
-        crc = crc32(crc, data, piece);
+    uLong running = crc;
+    const uint8_t *data = bytes.data();
+    for (int64_t left = bytes.size(); left > 0;) {
+        const auto piece = static_cast<uInt>(std::min<int64_t>(left, 1 << 30));
+        running = crc32(running, data, piece);
         data += piece;
         left -= piece;
     }
-    return static_cast<uint32_t>(crc);
+    return static_cast<uint32_t>(running);
 }
+
+uint32_t RarCrc32(const QByteArray &bytes)
+{
+    return RarCrc32(ByteView(QByteArrayView(bytes)), static_cast<uint32_t>(crc32(0L, Z_NULL, 0)));
+}
+
+namespace {
+
+// Passes a member's bytes on while it counts them and carries their CRC32.
+class CheckedMember final : public MemberByteSink {
+public:
+    explicit CheckedMember(MemberByteSink &next) : m_next(next) {}
+    bool take(ByteView piece) override
+    {
+        m_crc = RarCrc32(piece, m_crc);
+        m_count += piece.size();
+        m_declined = !m_next.take(piece);
+        return !m_declined;
+    }
+    bool matches(const RarMember &member) const { return m_count == member.unpackedSize && m_crc == member.crc; }
+    bool wholeSize(const RarMember &member) const { return m_count == member.unpackedSize; }
+    bool handed() const { return m_count > 0; }
+    // The sink wanted no more: what it had is all it asked for.
+    bool declined() const { return m_declined; }
+
+private:
+    MemberByteSink &m_next;
+    uint32_t m_crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+    int64_t m_count = 0;
+    bool m_declined = false;
+};
+
+} // namespace
 
 // unar reads archives from files of their own; when the archive does not
 // start its file, a copy of the archive part is made on first need and
@@ -82,44 +115,57 @@ bool RarArchive::needsUnarchiver(const RarMember &member) const
 
 std::optional<QByteArray> RarArchive::unpack(const RarMember &member, int64_t maxSize)
 {
+    if (member.unpackedSize > maxSize) {
+        m_lastFailure = QStringLiteral("larger than a member unpacked into memory may be");
+        return std::nullopt;
+    }
+    GatheredMember gathered;
+    gathered.bytes.reserve(static_cast<qsizetype>(member.unpackedSize));
+    if (!stream(member, maxSize, gathered))
+        return std::nullopt;
+    return std::move(gathered.bytes);
+}
+
+bool RarArchive::stream(const RarMember &member, int64_t maxSize, MemberByteSink &sink)
+{
     m_lastFailure.clear();
     if (member.isDirectory || member.isSymlink || member.isEncrypted || member.isSplit)
         return failed(QStringLiteral("a folder, link, encrypted or split member"));
     if (member.unpackedSize > maxSize || !m_libarchive)
-        return failed(QStringLiteral("larger than a member unpacked into memory may be"));
-    auto matches = [&member](const QByteArray &content) {
-        return content.size() == member.unpackedSize && RarCrc32(content) == member.crc;
-    };
+        return failed(QStringLiteral("larger than the limit of %1 bytes").arg(maxSize));
     if (!needsUnarchiver(member)) {
         // Stored data are only copied, in process; compressed data go
         // through libarchive's decoder in the bounded helper process.
-        std::optional<QByteArray> content = member.method == kRarMethodStore
-            ? m_libarchive->unpack(member.index, member.unpackedSize)
-            : UnpackInHelperProcess(m_part.path(), m_part.offset(), member.index, member.unpackedSize);
-        if (content && matches(*content)) {
+        CheckedMember checked(sink);
+        const bool read = member.method == kRarMethodStore
+            ? m_libarchive->stream(member.index, member.unpackedSize, checked)
+            : StreamInHelperProcess(m_part.path(), m_part.offset(), member.index, member.unpackedSize, checked);
+        if (checked.declined() || (read && checked.matches(member))) {
             m_lastBackend = RarBackend::Libarchive;
-            return content;
+            return true;
         }
-        if (!content && member.method == kRarMethodStore)
+        if (!read && member.method == kRarMethodStore)
             qCDebug(lcContainers).noquote() << "libarchive cannot read" << member.name << "of"
                                   << m_part.path() << ":" << m_libarchive->lastError();
         // Stored bytes read whole are what unar would give as well: damaged.
-        if (content && content->size() == member.unpackedSize && member.method == kRarMethodStore)
+        if (read && checked.wholeSize(member) && member.method == kRarMethodStore)
             return failed(QStringLiteral("its stored bytes do not match their CRC32"));
+        if (checked.handed() && !sink.restart())
+            return failed(QStringLiteral("libarchive failed half way and the member cannot be read again"));
     }
-    std::optional<QByteArray> content = unpackWithUnarchiver(member);
-    if (content && matches(*content)) {
+    CheckedMember checked(sink);
+    if (streamWithUnarchiver(member, checked) && (checked.declined() || checked.matches(member))) {
         m_lastBackend = RarBackend::Unarchiver;
-        return content;
+        return true;
     }
     return failed(QStringLiteral("no back end unpacked it to its size and CRC32"));
 }
 
-std::nullopt_t RarArchive::failed(const QString &why)
+bool RarArchive::failed(const QString &why)
 {
     if (m_lastFailure.isEmpty())
         m_lastFailure = why;
-    return std::nullopt;
+    return false;
 }
 
 QList<RarFileError> RarArchive::takeFileErrors()
@@ -127,15 +173,15 @@ QList<RarFileError> RarArchive::takeFileErrors()
     return std::exchange(m_fileErrors, {});
 }
 
-std::optional<QByteArray> RarArchive::unpackWithUnarchiver(const RarMember &member)
+bool RarArchive::streamWithUnarchiver(const RarMember &member, MemberByteSink &sink)
 {
     if (FindUnarchiver().isEmpty())
         return failed(QStringLiteral("unar, which reads it, is not installed"));
     const QString &archivePath = standaloneArchivePath();
     if (archivePath.isEmpty())
-        return std::nullopt;
+        return false;
     // Output beyond the declared size cannot match it: unar is stopped there.
-    return UnpackWithUnarchiver(archivePath, member.index, member.unpackedSize);
+    return StreamWithUnarchiver(archivePath, member.index, member.unpackedSize, sink);
 }
 
 const QString &RarArchive::standaloneArchivePath()

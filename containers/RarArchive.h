@@ -1,10 +1,11 @@
 #pragma once
-// A RAR archive read from part of a file: lists its members and unpacks one
-// member into memory. libarchive does the work: stored members in process,
+// A RAR archive read from part of a file: lists its members and hands one
+// member's bytes on in pieces as they are decoded. libarchive does the work: stored members in process,
 // compressed ones in a bounded helper process; The Unarchiver takes over out
 // of process where libarchive cannot read a member.
 
 #include "containers/ArchivePart.h"
+#include "containers/MemberByteSink.h"
 #include "containers/RarCatalogue.h"
 #include "containers/RarLibarchive.h"
 
@@ -18,8 +19,9 @@
 
 namespace torvane {
 
-// The largest member unpacked into memory: 256 MiB, far above any movie a
-// projector carries; larger members are refused before anything is allocated.
+// The largest member unpack() gathers in memory: 256 MiB, far above any
+// movie a projector carries; larger members are refused before anything is
+// allocated. stream() takes members of any size.
 inline constexpr int64_t kMaxUnpackedMemberSize = int64_t{256} << 20;
 
 enum class RarBackend { None, Libarchive, Unarchiver };
@@ -53,6 +55,11 @@ public:
     // for folders, links, encrypted or split members, members larger than
     // `maxSize`, and members neither back end reads correctly.
     std::optional<QByteArray> unpack(const RarMember &member, int64_t maxSize = kMaxUnpackedMemberSize);
+    // The same handed to `sink` in pieces; true once every byte was handed
+    // over and its size and CRC32 checked, or when the sink wanted no more.
+    // A back end that fails half way hands the member again from its first
+    // byte after sink.restart(); a sink that cannot start again ends there.
+    bool stream(const RarMember &member, int64_t maxSize, MemberByteSink &sink);
 
     // The back end that produced the last successful unpack (for tests and
     // diagnostics).
@@ -65,9 +72,9 @@ public:
 private:
     // Notes `why` as the reason of the unpack under way, unless an earlier
     // step gave one.
-    std::nullopt_t failed(const QString &why);
+    bool failed(const QString &why);
     bool needsUnarchiver(const RarMember &member) const;
-    std::optional<QByteArray> unpackWithUnarchiver(const RarMember &member);
+    bool streamWithUnarchiver(const RarMember &member, MemberByteSink &sink);
     const QString &standaloneArchivePath();
 
     ArchivePart m_part;
@@ -82,5 +89,7 @@ private:
 
 // CRC32 as RAR (and zlib) computes it.
 uint32_t RarCrc32(const QByteArray &bytes);
+// The CRC32 `crc` of the bytes before `bytes` carried on over them.
+uint32_t RarCrc32(ByteView bytes, uint32_t crc);
 
 } // namespace torvane

@@ -39,21 +39,39 @@ bool RarContainer::open()
     return true;
 }
 
-std::optional<QByteArray> RarContainer::unpack(const ContainerMember &member, int64_t maxSize)
+const RarMember *RarContainer::rarMember(const ContainerMember &member)
 {
-    const auto cap = outputCap(member, maxSize);
-    if (!cap)
-        return std::nullopt;
     for (const RarMember &rar : m_archive.members()) {
-        if (rar.index != member.index)
-            continue;
-        auto content = m_archive.unpack(rar, *cap);
-        if (!content)
-            setError(QStringLiteral("no RAR back end unpacks the member"));
-        return content;
+        if (rar.index == member.index)
+            return &rar;
     }
     setError(QStringLiteral("no such member"));
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<QByteArray> RarContainer::unpackWhole(const ContainerMember &member, int64_t maxSize)
+{
+    const auto cap = outputCap(member, maxSize);
+    const RarMember *rar = cap ? rarMember(member) : nullptr;
+    if (!rar)
+        return std::nullopt;
+    auto content = m_archive.unpack(*rar, *cap);
+    if (!content)
+        setError(QStringLiteral("no RAR back end unpacks the member"));
+    return content;
+}
+
+bool RarContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+{
+    const auto cap = outputCap(member, maxSize);
+    const RarMember *rar = cap ? rarMember(member) : nullptr;
+    if (!rar)
+        return false;
+    if (!m_archive.stream(*rar, *cap, sink)) {
+        setError(QStringLiteral("no RAR back end unpacks the member"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace torvane

@@ -18,9 +18,16 @@ public:
     bool open();
 
     QString backendName() const override { return QStringLiteral("RAR"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
+    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
+
+protected:
+    std::optional<QByteArray> unpackWhole(const ContainerMember &member, int64_t maxSize) override;
 
 private:
+    // The catalogue's entry of `member`; nothing (with lastError()) when
+    // it lists none.
+    const RarMember *rarMember(const ContainerMember &member);
+
     ContainerBytes m_bytes;
     RarArchive m_archive;
 };

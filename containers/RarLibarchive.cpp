@@ -28,4 +28,10 @@ std::optional<QByteArray> LibarchiveRarReader::unpack(int index, int64_t expecte
     return m_stream.readData(expectedSize, expectedSize, QStringLiteral("more data than the header declares"));
 }
 
+bool LibarchiveRarReader::stream(int index, int64_t expectedSize, MemberByteSink &sink)
+{
+    return expectedSize >= 0 && m_stream.skipTo(index)
+           && m_stream.readData(expectedSize, expectedSize, QStringLiteral("more data than the header declares"), sink);
+}
+
 } // namespace torvane

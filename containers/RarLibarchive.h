@@ -26,6 +26,9 @@ public:
     // `expectedSize` bytes its header declares. No CRC is checked here:
     // libarchive checks compressed members only, so the caller compares.
     std::optional<QByteArray> unpack(int index, int64_t expectedSize);
+    // The same handed to `sink` block by block; false when libarchive
+    // fails or the member yields more.
+    bool stream(int index, int64_t expectedSize, MemberByteSink &sink);
 
     // libarchive's text for the last failure, for diagnostics.
     const QString &lastError() const { return m_stream.lastError(); }

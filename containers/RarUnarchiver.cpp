@@ -12,11 +12,11 @@ QString FindUnarchiver()
     return QStandardPaths::findExecutable(QStringLiteral("unar"));
 }
 
-std::optional<QByteArray> UnpackWithUnarchiver(const QString &archivePath, int index, int64_t maxSize)
+bool StreamWithUnarchiver(const QString &archivePath, int index, int64_t maxSize, MemberByteSink &sink)
 {
     const QString program = FindUnarchiver();
     if (program.isEmpty())
-        return std::nullopt;
+        return false;
     // `-i` makes the names after the archive member indexes. The archive
     // path is absolute so that no name is ever taken for an option.
     const QStringList arguments{
@@ -26,7 +26,7 @@ std::optional<QByteArray> UnpackWithUnarchiver(const QString &archivePath, int i
         QFileInfo(archivePath).absoluteFilePath(),
         QString::number(index),
     };
-    return OutputOfSuccessfulRun(program, arguments, ProcessLimits{maxSize, kUnarAddressSpace, kUnarTimeoutMs});
+    return StreamOfSuccessfulRun(program, arguments, ProcessLimits{maxSize, kUnarAddressSpace, kUnarTimeoutMs}, sink);
 }
 
 } // namespace torvane

@@ -17,20 +17,20 @@ QString FindRarUnpackHelper()
 
 } // namespace
 
-std::optional<QByteArray> UnpackInHelperProcess(const QString &path, int64_t offset, int index,
-                                                int64_t expectedSize)
+bool StreamInHelperProcess(const QString &path, int64_t offset, int index, int64_t expectedSize,
+                           MemberByteSink &sink)
 {
     const QString program = FindRarUnpackHelper();
     if (program.isEmpty() || expectedSize < 0)
-        return std::nullopt;
+        return false;
     const QStringList arguments{
         QFileInfo(path).absoluteFilePath(),
         QString::number(offset),
         QString::number(index),
         QString::number(expectedSize),
     };
-    return OutputOfSuccessfulRun(program, arguments,
-                                 ProcessLimits{expectedSize, kRarHelperAddressSpace, kRarHelperTimeoutMs});
+    return StreamOfSuccessfulRun(program, arguments,
+                                 ProcessLimits{expectedSize, kRarHelperAddressSpace, kRarHelperTimeoutMs}, sink);
 }
 
 } // namespace torvane

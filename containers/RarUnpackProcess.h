@@ -5,23 +5,24 @@
 // may claim up to 4 GiB from a few bytes), so decoding runs where an address
 // space and time limit can hold it.
 
-#include <QByteArray>
+#include "containers/MemberByteSink.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 namespace torvane {
 
-// Limits of one helper run: the largest member we unpack (256 MiB), a PPMd
-// model of up to 256 MiB and libarchive's 4 MiB window fit well within 1 GiB.
+// Limits of one helper run: a PPMd model of up to 256 MiB and libarchive's
+// 4 MiB window fit well within 1 GiB; the member itself is handed on as it
+// comes, whatever its size.
 inline constexpr int kRarHelperTimeoutMs = 120 * 1000;
 inline constexpr int64_t kRarHelperAddressSpace = int64_t{1} << 30;
 
-// Member `index` of the archive that starts `offset` bytes into `path`, as
-// libarchive decodes it. Nothing when the helper is missing or fails, runs
-// out of its limits, or writes more than `expectedSize` bytes.
-std::optional<QByteArray> UnpackInHelperProcess(const QString &path, int64_t offset, int index,
-                                                int64_t expectedSize);
+// Hands `sink` member `index` of the archive that starts `offset` bytes
+// into `path` as libarchive decodes it. False when the helper is missing or
+// fails, runs out of its limits, or writes more than `expectedSize` bytes.
+bool StreamInHelperProcess(const QString &path, int64_t offset, int index, int64_t expectedSize,
+                           MemberByteSink &sink);
 
 } // namespace torvane

@@ -1,6 +1,5 @@
 #include "containers/RtfContainer.h"
 
-#include "containers/CollectedMember.h"
 
 namespace torvane {
 
@@ -34,24 +33,12 @@ bool RtfContainer::open()
     return true;
 }
 
-std::optional<QByteArray> RtfContainer::unpack(const ContainerMember &member, int64_t maxSize)
+bool RtfContainer::streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
-    return CollectMember(*this, member, maxSize);
-}
-
-bool RtfContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
-{
-    const std::optional<int64_t> cap = outputCap(member, maxSize);
-    if (!cap)
-        return false;
-    if (member.index < 0 || member.index >= m_objects.size()) {
-        setError(QStringLiteral("no such object"));
-        return false;
-    }
     const RtfDecodeResult decoded =
-        DecodeRtfObject(m_part, m_objects[member.index], *cap, [&](ByteView piece) { return sink.take(piece); });
+        DecodeRtfObject(m_part, m_objects[member.index], cap, [&](ByteView piece) { return sink.take(piece); });
     if (decoded.overLimit)
-        setError(QStringLiteral("the object's decoded bytes are over the limit of %1").arg(*cap));
+        setError(QStringLiteral("the object's decoded bytes are over the limit of %1").arg(cap));
     else if (!decoded.ok)
         setError(decoded.result.describe());
     return decoded.ok;

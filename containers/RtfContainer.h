@@ -5,13 +5,13 @@
 // then opens as one.
 
 #include "containers/ArchivePart.h"
-#include "containers/Container.h"
 #include "containers/ContainerBytes.h"
+#include "containers/StreamingContainer.h"
 #include "containers/RtfObjects.h"
 
 namespace torvane {
 
-class RtfContainer final : public Container {
+class RtfContainer final : public StreamingContainer {
 public:
     explicit RtfContainer(ContainerBytes bytes);
 
@@ -20,10 +20,11 @@ public:
     bool open();
 
     QString backendName() const override { return QStringLiteral("RTF"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
-    bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
 
 private:
+    qsizetype readableMembers() const override { return m_objects.size(); }
+    bool streamMember(const ContainerMember &member, int64_t cap, MemberByteSink &sink) override;
+
     ContainerBytes m_bytes;
     ArchivePart m_part;
     QList<RtfObject> m_objects;  // by member index

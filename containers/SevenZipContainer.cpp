@@ -1,6 +1,8 @@
 #include "containers/SevenZipContainer.h"
 
 #include "containers/BoundedProcess.h"
+#include "containers/CollectedMember.h"
+#include "containers/MemberFileStream.h"
 #include "containers/ContainersLog.h"
 
 #include <QDir>
@@ -89,27 +91,30 @@ bool SevenZipContainer::open()
     return true;
 }
 
-std::optional<QByteArray> SevenZipContainer::unpackAlone(const ContainerMember &member, int64_t cap)
+bool SevenZipContainer::streamAlone(const ContainerMember &member, int64_t cap, MemberByteSink &sink)
 {
     QStringList arguments = baseArguments(QStringLiteral("x"));
     arguments.insert(1, QStringLiteral("-so"));
     arguments.push_back(member.name);
-    ProcessResult run = RunBoundedProcess(m_program, arguments,
-                                          ProcessLimits{cap, kSevenZipAddressSpace, kSevenZipTimeoutMs});
+    ProcessLimits limits{cap, kSevenZipAddressSpace, kSevenZipTimeoutMs};
+    limits.outputSink = &sink;
+    const ProcessResult run = RunBoundedProcess(m_program, arguments, limits);
+    if (run.outputDeclined)
+        return true;
     if (run.outputTooLarge) {
         setError(member.size >= 0 ? QStringLiteral("more data than the member's declared size")
                                   : OverTheLimit(cap));
-        return std::nullopt;
+        return false;
     }
     if (!run.exitedNormally || run.exitCode != 0) {
         setError(run.timedOut ? QStringLiteral("7-Zip ran out of time") : QStringLiteral("7-Zip cannot unpack the member"));
-        return std::nullopt;
+        return false;
     }
-    if (member.size >= 0 && run.output.size() != member.size) {
-        setError(QStringLiteral("7-Zip gave %1 bytes for a member of %2").arg(run.output.size()).arg(member.size));
-        return std::nullopt;
+    if (member.size >= 0 && run.outputWritten != member.size) {
+        setError(QStringLiteral("7-Zip gave %1 bytes for a member of %2").arg(run.outputWritten).arg(member.size));
+        return false;
     }
-    return std::move(run.output);
+    return true;
 }
 
 SevenZipContainer::BatchRun SevenZipContainer::unpackBatchFrom(const ContainerMember &first)
@@ -133,17 +138,28 @@ SevenZipContainer::BatchRun SevenZipContainer::unpackBatchFrom(const ContainerMe
     }
     if (batch.size() < 2)
         return BatchRun::NotWorthIt;
+    // The batch goes to a file, which the next batch replaces.
+    const PreparedPath folder = m_bytes.privateFolder();
+    if (!folder)
+        return BatchRun::NotWorthIt;
+    m_batchFile = *folder + QStringLiteral("/batch");
+    QFile::remove(m_batchFile);
+    QFile output(m_batchFile);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return BatchRun::NotWorthIt;
     QStringList arguments = baseArguments(QStringLiteral("x"));
     arguments.insert(1, QStringLiteral("-so"));
     for (const ContainerMember *member : batch)
         arguments.push_back(member->name);
-    const ProcessResult run = RunBoundedProcess(
-        m_program, arguments, ProcessLimits{total, kSevenZipAddressSpace, kSevenZipTimeoutMs});
-    if (!run.exitedNormally || run.exitCode != 0 || run.output.size() != total)
+    ProcessLimits limits{total, kSevenZipAddressSpace, kSevenZipTimeoutMs};
+    limits.outputFd = output.handle();
+    const ProcessResult run = RunBoundedProcess(m_program, arguments, limits);
+    output.close();
+    if (!run.exitedNormally || run.exitCode != 0 || run.outputWritten != total)
         return BatchRun::Failed;
     int64_t at = 0;
     for (const ContainerMember *member : batch) {
-        m_batch.insert(member->index, run.output.mid(at, member->size));
+        m_batchParts.insert(member->index, {at, member->size});
         at += member->size;
     }
     return BatchRun::Unpacked;
@@ -185,89 +201,87 @@ std::optional<MemberFile> SevenZipContainer::unpackedFile(const ContainerMember 
     return std::nullopt;
 }
 
-bool SevenZipContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
+std::optional<QByteArray> SevenZipContainer::unpackWhole(const ContainerMember &member, int64_t maxSize)
 {
-    const std::optional<MemberFile> file = unpackedFile(member, maxSize);
-    if (!file)
-        return Container::stream(member, maxSize, sink);
-    QFile read(file->path);
-    if (!read.open(QIODevice::ReadOnly) || !read.seek(file->offset)) {
-        setError(QStringLiteral("7-Zip's output cannot be read back: %1").arg(read.errorString()));
-        return false;
-    }
-    QByteArray piece(static_cast<qsizetype>(std::min<int64_t>(file->length, int64_t{1} << 20)), Qt::Uninitialized);
-    for (int64_t left = file->length; left > 0;) {
-        const qint64 got = read.read(piece.data(), std::min<int64_t>(left, piece.size()));
-        if (got <= 0) {
-            setError(QStringLiteral("7-Zip's output cannot be read back: %1").arg(read.errorString()));
-            return false;
-        }
-        left -= got;
-        if (!sink.take(ByteView(reinterpret_cast<const uint8_t *>(piece.constData()), got)))
-            break;
-    }
-    return true;
+    return CollectMember(*this, member, maxSize);
 }
 
-std::optional<QByteArray> SevenZipContainer::unpack(const ContainerMember &member, int64_t maxSize)
+bool SevenZipContainer::streamFile(const MemberFile &file, MemberByteSink &sink)
+{
+    QString error;
+    if (StreamMemberFile(file, sink, error))
+        return true;
+    setError(QStringLiteral("7-Zip's output cannot be read back: %1").arg(error));
+    return false;
+}
+
+bool SevenZipContainer::stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink)
 {
     const auto cap = outputCap(member, maxSize);
     if (!cap || m_program.isEmpty())
-        return std::nullopt;
+        return false;
     runOnce(maxSize);
-    if (m_streamParts.contains(member.index))
-        return takeStreamed(member, *cap);
+    if (m_streamParts.contains(member.index)) {
+        // Taken once, like the folder's files; a second request unpacks
+        // the member on its own.
+        const auto [at, size] = m_streamParts.take(member.index);
+        if (size > *cap) {
+            setError(OverTheLimit(*cap));
+            return false;
+        }
+        return streamFile(MemberFile{m_streamFile, at, size}, sink);
+    }
     if (m_streamRefused.contains(member.index)) {
         setError(m_streamRefused.take(member.index));
-        return std::nullopt;
+        return false;
     }
     if (m_unpacked.contains(member.index)) {
-        bool tooLarge = false;
-        if (auto content = takeUnpacked(member, *cap, tooLarge); content || tooLarge)
-            return content;
+        if (const std::optional<bool> taken = streamUnpacked(member, *cap, sink))
+            return *taken;
     }
-    if (!m_batch.contains(member.index) && !m_runFailed) {
-        m_batch.clear();
+    if (!m_batchParts.contains(member.index) && !m_runFailed) {
+        m_batchParts.clear();
         if (member.size >= 0 && m_nameCounts.value(member.name) == 1)
             m_runFailed = unpackBatchFrom(member) == BatchRun::Failed;
     }
-    if (m_batch.contains(member.index))
-        return m_batch.take(member.index);
+    if (m_batchParts.contains(member.index)) {
+        const auto [at, size] = m_batchParts.take(member.index);
+        return streamFile(MemberFile{m_batchFile, at, size}, sink);
+    }
     if (m_nameCounts.value(member.name) > 1) {
         setError(QStringLiteral("another member has the same name"));
-        return std::nullopt;
+        return false;
     }
     if (m_runFailed)
-        return unpackAfterFailure(member, maxSize, *cap);
-    std::optional<QByteArray> alone = unpackAlone(member, *cap);
+        return streamAfterFailure(member, maxSize, *cap, sink);
+    const bool alone = streamAlone(member, *cap, sink);
     m_runFailed = !alone;
     return alone;
 }
 
-std::optional<QByteArray> SevenZipContainer::unpackAfterFailure(const ContainerMember &member, int64_t maxSize,
-                                                                int64_t cap)
+bool SevenZipContainer::streamAfterFailure(const ContainerMember &member, int64_t maxSize, int64_t cap,
+                                           MemberByteSink &sink)
 {
     if (!m_triedFallback) {
         m_triedFallback = true;
         m_fallbackRan = namesFitAFolder() && unpackOnce(maxSize);
     }
     if (m_unpacked.contains(member.index)) {
-        bool tooLarge = false;
-        if (auto content = takeUnpacked(member, cap, tooLarge); content || tooLarge)
-            return content;
+        if (const std::optional<bool> taken = streamUnpacked(member, cap, sink))
+            return *taken;
     }
     if (const auto failed = m_failedNames.constFind(member.name); failed != m_failedNames.constEnd()) {
         setError(QStringLiteral("7-Zip: %1").arg(*failed));
-        return std::nullopt;
+        return false;
     }
     // Without a folder run, a few members more go on their own; then the
     // container is given up rather than parsed once per member.
     if (!m_fallbackRan && m_runsAfterFailure < kSevenZipRunsAfterFailure) {
         ++m_runsAfterFailure;
-        return unpackAlone(member, cap);
+        return streamAlone(member, cap, sink);
     }
     setError(QStringLiteral("7-Zip cannot unpack the member"));
-    return std::nullopt;
+    return false;
 }
 
 bool SevenZipContainer::wantsStream() const
@@ -357,26 +371,6 @@ bool SevenZipContainer::unpackStream(int64_t maxFileSize)
     }
     m_streamFile = output.fileName();
     return true;
-}
-
-std::optional<QByteArray> SevenZipContainer::takeStreamed(const ContainerMember &member, int64_t cap)
-{
-    // Taken once, like the folder's files; a second request unpacks the
-    // member on its own.
-    const auto [at, size] = m_streamParts.take(member.index);
-    if (size > cap) {
-        setError(OverTheLimit(cap));
-        return std::nullopt;
-    }
-    QFile output(m_streamFile);
-    QByteArray content;
-    if (output.open(QIODevice::ReadOnly) && output.seek(at))
-        content = output.read(size);
-    if (content.size() != size) {
-        setError(QStringLiteral("7-Zip's output cannot be read back: %1").arg(output.errorString()));
-        return std::nullopt;
-    }
-    return content;
 }
 
 bool SevenZipContainer::wantsUnpackOnce() const
@@ -486,36 +480,39 @@ bool SevenZipContainer::trustUnpacked(const QString &folder)
     return true;
 }
 
-std::optional<QByteArray> SevenZipContainer::takeUnpacked(const ContainerMember &member, int64_t cap, bool &tooLarge)
+std::optional<bool> SevenZipContainer::streamUnpacked(const ContainerMember &member, int64_t cap,
+                                                      MemberByteSink &sink)
 {
     // Taken once: the file goes as soon as it is read, and a second
     // request unpacks the member on its own.
     const QString path = m_unpacked.take(member.index);
-    QFile file(path);
     const auto remove = qScopeGuard([&] { QFile::remove(path); });
     // Each miss is logged: the member is then unpacked on its own.
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCDebug(lcContainers).noquote() << "7-Zip's file of" << member.name << "cannot be read:" << file.errorString();
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        qCDebug(lcContainers).noquote() << "7-Zip's file of" << member.name << "cannot be read";
         return std::nullopt;
     }
-    const int64_t size = file.size();
+    const int64_t size = info.size();
     if (member.size >= 0 && size != member.size) {
         qCDebug(lcContainers).noquote() << "7-Zip's file of" << member.name << "holds" << size << "bytes, not"
                                         << member.size;
         return std::nullopt;
     }
     if (size > cap) {
-        tooLarge = true;
         setError(OverTheLimit(cap));
-        return std::nullopt;
+        return false;
     }
-    QByteArray content = file.read(size + 1);
-    if (content.size() != size) {
-        qCDebug(lcContainers).noquote() << "7-Zip's file of" << member.name << "cannot be read whole:"
-                                        << file.errorString();
-        return std::nullopt;
+    QString error;
+    if (StreamMemberFile(MemberFile{path, 0, size}, sink, error))
+        return true;
+    qCDebug(lcContainers).noquote() << "7-Zip's file of" << member.name << "cannot be read whole:" << error;
+    // Unpacked on its own from the first byte, if the sink can start again.
+    if (!sink.restart()) {
+        setError(QStringLiteral("7-Zip's output cannot be read back: %1").arg(error));
+        return false;
     }
-    return content;
+    return std::nullopt;
 }
 
 } // namespace torvane

@@ -60,12 +60,15 @@ public:
     bool open();
 
     QString backendName() const override { return QStringLiteral("7-Zip"); }
-    std::optional<QByteArray> unpack(const ContainerMember &member, int64_t maxSize) override;
     // The member's part of the one run's output, or its file of the run
     // into the folder.
     std::optional<MemberFile> unpackedFile(const ContainerMember &member, int64_t maxSize) override;
-    // The member's file read back in pieces, where it has one.
+    // The member's bytes in pieces: from the one run's output or the
+    // folder's file, a batch's file, or 7-Zip's run for it alone.
     bool stream(const ContainerMember &member, int64_t maxSize, MemberByteSink &sink) override;
+
+protected:
+    std::optional<QByteArray> unpackWhole(const ContainerMember &member, int64_t maxSize) override;
 
 private:
     // The one run over all members, to standard output or into the folder,
@@ -74,23 +77,28 @@ private:
     QStringList baseArguments(const QString &command) const;
     enum class BatchRun { NotWorthIt, Unpacked, Failed };
     BatchRun unpackBatchFrom(const ContainerMember &first);
-    std::optional<QByteArray> unpackAlone(const ContainerMember &member, int64_t cap);
+    bool streamAlone(const ContainerMember &member, int64_t cap, MemberByteSink &sink);
+    bool streamFile(const MemberFile &file, MemberByteSink &sink);
     bool wantsStream() const;
     bool unpackStream(int64_t maxFileSize);
-    std::optional<QByteArray> takeStreamed(const ContainerMember &member, int64_t cap);
     bool wantsUnpackOnce() const;
     bool namesFitAFolder() const;
     bool unpackOnce(int64_t maxFileSize);
-    std::optional<QByteArray> unpackAfterFailure(const ContainerMember &member, int64_t maxSize, int64_t cap);
+    bool streamAfterFailure(const ContainerMember &member, int64_t maxSize, int64_t cap, MemberByteSink &sink);
     bool trustUnpacked(const QString &folder);
-    std::optional<QByteArray> takeUnpacked(const ContainerMember &member, int64_t cap, bool &tooLarge);
+    // The member's file of the run into the folder handed over: true or
+    // false when that settles the member, nothing when it is to be
+    // unpacked another way.
+    std::optional<bool> streamUnpacked(const ContainerMember &member, int64_t cap, MemberByteSink &sink);
 
     ContainerFormat m_format;
     ContainerBytes m_bytes;
     QString m_program;
     QString m_file;
     QHash<QString, int> m_nameCounts;
-    QHash<int, QByteArray> m_batch;   // unpacked ahead, by member index
+    // The last batch's file, and each member's part of it, by member index.
+    QString m_batchFile;
+    QHash<int, std::pair<int64_t, int64_t>> m_batchParts;
     bool m_solid = false;
     int64_t m_maxFolderBytes;
     int64_t m_maxStreamBytes;

@@ -1,6 +1,12 @@
 #include "discovery/MemberCatalogue.h"
 
+#include "common/TempFiles.h"
+#include "common/WriteAll.h"
+#include "discovery/DiscoveryLog.h"
+#include "discovery/TextReferences.h"
 #include "movies/FileReference.h"
+
+#include <QFile>
 
 namespace torvane {
 
@@ -17,6 +23,32 @@ QString ChainKey(const QStringList &chain)
 QString PlaceKey(const QStringList &container, const QString &path)
 {
     return ChainKey(container) + kChainSeparator + path;
+}
+
+// Removes a kept copy with the last KeptMember that names it.
+struct KeptCopy {
+    QString path;
+    ~KeptCopy() { QFile::remove(path); }
+};
+
+// The member's bytes copied, stretch by stretch, into a file of the run's
+// temporary folder; nothing when that cannot be written.
+std::optional<KeptMember> CopyOfMember(const VisitedMember &bytes)
+{
+    QFile file;
+    const CreatedTempFile created = CreateFreeTempFile(QStringLiteral("kept"), QStringLiteral("bin"), file);
+    if (!created)
+        return std::nullopt;
+    auto copy = std::make_shared<KeptCopy>();
+    copy->path = created.path;
+    bool written = true;
+    const bool read = bytes.read([&](ByteView piece) {
+        written = WriteAll(file.handle(), piece.data(), static_cast<size_t>(piece.size())) == 0;
+        return written;
+    });
+    if (!read || !written)
+        return std::nullopt;
+    return KeptMember{created.path, ByteRange{0, bytes.length()}, std::move(copy)};
 }
 
 } // namespace
@@ -39,7 +71,7 @@ QString MemberPath(const QString &name)
     return kept.join(u'/');
 }
 
-void MemberCatalogue::add(const QStringList &inside, const QByteArray &bytes)
+void MemberCatalogue::add(const QStringList &inside, const VisitedMember &bytes)
 {
     if (inside.isEmpty())
         return;
@@ -49,17 +81,26 @@ void MemberCatalogue::add(const QStringList &inside, const QByteArray &bytes)
     if (!m_folded.contains(folded))
         m_folded.insert(folded, inside);
     const QString chain = ChainKey(inside);
-    if (IsTextFileName(inside.last()))
-        m_textReferences.insert(chain, ReferencesInText(QByteArrayView(bytes)));
-    // The bytes may lie in the walk's own memory, gone after the member:
-    // a member kept is copied.
-    if (m_keep.contains(chain))
-        m_kept.insert(chain, QByteArray(bytes.constData(), bytes.size()));
-}
-
-bool MemberCatalogue::wantsBytesOf(const QStringList &inside) const
-{
-    return !inside.isEmpty() && (IsTextFileName(inside.last()) || m_keep.contains(ChainKey(inside)));
+    if (IsTextFileName(inside.last())) {
+        TextReferences references;
+        bytes.read([&](ByteView piece) {
+            references.feed(piece);
+            return true;
+        });
+        m_textReferences.insert(chain, references.finish());
+    }
+    if (!m_keep.contains(chain))
+        return;
+    // The source stays; any other file, or the walk's memory, goes after
+    // the member: that member is copied.
+    if (bytes.inFile() && bytes.lasting) {
+        m_kept.insert(chain, KeptMember{bytes.path, bytes.range, nullptr});
+        return;
+    }
+    if (std::optional<KeptMember> copy = CopyOfMember(bytes))
+        m_kept.insert(chain, std::move(*copy));
+    else
+        qCDebug(lcDiscovery).noquote() << "cannot keep a copy of" << inside.join(QStringLiteral(" › "));
 }
 
 std::optional<QStringList> MemberCatalogue::find(const QStringList &container, const QString &path) const
@@ -83,11 +124,25 @@ void MemberCatalogue::keepBytesOf(const QList<QStringList> &chains)
         m_keep.insert(ChainKey(chain));
 }
 
-std::optional<QByteArray> MemberCatalogue::keptBytes(const QStringList &inside) const
+std::optional<KeptMember> MemberCatalogue::kept(const QStringList &inside) const
 {
     if (const auto kept = m_kept.constFind(ChainKey(inside)); kept != m_kept.cend())
         return *kept;
     return std::nullopt;
+}
+
+std::optional<QByteArray> MemberCatalogue::keptBytes(const QStringList &inside) const
+{
+    const std::optional<KeptMember> member = kept(inside);
+    if (!member)
+        return std::nullopt;
+    QFile file(member->path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(member->range.offset))
+        return std::nullopt;
+    QByteArray bytes = file.read(member->range.length);
+    if (bytes.size() != member->range.length)
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace torvane

@@ -15,16 +15,11 @@ bool MovieFactsSink::accept(embed_headinf &record)
     return m_sink.accept(record);
 }
 
-void MovieFactsSink::memberVisited(const QStringList &inside, const QByteArray &bytes)
+void MovieFactsSink::memberVisited(const QStringList &inside, const VisitedMember &bytes)
 {
     if (m_wanted.references)
         m_members.add(inside, bytes);
     m_sink.memberVisited(inside, bytes);
-}
-
-bool MovieFactsSink::wantsMemberBytes(const QStringList &inside) const
-{
-    return (m_wanted.references && m_members.wantsBytesOf(inside)) || m_sink.wantsMemberBytes(inside);
 }
 
 } // namespace torvane

@@ -28,8 +28,7 @@ public:
     qsizetype held() const override { return m_sink.held(); }
     void withdrawTo(qsizetype count) override { m_sink.withdrawTo(count); }
     void foundDeeper(qsizetype index, const embed_headinf &deeper) override { m_sink.foundDeeper(index, deeper); }
-    void memberVisited(const QStringList &inside, const QByteArray &bytes) override;
-    bool wantsMemberBytes(const QStringList &inside) const override;
+    void memberVisited(const QStringList &inside, const VisitedMember &bytes) override;
 
 private:
     MovieSink &m_sink;

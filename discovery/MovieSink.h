@@ -1,6 +1,7 @@
 #pragma once
 // Where discovery hands each movie it accepts.
 
+#include "discovery/VisitedMember.h"
 #include "movies/MovieRecord.h"
 
 namespace torvane {
@@ -36,21 +37,14 @@ public:
         (void)deeper;
     }
 
-    // The walk of the source's containers holds the bytes of the member
-    // `inside` names (outermost first) while movies are searched in them:
-    // where the files a movie loads are looked for.
-    virtual void memberVisited(const QStringList &inside, const QByteArray &bytes)
+    // The walk of the source's containers visits the member `inside`
+    // names (outermost first) while movies are searched in it; its bytes
+    // lie at `bytes` during the call: where the files a movie loads are
+    // looked for.
+    virtual void memberVisited(const QStringList &inside, const VisitedMember &bytes)
     {
         (void)inside;
         (void)bytes;
-    }
-    // Whether memberVisited() needs the bytes of the member `inside`
-    // names: one searched where it lies is read for them only then, and
-    // else handed over without.
-    virtual bool wantsMemberBytes(const QStringList &inside) const
-    {
-        (void)inside;
-        return false;
     }
 };
 

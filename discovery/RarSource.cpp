@@ -2,6 +2,7 @@
 
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
+#include "containers/MemberSpill.h"
 #include "containers/RarArchive.h"
 #include "discovery/DiscoveryLog.h"
 #include "discovery/MovieCandidate.h"
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <unistd.h>
 
@@ -42,6 +44,17 @@ bool HasSwfExtension(const QString &memberName)
 
 namespace {
 
+// The spilled member's bytes: in memory, or its file mapped through
+// `file`, which keeps the mapping; nothing when the file cannot be mapped.
+const uint8_t *SpillBytes(const MemberSpill &spill, QFile &file)
+{
+    if (spill.file().isEmpty())
+        return reinterpret_cast<const uint8_t *>(spill.inMemory().constData());
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return file.map(0, spill.length());
+}
+
 void NoteFileErrors(RarArchive &archive, SourceReport &report)
 {
     for (const RarFileError &failed : archive.takeFileErrors()) {
@@ -71,22 +84,28 @@ bool FindMoviesInRar(const QString &path, MovieSink &sink, SourceReport &report)
             break;
         if (!HasSwfExtension(member.name))
             continue;
-        // Each member's bytes live only while it is handled.
-        const std::optional<QByteArray> content = archive.unpack(member);
+        // Each member's bytes live only while it is handled, in memory
+        // when small and else in a file, read where they lie.
+        MemberSpill spill;
+        const bool unpacked = archive.stream(member, std::numeric_limits<int64_t>::max(), spill);
         NoteFileErrors(archive, report);
-        if (!content) {
+        if (!unpacked || !spill.error().isEmpty()) {
             // Skipped without a word to the user, as a member that holds no
             // movie is; the log and the report keep why.
-            qCDebug(lcDiscovery).noquote() << "cannot unpack" << member.name << "of" << path << ":"
-                                           << archive.lastFailure();
-            report.memberNotUnpacked(member.name, archive.lastFailure());
+            const QString why = spill.error().isEmpty() ? archive.lastFailure() : spill.error();
+            qCDebug(lcDiscovery).noquote() << "cannot unpack" << member.name << "of" << path << ":" << why;
+            report.memberNotUnpacked(member.name, why);
             continue;
         }
-        if (content->size() < kRarMovieLeadBytes)
+        if (spill.length() < kRarMovieLeadBytes)
             continue;
-        const auto *bytes = reinterpret_cast<const uint8_t *>(content->constData());
-        AcceptMovieCandidate(bytes + kRarMovieLeadBytes, bytes + content->size(), archiveLength,
-                             -1, sink, report);
+        QFile spilled(spill.file());
+        const uint8_t *bytes = SpillBytes(spill, spilled);
+        if (!bytes) {
+            report.memberNotUnpacked(member.name, spilled.errorString());
+            continue;
+        }
+        AcceptMovieCandidate(bytes + kRarMovieLeadBytes, bytes + spill.length(), archiveLength, -1, sink, report);
     }
     // The archive object removes its copy, if unar needed one, as it goes.
     return true;

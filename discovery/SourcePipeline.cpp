@@ -15,13 +15,16 @@ namespace torvane {
 
 namespace {
 
+// The most bytes a projector layout states for its movie that are read
+// into memory to be listed as the movie.
+constexpr int64_t kMaxStatedMovieBytes = int64_t{256} << 20;
+
 // Scans each member's bytes while the walk holds them, or where they lie.
 class MemberScan final : public ContainerVisitor {
 public:
-    // `maxHeld`: the most bytes of one member read into memory for the
-    // sink's listeners, or for what a projector layout states.
-    MemberScan(MovieSink &sink, FoundMovies &found, SourceReport &report, int64_t maxHeld)
-        : m_sink(sink), m_found(found), m_report(report), m_maxHeld(maxHeld)
+    // `source`: the source's path, which outlives the walk.
+    MemberScan(MovieSink &sink, FoundMovies &found, SourceReport &report, const QString &source)
+        : m_sink(sink), m_found(found), m_report(report), m_source(source)
     {
     }
 
@@ -36,8 +39,8 @@ public:
                      const ContainerSpot &container) override
     {
         advance(inside, bytes.size(), container);
-        m_sink.memberVisited(inside, bytes);
         const ByteView view{QByteArrayView(bytes)};
+        m_sink.memberVisited(inside, VisitedMember::InMemory(view));
         ProvenanceSink sink(m_sink, m_found, {inside, url}, container, view, IsMacProjectorMovieName(inside.last()));
         noteLimit(inside, ScanMoviesInBytes(view.data(), view.data() + view.size(), view.size(), sink));
     }
@@ -50,15 +53,17 @@ public:
         // One the file no longer holds is told by the source's own check.
         FileScanBytes member;
         const bool opened = member.open(path, range) == FileScanBytes::Opened::Yes;
-        m_sink.memberVisited(inside, opened && m_sink.wantsMemberBytes(inside) ? wholeOf(member) : QByteArray());
-        if (!opened)
+        if (!opened) {
+            m_sink.memberVisited(inside, VisitedMember{});
             return {};
+        }
+        m_sink.memberVisited(inside, VisitedMember::InFile(path, range, path == m_source));
         const qsizetype before = m_sink.held();
         // Its containers are searched on the stretches its scan reads.
         ContainerSearch containers(member);
         ContainerSearchFeed feed(containers);
         ProvenanceSink sink(m_sink, m_found, {inside, url}, container, member, IsMacProjectorMovieName(inside.last()),
-                            m_maxHeld);
+                            kMaxStatedMovieBytes);
         bool finished = false;
         const ScanLimit limit = ScanMoviesInScanBytes(member, sink, &feed, &finished);
         if (!finished) {
@@ -81,15 +86,6 @@ private:
         }
     }
 
-    // The member's bytes in memory, up to the most held.
-    QByteArray wholeOf(FileScanBytes &member) const
-    {
-        QByteArray bytes(static_cast<qsizetype>(std::min(member.length(), m_maxHeld)), Qt::Uninitialized);
-        if (!member.readInto(0, bytes.size(), reinterpret_cast<uint8_t *>(bytes.data())))
-            return {};
-        return bytes;
-    }
-
     void noteLimit(const QStringList &inside, ScanLimit limit)
     {
         if (limit == ScanLimit::None)
@@ -106,7 +102,7 @@ private:
     MovieSink &m_sink;
     FoundMovies &m_found;
     SourceReport &m_report;
-    int64_t m_maxHeld = 0;
+    QString m_source;
     bool m_limitTold = false;
     std::optional<ContainerSpot> m_image;
     int64_t m_sourceLength = 0;
@@ -147,7 +143,7 @@ void RunSourcePipeline(const QString &path, MovieSink &sink, SourceReport &probl
     const qsizetype before = sink.held();
     FoundMovies found;
     const ContainerLimits limits = ContainerLimitsForSource(source.length());
-    MemberScan scan(sink, found, problems, kMaxMemberHeld);
+    MemberScan scan(sink, found, problems, path);
     ContainerWalkReport report;
     // The containers are searched on the stretches the movie scan reads.
     ContainerSearch containers(source);
@@ -163,7 +159,7 @@ void RunSourcePipeline(const QString &path, MovieSink &sink, SourceReport &probl
         source.passOver(report.searchedInPlace);
     }
     {
-        ProvenanceSink own(sink, found, source, kMaxMemberHeld);
+        ProvenanceSink own(sink, found, source, kMaxStatedMovieBytes);
         ContainerSearchFeed feed(containers);
         if (!ScanOpenedFile(path, source, own, &feed, problems)) {
             sink.withdrawTo(before);

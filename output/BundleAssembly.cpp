@@ -14,18 +14,25 @@ namespace torvane {
 
 namespace {
 
-std::optional<QByteArray> ReadWholeFile(const QString &path)
+// The whole file at `path`, when it can be read.
+std::optional<BundleFile> WholeFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return BundleFile{QString(), path, ByteRange{0, file.size()}, nullptr};
 }
 
-// Walks the source's containers again, keeping the bytes of `chains`.
+// Where the member `inside` was kept by the walk.
+std::optional<BundleFile> KeptFile(const MemberCatalogue &members, const QStringList &inside)
+{
+    const std::optional<KeptMember> kept = members.kept(inside);
+    if (!kept)
+        return std::nullopt;
+    return BundleFile{QString(), kept->path, kept->range, kept->holds};
+}
+
+// Walks the source's containers again, keeping where `chains` lie.
 MemberCatalogue MembersWithBytes(const QString &source, const QList<QStringList> &chains)
 {
     MemberCatalogue members;
@@ -108,13 +115,13 @@ std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const Mo
     const QString name = BundledMovieName(source, movies, index);
     bundle.name = QFileInfo(name).completeBaseName();
     const QStringList folder = BundleFolder(source, movie, StepsUp(needs));
-    bundle.movie.path = (folder + QStringList{name}).join(u'/');
-    const std::optional<QByteArray> movieBytes = ReadWholeFile(movie.temp_path);
-    if (!movieBytes) {
+    const std::optional<BundleFile> movieFile = WholeFile(movie.temp_path);
+    if (!movieFile) {
         error = QStringLiteral("the movie's temporary file cannot be read");
         return std::nullopt;
     }
-    bundle.movie.bytes = *movieBytes;
+    bundle.movie = *movieFile;
+    bundle.movie.path = (folder + QStringList{name}).join(u'/');
 
     QList<QStringList> chains;
     for (const NeededFile &file : needs.files) {
@@ -135,15 +142,15 @@ std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const Mo
         const QString path = JoinedPath(folder, file.asked);
         if (placed.contains(path))
             continue;
-        const std::optional<QByteArray> bytes =
-            file.inside.isEmpty() ? ReadWholeFile(file.path) : members.keptBytes(file.inside);
+        std::optional<BundleFile> bytes = file.inside.isEmpty() ? WholeFile(file.path) : KeptFile(members, file.inside);
         if (!bytes) {
             error = QStringLiteral("%1 cannot be read").arg(file.inside.isEmpty() ? file.path
                                                                                    : file.inside.join(QStringLiteral(" › ")));
             return std::nullopt;
         }
         placed.insert(path);
-        bundle.files.append({path, *bytes});
+        bytes->path = path;
+        bundle.files.append(std::move(*bytes));
     }
     return bundle;
 }

@@ -4,9 +4,12 @@
 #include "common/UniqueFd.h"
 #include "common/WriteAll.h"
 
+#include <QFile>
+
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <memory>
@@ -17,6 +20,9 @@
 namespace torvane {
 
 namespace {
+
+// Bytes of a file copied into the bundle at once.
+constexpr int64_t kCopyPiece = int64_t{1} << 20;
 
 struct ArchiveWriteDeleter {
     void operator()(archive *a) const { archive_write_free(a); }
@@ -70,18 +76,39 @@ QByteArray CommentText(const QString &text)
     return flat.toUtf8();
 }
 
-bool AddEntry(archive *writer, const QString &path, const QByteArray &bytes)
+bool AddHeader(archive *writer, const QString &path, int64_t size)
 {
     const Entry entry(archive_entry_new());
     const QByteArray name = path.toUtf8();
     archive_entry_set_pathname_utf8(entry.get(), name.constData());
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_size(entry.get(), bytes.size());
+    archive_entry_set_size(entry.get(), size);
     archive_entry_set_mtime(entry.get(), std::time(nullptr), 0);
-    if (archive_write_header(writer, entry.get()) != ARCHIVE_OK)
+    return archive_write_header(writer, entry.get()) == ARCHIVE_OK;
+}
+
+bool AddEntry(archive *writer, const QString &path, const QByteArray &bytes)
+{
+    return AddHeader(writer, path, bytes.size())
+           && (bytes.isEmpty() || archive_write_data(writer, bytes.constData(), size_t(bytes.size())) == bytes.size());
+}
+
+// A file's bytes copied piece by piece from where they lie.
+bool AddFile(archive *writer, const BundleFile &file)
+{
+    QFile from(file.from);
+    if (!from.open(QIODevice::ReadOnly) || !from.seek(file.range.offset)
+        || !AddHeader(writer, QStringLiteral("content/") + file.path, file.range.length))
         return false;
-    return bytes.isEmpty() || archive_write_data(writer, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    QByteArray piece(static_cast<qsizetype>(std::clamp<int64_t>(file.range.length, 1, kCopyPiece)), Qt::Uninitialized);
+    for (int64_t left = file.range.length; left > 0;) {
+        const qint64 want = std::min<int64_t>(left, piece.size());
+        if (from.read(piece.data(), want) != want || archive_write_data(writer, piece.constData(), size_t(want)) != want)
+            return false;
+        left -= want;
+    }
+    return true;
 }
 
 int WriteZip(const RuffleBundle &bundle, Output &output)
@@ -91,9 +118,9 @@ int WriteZip(const RuffleBundle &bundle, Output &output)
         || archive_write_open(writer.get(), &output, nullptr, WriteToFile, nullptr) != ARCHIVE_OK)
         return output.error ? output.error : EIO;
     bool written = AddEntry(writer.get(), QStringLiteral("ruffle-bundle.toml"), RuffleBundleToml(bundle))
-                   && AddEntry(writer.get(), QStringLiteral("content/") + bundle.movie.path, bundle.movie.bytes);
+                   && AddFile(writer.get(), bundle.movie);
     for (qsizetype i = 0; written && i < bundle.files.size(); ++i)
-        written = AddEntry(writer.get(), QStringLiteral("content/") + bundle.files[i].path, bundle.files[i].bytes);
+        written = AddFile(writer.get(), bundle.files[i]);
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
         written = false;
     return written ? 0 : (output.error ? output.error : EIO);

@@ -21,6 +21,17 @@
 
 namespace {
 
+// Writes the member to standard output as libarchive decodes it.
+class StandardOutput final : public torvane::MemberByteSink {
+public:
+    bool take(torvane::ByteView piece) override
+    {
+        error = torvane::WriteAll(STDOUT_FILENO, piece.data(), static_cast<size_t>(piece.size()));
+        return error == 0;
+    }
+    int error = 0;
+};
+
 bool ParseCount(const char *text, qint64 &value)
 {
     bool ok = false;
@@ -44,13 +55,12 @@ int main(int argc, char **argv)
         return 1;
     }
     torvane::LibarchiveRarReader reader(part);
-    const std::optional<QByteArray> content = reader.unpack(static_cast<int>(index), size);
-    if (!content) {
-        std::fprintf(stderr, "%s\n", reader.lastError().toLocal8Bit().constData());
-        return 1;
-    }
-    if (const int error = torvane::WriteAll(STDOUT_FILENO, content->constData(), size_t(content->size()))) {
-        std::fprintf(stderr, "cannot write the member: %s\n", std::strerror(error));
+    StandardOutput out;
+    if (!reader.stream(static_cast<int>(index), size, out)) {
+        if (out.error != 0)
+            std::fprintf(stderr, "cannot write the member: %s\n", std::strerror(out.error));
+        else
+            std::fprintf(stderr, "%s\n", reader.lastError().toLocal8Bit().constData());
         return 1;
     }
     return 0;

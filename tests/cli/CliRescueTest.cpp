@@ -227,6 +227,78 @@ TEST_F(CliRescue, ABundleHoldsTheMovieAndAllItNeedsByteForByteAndNothingElse)
     EXPECT_TRUE(again.err.contains(QStringLiteral("cannot write"))) << again.err.toStdString();
 }
 
+// The game with members larger than the walk keeps in memory: a settings
+// file whose one reference comes last, and the music.
+QList<GameFile> LargeGameFiles()
+{
+    QByteArray config = "<config>\n";
+    while (config.size() < (qsizetype{9} << 20))
+        config += "  <!-- " + QByteArray::number(config.size()) + " -->\n";
+    config += "  <title image=\"pics/Title.PNG\"/>\n</config>\n";
+    QByteArray music(qsizetype{9} << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < music.size(); ++i)
+        music[i] = static_cast<char>((i * 2654435761u) >> 13);
+    QList<GameFile> files = GameFiles();
+    for (GameFile &file : files) {
+        if (file.asked == QStringLiteral("data/config.xml"))
+            file.bytes = config;
+        else if (file.asked == QStringLiteral("music/theme.mp3"))
+            file.bytes = music;
+    }
+    return files;
+}
+
+struct LargeMembersCase {
+    const char *name;
+    bool deflated;  // else stored, searched where the members lie
+};
+
+class CliRescueLarge : public CliRescue, public ::testing::WithParamInterface<LargeMembersCase> {};
+
+TEST_P(CliRescueLarge, LargeMembersResolveTheirReferencesAndBundleByteForByte)
+{
+    SKIP_WITHOUT_TOOL("bsdtar", "libarchive-tools");
+    const QList<GameFile> files = LargeGameFiles();
+    const QString zip = workPath(u"game.zip"_qs);
+    if (GetParam().deflated) {
+        SKIP_WITHOUT_TOOL("zip", "zip");
+        // The main movie first: it is the one bundled.
+        QStringList arguments{u"-q"_qs, u"-1"_qs, zip, u"game.swf"_qs};
+        Write(workPath(u"game/game.swf"_qs), MainMovie());
+        for (const GameFile &file : files) {
+            Write(workPath(u"game/"_qs) + file.stored, file.bytes);
+            arguments.append(file.stored);
+        }
+        ASSERT_TRUE(RunTool(workPath(u"game"_qs), u"zip"_qs, arguments));
+    } else {
+        QList<ZipWriterMember> members{{"game.swf", MainMovie()}};
+        for (const GameFile &file : files)
+            members.append({file.stored.toUtf8(), file.bytes});
+        writeFile(u"game.zip"_qs, WriteStoredZip(members));
+    }
+    // The main movie is bundled, whichever the list gives first (a small
+    // member zip stored as it is lies in the zip's own bytes).
+    const QJsonArray movies = listed({zip})[QStringLiteral("movies")].toArray();
+    qsizetype main = 0;
+    while (main < movies.size() && movies[main][QStringLiteral("inside")].toArray() != QJsonArray{u"game.swf"_qs})
+        ++main;
+    ASSERT_LT(main, movies.size());
+    const QString ruf = workPath(u"game.ruf"_qs);
+    const CliRun bundled = run({u"bundle"_qs, zip, u"--movie"_qs, QString::number(main), u"-o"_qs, ruf});
+    ASSERT_EQ(bundled.status, 0) << bundled.err.toStdString();
+
+    const QString out = workPath(u"out"_qs);
+    QDir().mkpath(out);
+    ASSERT_TRUE(RunTool(out, u"bsdtar"_qs, {u"-xf"_qs, ruf}));
+    // The picture is named only at the end of the large settings file.
+    for (const GameFile &file : files)
+        EXPECT_EQ(readFile(out + QStringLiteral("/content/") + file.asked), file.bytes) << file.asked.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Zips, CliRescueLarge,
+                         ::testing::Values(LargeMembersCase{"stored", false}, LargeMembersCase{"deflated", true}),
+                         CaseName());
+
 TEST_F(CliRescue, EveryMovieCarriesTheDigestsOfTheBytesExtractWrites)
 {
     const QByteArray movie = LevelMovie();

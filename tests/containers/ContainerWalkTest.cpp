@@ -43,6 +43,10 @@ struct StoredVisit {
 
 class Recorder : public ContainerVisitor {
 public:
+    ~Recorder() override
+    {
+        EXPECT_EQ(Container::unpackCallsOnThisThread(), m_unpacksBefore) << "the walk streams members, never unpacks them whole";
+    }
     void visitMember(const QStringList &inside, const QString &, const QByteArray &bytes, const ContainerSpot &) override
     {
         // The bytes are the walk's only during the call.
@@ -65,6 +69,9 @@ public:
     }
     QList<Visit> visits;
     QList<StoredVisit> stored;
+
+private:
+    const int64_t m_unpacksBefore = Container::unpackCallsOnThisThread();
 };
 
 QByteArray Movie()

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace torvane;
 using namespace torvane::test;
 
@@ -61,6 +63,27 @@ TEST_F(MemberSpillTest, RestartDropsWhatWasHandedInMemoryAndInTheFile)
         EXPECT_EQ(spill.length(), second.size());
         EXPECT_EQ(spill.file().isEmpty() ? spill.inMemory() : ReadAll(spill.file()), second) << inMemory;
     }
+}
+
+TEST_F(MemberSpillTest, ZerosInTheFileAreLeftHolesAndReadBackAsZeros)
+{
+    // Zeros in the middle and at the end: the file's size still counts the last.
+    const qsizetype piece = 1 << 20;
+    const QByteArray data = Counting(piece);
+    const QByteArray zeros(piece, '\0');
+    const QList<QByteArray> pieces{data, zeros, zeros, data, zeros, zeros, zeros};
+    MemberSpill spill(1000);
+    QByteArray whole;
+    for (const QByteArray &bytes : pieces) {
+        ASSERT_TRUE(spill.take(ByteView(QByteArrayView(bytes))));
+        whole += bytes;
+    }
+    ASSERT_FALSE(spill.file().isEmpty());
+    EXPECT_EQ(spill.length(), whole.size());
+    EXPECT_EQ(ReadAll(spill.file()), whole);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(spill.file()).constData(), &info), 0);
+    EXPECT_LT(int64_t{info.st_blocks} * 512, 4 * piece) << "the five pieces of zeros take no room";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "discovery/ScanProgress.h"
 #include "support/HostileMovies.h"
 #include "support/ProjectorWriter.h"
+#include "support/RarWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <zlib.h>
 
 namespace {
 
@@ -188,6 +191,47 @@ TEST_F(StoredMovieProvenance, AMovieInAThreeHundredMebibyteMemberIsListedAsItsOw
 
     const MovieList movies = list(m_folder.filePath("disc.iso"));
     QFile::remove(m_folder.filePath("disc.iso"));
+    ASSERT_EQ(movies.size(), 1) << qPrintable(m_report.describe());
+    EXPECT_EQ(movies[0].members, QStringList{"big.dat"});
+    EXPECT_EQ(movies[0].source_offset, at);
+}
+
+// The same in a RAR member, which its back end hands over in pieces: the
+// member streams through to a file whose zeros stay holes, whatever its
+// size.
+TEST_F(StoredMovieProvenance, AMovieInAThreeHundredMebibyteRarMemberIsListedAsItsOwn)
+{
+    const QByteArray movie = Movie();
+    const int64_t at = int64_t{290} << 20;
+    const int64_t size = int64_t{300} << 20;
+    const QByteArray zeros(1 << 20, '\0');
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (int64_t done = 0; done < size;) {
+        const bool movieHere = done == at;
+        const QByteArray &piece = movieHere ? movie : zeros;
+        const int64_t n = movieHere ? movie.size() : std::min<int64_t>(zeros.size(), (done < at ? at : size) - done);
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(piece.constData()), static_cast<uInt>(n));
+        done += n;
+    }
+    RarWriterMember member;
+    member.name = "big.dat";
+    member.unpackVersion = 29;
+    member.crc = static_cast<uint32_t>(crc);
+    member.packedSize = static_cast<uint32_t>(size);
+    member.unpackedSize = static_cast<uint64_t>(size);
+    const QByteArray head = WriteStoredRar({member}, {.solid = false, .endBlock = false});
+    const QString path = m_folder.filePath("big.rar");
+    {
+        QFile rar(path);
+        ASSERT_TRUE(rar.open(QIODevice::WriteOnly));
+        ASSERT_EQ(rar.write(head), head.size());
+        ASSERT_TRUE(rar.resize(head.size() + size));
+        ASSERT_TRUE(rar.seek(head.size() + at));
+        ASSERT_EQ(rar.write(movie), movie.size());
+    }
+
+    const MovieList movies = list(path);
+    QFile::remove(path);
     ASSERT_EQ(movies.size(), 1) << qPrintable(m_report.describe());
     EXPECT_EQ(movies[0].members, QStringList{"big.dat"});
     EXPECT_EQ(movies[0].source_offset, at);

@@ -59,7 +59,7 @@ QByteArray WriteStoredRar(const QList<RarWriterMember> &members, const RarWriter
         const uint32_t crc = m.crc.value_or(Crc32(data));
 
         QByteArray header = blockStart(0x74, flags);
-        AppendLe32(header, static_cast<uint32_t>(data.size()));     // PACK_SIZE
+        AppendLe32(header, m.packedSize.value_or(static_cast<uint32_t>(data.size()))); // PACK_SIZE
         AppendLe32(header, static_cast<uint32_t>(unpacked));        // UNP_SIZE
         header.append('\x02');                                  // HOST_OS: Win32
         AppendLe32(header, crc);                                     // FILE_CRC

@@ -21,6 +21,8 @@ struct RarWriterMember {
     std::optional<uint32_t> crc;    // FILE_CRC to store instead of the real one
     std::optional<uint64_t> unpackedSize; // UNP_SIZE to claim (64-bit when large)
     uint8_t method = 0x30;          // METHOD; other than 0x30, `data` are the packed bytes
+    // PACK_SIZE to claim: the caller writes the data past `data`.
+    std::optional<uint32_t> packedSize = std::nullopt;
 };
 
 struct RarWriterOptions {
