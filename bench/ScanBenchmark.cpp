@@ -9,7 +9,9 @@
 // the end. First, the signature search alone over 256 MiB in memory by
 // each of its ways, next to one plain pass that only reads the bytes.
 //
-// Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR]
+// With --keep 1, the files stay in DIR for a profiler's runs.
+//
+// Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR] [--keep 1]
 
 #include "discovery/SourceScan.h"
 #include "discovery/LoadWholeFile.h"
@@ -551,6 +553,7 @@ int main(int argc, char **argv)
     int64_t sparseGiB = 0;
     int repeat = 3;
     QString folder;
+    bool keep = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--size")
@@ -561,6 +564,8 @@ int main(int argc, char **argv)
             repeat = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--folder")
             folder = QFile::decodeName(argv[i + 1]);
+        else if (option == "--keep")
+            keep = std::atoi(argv[i + 1]) != 0;
     }
     QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + "/torvane-bench-XXXXXX" : folder + "/torvane-bench-XXXXXX");
     if (!dir.isValid()) {
@@ -593,7 +598,11 @@ int main(int argc, char **argv)
             return 2;
         }
         ok = Report(s.label, path, size, planted, repeat, cli, temp) && ok;
-        QFile::remove(path);
+        if (keep)
+            std::printf("kept %s\n", qUtf8Printable(path));
+        else
+            QFile::remove(path);
     }
+    dir.setAutoRemove(!keep);
     return ok ? 0 : 1;
 }
