@@ -1,7 +1,7 @@
 #include "discovery/SourceWalk.h"
 
 #include "common/PathBytes.h"
-#include "containers/InternetExplorerCache.h"
+#include "containers/DocumentBackends.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,7 +48,7 @@ void WalkFolder(const QString &folder, Walk &walk)
     QStringList readByIndex;
     for (const QByteArray &name : names) {
         if (name.compare("index.dat", Qt::CaseInsensitive) == 0)
-            readByIndex += InternetExplorerCacheFolders(Joined(folder, PathFromBytes(name)));
+            readByIndex += InternetExplorerCacheFoldersOf(Joined(folder, PathFromBytes(name)));
     }
     for (const QByteArray &name : names) {
         const QString path = Joined(folder, PathFromBytes(name));
