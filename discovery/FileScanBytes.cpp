@@ -175,7 +175,8 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     // scan) is held already.
     const bool held = before == offset && beforeSize == size;
     if (!held && m_ahead.reading(m_base + offset, size)) {
-        if (!noted(m_ahead.take(m_stretch.data)))
+        // What the last stretch read beyond its step is copied, not read again.
+        if (!noted(m_ahead.take(m_stretch.data, std::clamp<int64_t>(offset - before, 0, beforeSize))))
             return {};
     } else if (!held) {
         m_ahead.cancel();
@@ -197,8 +198,10 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     // The next stretch most likely starts where this one's step ends, or
     // after the bytes passed over there.
     const int64_t next = nextUnskipped(stepEnd);
-    if (next < m_length && !m_ahead.reading(m_base + next, stretchSize(next)))
-        m_ahead.start(m_fd.get(), m_base + next, stretchSize(next));
+    if (next < m_length && !m_ahead.reading(m_base + next, stretchSize(next))) {
+        const int64_t kept = next < offset + size ? std::min(offset + size - next, stretchSize(next)) : 0;
+        m_ahead.start(m_fd.get(), m_base + next, stretchSize(next), kept);
+    }
     *step = stepEnd - from;
     return {m_stretch.data.get(), size, offset};
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include <unistd.h>
@@ -54,7 +55,7 @@ ReadAhead::~ReadAhead()
     KeepScanBuffer({std::move(m_buffer), m_capacity});
 }
 
-void ReadAhead::start(int fd, int64_t offset, int64_t n)
+void ReadAhead::start(int fd, int64_t offset, int64_t n, int64_t kept)
 {
     cancel();
     if (!m_buffer) {
@@ -67,6 +68,7 @@ void ReadAhead::start(int fd, int64_t offset, int64_t n)
     m_fd = fd;
     m_offset = offset;
     m_n = std::min(n, m_capacity);
+    m_kept = std::clamp<int64_t>(kept, 0, m_n);
     m_started = true;
     {
         std::lock_guard lock(m_mutex);
@@ -83,10 +85,12 @@ FullRead ReadAhead::wait()
     return m_result;
 }
 
-FullRead ReadAhead::take(std::unique_ptr<uint8_t[]> &spare)
+FullRead ReadAhead::take(std::unique_ptr<uint8_t[]> &spare, int64_t keptFrom)
 {
     const FullRead result = wait();
     m_started = false;
+    if (m_kept > 0)
+        std::memcpy(m_buffer.get(), spare.get() + keptFrom, static_cast<size_t>(m_kept));
     std::swap(m_buffer, spare);
     return result;
 }
@@ -108,7 +112,7 @@ void ReadAhead::run()
         m_pending = false;
         // The fields of the read stay as they are until it is taken.
         lock.unlock();
-        const FullRead result = ReadFully(m_fd, m_buffer.get(), m_offset, m_n);
+        const FullRead result = ReadFully(m_fd, m_buffer.get() + m_kept, m_offset + m_kept, m_n - m_kept);
         lock.lock();
         m_result = result;
         m_done = true;

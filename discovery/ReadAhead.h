@@ -31,13 +31,16 @@ public:
     ReadAhead &operator=(const ReadAhead &) = delete;
 
     // Starts reading [offset, offset + n) of `fd` (n <= capacity) into the
-    // buffer, once an earlier read has ended.
-    void start(int fd, int64_t offset, int64_t n);
+    // buffer, once an earlier read has ended; its first `kept` bytes are
+    // not read but copied at take() from the buffer handed in, which holds
+    // them already.
+    void start(int fd, int64_t offset, int64_t n, int64_t kept = 0);
     // True when the read started last is of [offset, offset + n).
     bool reading(int64_t offset, int64_t n) const { return m_started && m_offset == offset && m_n == n; }
     // Waits for the read started last and hands over its buffer in
-    // exchange for `spare` (of the same capacity).
-    FullRead take(std::unique_ptr<uint8_t[]> &spare);
+    // exchange for `spare` (of the same capacity), whose bytes from
+    // `keptFrom` on are the read's first `kept` ones.
+    FullRead take(std::unique_ptr<uint8_t[]> &spare, int64_t keptFrom = 0);
     // Waits for a read under way, if any, and forgets it.
     void cancel();
 
@@ -51,6 +54,7 @@ private:
     int m_fd = -1;
     int64_t m_offset = 0;
     int64_t m_n = 0;
+    int64_t m_kept = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
