@@ -11,8 +11,10 @@
 //
 // With --baseline-cli PATH, an earlier build's torvane-cli lists the same
 // files in turn with ours, to show what a change costs in the same run.
+// With --keep 1, the files stay in DIR for a profiler's runs.
 //
-// Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR] [--baseline-cli PATH]
+// Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR] [--keep 1]
+//                           [--baseline-cli PATH]
 
 #include "discovery/SourceScan.h"
 #include "discovery/LoadWholeFile.h"
@@ -568,6 +570,7 @@ int main(int argc, char **argv)
     int64_t sparseGiB = 0;
     int repeat = 3;
     QString folder;
+    bool keep = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--size")
@@ -580,6 +583,8 @@ int main(int argc, char **argv)
             folder = QFile::decodeName(argv[i + 1]);
         else if (option == "--baseline-cli")
             s_baselineCli = QFile::decodeName(argv[i + 1]);
+        else if (option == "--keep")
+            keep = std::atoi(argv[i + 1]) != 0;
     }
     QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + "/torvane-bench-XXXXXX" : folder + "/torvane-bench-XXXXXX");
     if (!dir.isValid()) {
@@ -612,7 +617,11 @@ int main(int argc, char **argv)
             return 2;
         }
         ok = Report(s.label, path, size, planted, repeat, cli, temp) && ok;
-        QFile::remove(path);
+        if (keep)
+            std::printf("kept %s\n", qUtf8Printable(path));
+        else
+            QFile::remove(path);
     }
+    dir.setAutoRemove(!keep);
     return ok ? 0 : 1;
 }

@@ -8,8 +8,8 @@ namespace torvane {
 
 namespace {
 
-// A scan holds three buffers (the stretch, the one read ahead, the
-// candidate's); one spare more covers a nested container's scan.
+// A scan holds two buffers (the stretch and the candidate's); two spares
+// more cover a nested container's scan.
 constexpr size_t kKeptPerThread = 4;
 // Larger buffers (a big candidate's) are rare and freed at once.
 constexpr int64_t kLargestKept = int64_t{8} << 20;

@@ -2,14 +2,12 @@
 
 #include "containers/BlockFileCacheContainer.h"
 #include "containers/CacheEntryContainer.h"
+#include "containers/DocumentBackends.h"
 #include "containers/FallbackContainer.h"
 #include "containers/InnoSetupContainer.h"
-#include "containers/InternetExplorerCache.h"
 #include "containers/LibarchiveContainer.h"
 #include "containers/MboxContainer.h"
-#include "containers/MimeContainer.h"
 #include "containers/PowerPointContainer.h"
-#include "containers/PdfContainer.h"
 #include "containers/RarContainer.h"
 #include "containers/RtfContainer.h"
 #include "containers/SevenZipContainer.h"
@@ -53,6 +51,18 @@ std::unique_ptr<Container> Try(std::unique_ptr<T> container, QStringList &reason
         return container;
     reasons.push_back(container->backendName() + QStringLiteral(": ") + container->lastError());
     return nullptr;
+}
+
+// A back end of the document module, loaded now if it was not yet.
+std::unique_ptr<Container> FromModule(DocumentBackends::Opener DocumentBackends::*opener, const ContainerBytes &bytes,
+                                      QStringList &reasons)
+{
+    QString error;
+    const DocumentBackends *backends = LoadDocumentBackends(error);
+    std::unique_ptr<Container> opened = backends ? (backends->*opener)(bytes.sameRange(), error) : nullptr;
+    if (!opened)
+        reasons.push_back(error);
+    return opened;
 }
 
 // libarchive's container, with 7-Zip behind it where 7-Zip reads the
@@ -107,7 +117,7 @@ std::unique_ptr<Container> OpenContainer(ContainerFormat format, const Container
             opened = Try(std::make_unique<SevenZipContainer>(format, bytes.sameRange()), reasons);
             break;
         case Backend::Mime:
-            opened = Try(std::make_unique<MimeContainer>(bytes.sameRange()), reasons);
+            opened = FromModule(&DocumentBackends::openMime, bytes, reasons);
             break;
         case Backend::Mbox:
             opened = Try(std::make_unique<MboxContainer>(bytes.sameRange()), reasons);
@@ -122,13 +132,13 @@ std::unique_ptr<Container> OpenContainer(ContainerFormat format, const Container
             opened = Try(std::make_unique<InnoSetupContainer>(bytes.sameRange()), reasons, maxMemberSize);
             break;
         case Backend::Pdf:
-            opened = Try(std::make_unique<PdfContainer>(bytes.sameRange()), reasons);
+            opened = FromModule(&DocumentBackends::openPdf, bytes, reasons);
             break;
         case Backend::CacheEntry:
             opened = Try(std::make_unique<CacheEntryContainer>(format, bytes.sameRange()), reasons);
             break;
         case Backend::InternetExplorer:
-            opened = Try(std::make_unique<InternetExplorerCacheContainer>(bytes.sameRange()), reasons);
+            opened = FromModule(&DocumentBackends::openInternetExplorerCache, bytes, reasons);
             break;
         case Backend::BlockFileCache:
             opened = Try(std::make_unique<BlockFileCacheContainer>(bytes.sameRange()), reasons);

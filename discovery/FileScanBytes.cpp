@@ -174,11 +174,7 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     // A stretch asked for again (a first look at the start before the
     // scan) is held already.
     const bool held = before == offset && beforeSize == size;
-    if (!held && m_ahead.reading(m_base + offset, size)) {
-        if (!noted(m_ahead.take(m_stretch.data)))
-            return {};
-    } else if (!held) {
-        m_ahead.cancel();
+    if (!held) {
         uint8_t *to = m_stretch.data.get();
         // What the last stretch read beyond its step is kept, not read again.
         int64_t kept = 0;
@@ -194,11 +190,6 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
     const bool last = offset + size == m_length;
     // The step ends where the overlap begins, or where bytes passed over do.
     const int64_t stepEnd = std::min(last ? m_length : offset + size - kOverlap, nextSkipped(offset));
-    // The next stretch most likely starts where this one's step ends, or
-    // after the bytes passed over there.
-    const int64_t next = nextUnskipped(stepEnd);
-    if (next < m_length && !m_ahead.reading(m_base + next, stretchSize(next)))
-        m_ahead.start(m_fd.get(), m_base + next, stretchSize(next));
     *step = stepEnd - from;
     return {m_stretch.data.get(), size, offset};
 }

@@ -1,12 +1,14 @@
 #pragma once
 // A source file read for the scan through one reused buffer, with a second
-// one for the candidate being judged and a third for the next stretch, read
-// while the scan searches the one before: memory stays at the three
-// whatever the file's size.
+// one for the candidate being judged: memory stays at the two whatever the
+// file's size. Each stretch is read just before it is searched, on the
+// same thread: the bytes are searched while the read left them in this
+// core's cache, which costs less than a read ahead on another thread
+// handing them over.
 
 #include "common/UniqueFd.h"
 #include "common/ScanBytes.h"
-#include "discovery/ReadAhead.h"
+#include "discovery/FullRead.h"
 
 #include <QList>
 #include <QString>
@@ -98,8 +100,6 @@ private:
     int64_t m_length = 0;
     Buffer m_stretch;
     Buffer m_candidate;
-    // The stretch after the one handed out, read meanwhile.
-    ReadAhead m_ahead{kStep + kOverlap};
     QList<ByteRange> m_passedOver;  // by offset, apart from each other
     bool m_changed = false;
     int m_error = 0;

@@ -3,6 +3,7 @@
 #include "common/RegularFile.h"
 #include "common/StopRequest.h"
 #include "discovery/CandidatePrefilter.h"
+#include "discovery/DeferredHeaders.h"
 #include "discovery/FileScanBytes.h"
 #include "discovery/MovieCandidate.h"
 #include "discovery/ScanProgress.h"
@@ -139,28 +140,34 @@ bool JudgeScaleformAtStart(ScanBytes &bytes, const SearchedBytes &where, ScanSes
 // One sweep finds every signature: plain candidates are handled as they
 // come, compressed ones (zlib or LZMA) afterwards, which gives the same
 // order as two full passes; `observer`, when given, is handed the same
-// stretches. False when the scan did not finish.
-bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &session,
+// stretches. `readPieceByPiece`: the bytes are read stretch by stretch, and
+// the compressed candidates' headers are kept while their stretch is held.
+// False when the scan did not finish.
+bool ScanMovies(ScanBytes &bytes, const SearchedBytes &where, ScanSession &session, bool readPieceByPiece,
                 StretchObserver *observer = nullptr)
 {
     std::vector<int64_t> compressed;
+    DeferredHeaders headers(bytes);
     int64_t resumeCompressed = -1;
     const bool swept =
         Sweep(bytes, 0, FindAnyMovieSignature, where, session, [&](int64_t offset, const uint8_t *hit) {
             if (CompressionOfSignature(*hit) == MovieCompression::None)
                 return JudgeCandidate(bytes, offset, where, session);
             if (resumeCompressed < 0) {
-                if (compressed.size() < kMaxDeferredHits)
+                if (compressed.size() < kMaxDeferredHits) {
                     compressed.push_back(offset);
-                else
+                    if (readPieceByPiece)
+                        headers.keep(offset, hit);
+                } else {
                     resumeCompressed = offset;
+                }
             }
             return true;
         }, observer);
     if (!swept || !JudgeScaleformAtStart(bytes, where, session))
         return false;
     for (const int64_t offset : compressed) {
-        if (Stopping(session) || !JudgeCandidate(bytes, offset, where, session))
+        if (Stopping(session) || !JudgeCandidate(headers, offset, where, session))
             return false;
     }
     if (resumeCompressed < 0)
@@ -184,7 +191,7 @@ void ScanSearchedBytes(const SearchedBytes &where, ScanSession &session)
     if (!where.begin || where.end <= where.begin)
         return;
     MemoryScanBytes bytes(where.begin, where.end);
-    ScanMovies(bytes, where, session);
+    ScanMovies(bytes, where, session, false);
 }
 
 ScanLimit ScanMoviesInBytes(const uint8_t *begin, const uint8_t *end, int64_t source_length,
@@ -204,7 +211,7 @@ ScanLimit ScanMoviesInScanBytes(ScanBytes &bytes, MovieSink &sink, StretchObserv
     ScanSession session(sink, bytes.length());
     SearchedBytes where;
     where.source_length = bytes.length();
-    const bool swept = ScanMovies(bytes, where, session, observer);
+    const bool swept = ScanMovies(bytes, where, session, true, observer);
     *finished = swept || (session.budget.spent() && !bytes.failed() && !StopRequested());
     if (*finished && observer)
         observer->scanEnded();
@@ -224,7 +231,7 @@ bool ScanOpenedSource(const QString &path, FileScanBytes &source, MovieSink &sin
     ScanSession session(sink, source.length());
     SearchedBytes where;
     where.source_length = source.length();
-    const bool finished = ScanMovies(source, where, session, observer);
+    const bool finished = ScanMovies(source, where, session, true, observer);
     if (limit)
         *limit = session.budget.limit();
     // A spent budget ends the scan early on purpose: what it found stands.

@@ -2,7 +2,7 @@
 
 #include "common/PathBytes.h"
 #include "containers/BlockFileCacheContainer.h"
-#include "containers/InternetExplorerCache.h"
+#include "containers/DocumentBackends.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,7 +50,7 @@ void WalkFolder(const QString &folder, Walk &walk)
     QStringList readByIndex;
     for (const QByteArray &name : names) {
         if (name.compare("index.dat", Qt::CaseInsensitive) == 0)
-            readByIndex += InternetExplorerCacheFolders(Joined(folder, PathFromBytes(name)));
+            readByIndex += InternetExplorerCacheFoldersOf(Joined(folder, PathFromBytes(name)));
         if (name == "index")
             readByIndex += ChromiumBlockFileCacheFiles(Joined(folder, PathFromBytes(name)));
     }

@@ -165,6 +165,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameListAsInMemory, testing::Values(
     SameListCase{"MovieAcrossTheFirstPieceEnd", [] {
         return Source(3 * kStep, {{kStep - 40, PlainMovie()}, {kStep - 2, CompressedMovie()}});
     }, 2},
+    SameListCase{"CompressedHeadersAtAPieceEndAndCutByTheSourceEnd", [] {
+        return Source(2 * kStep, {{kStep - 1, CompressedMovie()}, {kStep + kOverlap - 3, CompressedMovie(0, true)}})
+               + CompressedMovie().left(9);
+    }, 2},
     SameListCase{"SignatureSplitAtEachPlace", [] {
         return Source(4 * kStep, {{kStep - 1, PlainMovie()}, {2 * kStep - 2, PlainMovie()},
                                   {3 * kStep - 3, CompressedMovie()}});

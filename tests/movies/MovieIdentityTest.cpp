@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 using namespace torvane;
 using namespace torvane::test;
 
@@ -26,6 +28,28 @@ TEST(MovieIdentity, DigestsAreOfTheExactBytesInLowercaseHex)
     EXPECT_EQ(identity.sha1, QCryptographicHash::hash(file, QCryptographicHash::Sha1).toHex());
     EXPECT_EQ(identity.md5, QCryptographicHash::hash(file, QCryptographicHash::Md5).toHex());
     EXPECT_EQ(identity.body_sha256, QCryptographicHash::hash(file.mid(8), QCryptographicHash::Sha256).toHex());
+}
+
+// Large movies are digested piece by piece: each digest must still be the
+// one of the whole bytes, whatever the length is to the pieces.
+TEST(MovieIdentity, LargeMoviesGiveTheDigestsOfTheWholeBytes)
+{
+    constexpr qsizetype kPiece = 256 << 10;
+    for (const qsizetype size : {kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 5}) {
+        SCOPED_TRACE(size);
+        QByteArray file(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            file[i] = static_cast<char>((i * 131) ^ (i >> 9));
+        const QByteArray body = file.mid(5);
+        const MovieIdentity identity = Identify(file, body);
+        EXPECT_EQ(identity.sha256, QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex());
+        EXPECT_EQ(identity.sha1, QCryptographicHash::hash(file, QCryptographicHash::Sha1).toHex());
+        EXPECT_EQ(identity.md5, QCryptographicHash::hash(file, QCryptographicHash::Md5).toHex());
+        EXPECT_EQ(identity.body_sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+        const uLong crc = ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(file.constData()),
+                                  static_cast<uInt>(file.size()));
+        EXPECT_EQ(identity.crc32, QByteArray::number(qulonglong(crc), 16).rightJustified(8, '0'));
+    }
 }
 
 TEST(MovieIdentity, Crc32IsEightDigitsEvenWithLeadingZeros)
