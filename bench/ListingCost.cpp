@@ -1,0 +1,77 @@
+#include "ListingCost.h"
+
+#include "discovery/ImportRoute.h"
+#include "discovery/MovieFactsSink.h"
+#include "discovery/MovieNeeds.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+
+namespace torvane::bench {
+
+namespace {
+
+// Both readings may add at most this much to the listing.
+constexpr double kBound = 1.10;
+
+struct OneListing {
+    double seconds = 0;
+    qsizetype movies = 0;
+    qsizetype needed = 0;
+};
+
+// What the command line's listing does with a source before it prints:
+// the Import route into the header-facts sink, behind the facts sink, then
+// each movie's needs resolved.
+OneListing ListOnce(const QString &source, bool readings)
+{
+    const auto start = std::chrono::steady_clock::now();
+    MovieList movies;
+    MemberCatalogue members;
+    SourceReport report;
+    HeaderFactsMovieSink facts(movies);
+    MovieFactsWanted wanted;
+    wanted.digests = readings;
+    wanted.references = readings;
+    MovieFactsSink sink(facts, members, wanted);
+    DiscoverMoviesForImport(source, sink, report);
+    OneListing listing;
+    if (readings) {
+        for (qsizetype i = 0; i < movies.size(); ++i)
+            listing.needed += ResolveMovieNeeds(source, movies, i, members).files.size();
+    }
+    listing.movies = movies.size();
+    ClearMovieList(&movies);
+    listing.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return listing;
+}
+
+} // namespace
+
+ListingCost MeasureListingCost(const QString &source, int runs)
+{
+    ListingCost cost;
+    cost.withReadings = cost.withoutReadings = std::numeric_limits<double>::max();
+    for (int run = 0; run < std::max(1, runs); ++run) {
+        cost.withoutReadings = std::min(cost.withoutReadings, ListOnce(source, false).seconds);
+        const OneListing with = ListOnce(source, true);
+        cost.withReadings = std::min(cost.withReadings, with.seconds);
+        cost.movies = with.movies;
+        cost.needed = with.needed;
+    }
+    return cost;
+}
+
+void PrintListingCost(const char *label, const ListingCost &cost, int runs)
+{
+    const double ratio = cost.withoutReadings > 0 ? cost.withReadings / cost.withoutReadings : 0.0;
+    std::printf("  needs and hashes, %s (best of %d, %lld movies, %lld needed files): with %.3f s / without %.3f s"
+                " = %.2f (bound %.2f)%s\n",
+                label, runs, static_cast<long long>(cost.movies), static_cast<long long>(cost.needed),
+                cost.withReadings, cost.withoutReadings, ratio, kBound, ratio > kBound ? "  OVER THE BOUND" : "");
+    std::fflush(stdout);
+}
+
+} // namespace torvane::bench
