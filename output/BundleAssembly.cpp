@@ -101,7 +101,7 @@ QString BundledMovieName(const QString &source, const MovieList &movies, qsizety
 }
 
 std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const MovieList &movies, qsizetype index,
-                                                 const MovieNeeds &needs, QString &error)
+                                                 const MovieNeeds &needs, QString &unreadable)
 {
     const embed_headinf &movie = movies[index];
     RuffleBundle bundle;
@@ -111,7 +111,7 @@ std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const Mo
     bundle.movie.path = (folder + QStringList{name}).join(u'/');
     const std::optional<QByteArray> movieBytes = ReadWholeFile(movie.temp_path);
     if (!movieBytes) {
-        error = QStringLiteral("the movie's temporary file cannot be read");
+        unreadable = movie.temp_path;
         return std::nullopt;
     }
     bundle.movie.bytes = *movieBytes;
@@ -138,8 +138,7 @@ std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const Mo
         const std::optional<QByteArray> bytes =
             file.inside.isEmpty() ? ReadWholeFile(file.path) : members.keptBytes(file.inside);
         if (!bytes) {
-            error = QStringLiteral("%1 cannot be read").arg(file.inside.isEmpty() ? file.path
-                                                                                   : file.inside.join(QStringLiteral(" › ")));
+            unreadable = file.inside.isEmpty() ? file.path : file.inside.join(QStringLiteral(" › "));
             return std::nullopt;
         }
         placed.insert(path);
