@@ -1,7 +1,6 @@
 #include "movies/MovieIdentity.h"
 
-#include <QCryptographicHash>
-
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,9 +9,16 @@ namespace torvane {
 
 namespace {
 
-QByteArray Hex(const QByteArray &digest)
+// libcrypto's digests (already ours for the AIR SDK's cipher): its SHA-256
+// uses the processor's SHA instructions, many times faster than Qt's own,
+// and a listing digests every movie it finds.
+QByteArray HexDigest(const EVP_MD *type, ByteView bytes)
 {
-    return digest.toHex();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), static_cast<size_t>(bytes.size()), digest, &length, type, nullptr) != 1)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(digest), static_cast<qsizetype>(length)).toHex();
 }
 
 // zlib's crc32 takes a 32-bit length: a movie may be longer.
@@ -33,20 +39,12 @@ uint32_t Crc32(ByteView bytes)
 
 MovieIdentity IdentifyMovie(ByteView bytes, ByteView body)
 {
-    const QByteArrayView whole(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    QCryptographicHash sha1(QCryptographicHash::Sha1);
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    sha256.addData(whole);
-    sha1.addData(whole);
-    md5.addData(whole);
     MovieIdentity identity;
-    identity.sha256 = Hex(sha256.result());
-    identity.sha1 = Hex(sha1.result());
-    identity.md5 = Hex(md5.result());
+    identity.sha256 = HexDigest(EVP_sha256(), bytes);
+    identity.sha1 = HexDigest(EVP_sha1(), bytes);
+    identity.md5 = HexDigest(EVP_md5(), bytes);
     identity.crc32 = QByteArray::number(Crc32(bytes), 16).rightJustified(8, '0');
-    identity.body_sha256 = Hex(QCryptographicHash::hash(
-        QByteArrayView(reinterpret_cast<const char *>(body.data()), body.size()), QCryptographicHash::Sha256));
+    identity.body_sha256 = HexDigest(EVP_sha256(), body);
     return identity;
 }
 
