@@ -161,11 +161,14 @@ bool JudgeCandidate(ScanBytes &bytes, int64_t offset, const SearchedBytes &where
             return false;
         outcome = JudgeOn(candidate, offset, where, session);
     }
+    // A failure of the source after the judge had its bytes is for the
+    // sweep to meet.
+    const bool judged = wanted > 0;
     if (outcome != CandidateOutcome::NoMovie || !whole || Stopping(session))
-        return !bytes.failed();
+        return judged || !bytes.failed();
     const int64_t reach = LzmaDataReach(bytes, offset, kept);
     if (reach <= std::max<int64_t>(wanted, kLzmaHeaderLength))
-        return !bytes.failed();
+        return judged || !bytes.failed();
     const ScanSpan wider = bytes.bytesAt(offset, reach);
     if (wider.size < reach)
         return false;
