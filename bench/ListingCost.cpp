@@ -54,12 +54,18 @@ ListingCost MeasureListingCost(const QString &source, int runs)
 {
     ListingCost cost;
     cost.withReadings = cost.withoutReadings = std::numeric_limits<double>::max();
+    // Each goes first every other run: the first of a pair may find the
+    // source's pages or a helper's less warm.
     for (int run = 0; run < std::max(1, runs); ++run) {
-        cost.withoutReadings = std::min(cost.withoutReadings, ListOnce(source, false).seconds);
-        const OneListing with = ListOnce(source, true);
-        cost.withReadings = std::min(cost.withReadings, with.seconds);
-        cost.movies = with.movies;
-        cost.needed = with.needed;
+        for (const bool readings : {run % 2 == 0, run % 2 != 0}) {
+            const OneListing listing = ListOnce(source, readings);
+            double &best = readings ? cost.withReadings : cost.withoutReadings;
+            best = std::min(best, listing.seconds);
+            if (readings) {
+                cost.movies = listing.movies;
+                cost.needed = listing.needed;
+            }
+        }
     }
     return cost;
 }
