@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <limits>
 
+#include <time.h>
+
 namespace torvane::bench {
 
 namespace {
@@ -16,8 +18,16 @@ namespace {
 // Both readings may add at most this much to the listing.
 constexpr double kBound = 1.10;
 
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 struct OneListing {
     double seconds = 0;
+    double cpuSeconds = 0;
     qsizetype movies = 0;
     qsizetype needed = 0;
 };
@@ -28,6 +38,7 @@ struct OneListing {
 OneListing ListOnce(const QString &source, bool readings)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     MovieList movies;
     MemberCatalogue members;
     SourceReport report;
@@ -45,6 +56,7 @@ OneListing ListOnce(const QString &source, bool readings)
     listing.movies = movies.size();
     ClearMovieList(&movies);
     listing.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    listing.cpuSeconds = ProcessCpuSeconds() - cpuStart;
     return listing;
 }
 
@@ -54,6 +66,7 @@ ListingCost MeasureListingCost(const QString &source, int runs)
 {
     ListingCost cost;
     cost.withReadings = cost.withoutReadings = std::numeric_limits<double>::max();
+    cost.withReadingsCpu = cost.withoutReadingsCpu = std::numeric_limits<double>::max();
     // Each goes first every other run: the first of a pair may find the
     // source's pages or a helper's less warm.
     for (int run = 0; run < std::max(1, runs); ++run) {
@@ -61,6 +74,8 @@ ListingCost MeasureListingCost(const QString &source, int runs)
             const OneListing listing = ListOnce(source, readings);
             double &best = readings ? cost.withReadings : cost.withoutReadings;
             best = std::min(best, listing.seconds);
+            double &bestCpu = readings ? cost.withReadingsCpu : cost.withoutReadingsCpu;
+            bestCpu = std::min(bestCpu, listing.cpuSeconds);
             if (readings) {
                 cost.movies = listing.movies;
                 cost.needed = listing.needed;
@@ -72,11 +87,14 @@ ListingCost MeasureListingCost(const QString &source, int runs)
 
 void PrintListingCost(const char *label, const ListingCost &cost, int runs)
 {
-    const double ratio = cost.withoutReadings > 0 ? cost.withReadings / cost.withoutReadings : 0.0;
-    std::printf("  needs and hashes, %s (best of %d, %lld movies, %lld needed files): with %.3f s / without %.3f s"
-                " = %.2f (bound %.2f)%s\n",
+    auto ratio = [](double with, double without) { return without > 0 ? with / without : 0.0; };
+    const double wall = ratio(cost.withReadings, cost.withoutReadings);
+    const double cpu = ratio(cost.withReadingsCpu, cost.withoutReadingsCpu);
+    std::printf("  needs and hashes, %s (best of %d, %lld movies, %lld needed files): wall with %.3f s / without %.3f s"
+                " = %.2f, cpu with %.3f s / without %.3f s = %.2f (bound %.2f)%s\n",
                 label, runs, static_cast<long long>(cost.movies), static_cast<long long>(cost.needed),
-                cost.withReadings, cost.withoutReadings, ratio, kBound, ratio > kBound ? "  OVER THE BOUND" : "");
+                cost.withReadings, cost.withoutReadings, wall, cost.withReadingsCpu, cost.withoutReadingsCpu, cpu,
+                kBound, std::max(wall, cpu) > kBound ? "  OVER THE BOUND" : "");
     std::fflush(stdout);
 }
 
