@@ -4,15 +4,29 @@
 #include "common/StopRequest.h"
 #include "common/UserDialogs.h"
 #include "discovery/MovieNeeds.h"
+#include "i18n/LangManager.h"
+#include "i18n/StringTable.h"
 #include "output/BundleAssembly.h"
 #include "output/MessageBoxes.h"
+#include "output/PrintfFormat.h"
 #include "output/SourceNaming.h"
 
 namespace torvane {
 
+namespace {
+
+QString Translated(int id, const QList<FormatArg> &args = {})
+{
+    QString text;
+    LoadTranslatedString(text, id);
+    return FormatPrintf(text, args);
+}
+
+} // namespace
+
 QString ExportBundleText()
 {
-    return QStringLiteral("Export Bundle…");
+    return Translated(IDS_EXPORT_BUNDLE);
 }
 
 void ExportBundle(QWidget *parent, const QString &source, const MovieList &movies, qsizetype index,
@@ -22,8 +36,8 @@ void ExportBundle(QWidget *parent, const QString &source, const MovieList &movie
         return;
     const QString proposed = DefaultDestination(source) + (index == 0 ? QString() : QStringLiteral("[%1]").arg(index))
                              + QStringLiteral(".ruf");
-    const QString target = Dialogs().getSaveFileName(proposed, QStringLiteral("Ruffle Bundle (*.ruf)|*.ruf||"),
-                                                     QStringLiteral("ruf"));
+    const QString target = Dialogs().getSaveFileName(
+        proposed, Translated(IDS_BUNDLE_FILES) + QStringLiteral(" (*.ruf)|*.ruf||"), QStringLiteral("ruf"));
     if (target.isEmpty())
         return;
     // Gathering the members walks the source again, which takes as long as
@@ -32,21 +46,21 @@ void ExportBundle(QWidget *parent, const QString &source, const MovieList &movie
     unsigned style = MB_OK | MB_ICONWARNING;
     const bool completed = RunImportInBackground(parent, source, [&] {
         const MovieNeeds needs = ResolveMovieNeeds(source, movies, index, members);
-        QString error;
-        const std::optional<RuffleBundle> bundle = AssembleRuffleBundle(source, movies, index, needs, error);
+        QString unreadable;
+        const std::optional<RuffleBundle> bundle = AssembleRuffleBundle(source, movies, index, needs, unreadable);
         if (StopRequested())
             return;
         if (!bundle) {
-            message = error;
+            message = Translated(IDS_BUNDLE_UNREADABLE, {unreadable});
             return;
         }
         if (const int written = WriteRuffleBundle(*bundle, target)) {
-            message = QStringLiteral("cannot write %1: %2").arg(target, ErrorCodeText(written));
+            message = Translated(IDS_BUNDLE_NOT_WRITTEN, {target, ErrorCodeText(written)});
             return;
         }
-        message = QStringLiteral("wrote %1").arg(target);
-        for (const QString &ref : bundle->missing)
-            message += QStringLiteral("\nmissing %1").arg(ref);
+        message = Translated(IDS_BUNDLE_WRITTEN, {target});
+        if (!bundle->missing.isEmpty())
+            message += u'\n' + Translated(IDS_BUNDLE_MISSING, {bundle->missing.join(u'\n')});
         style = MB_OK | MB_ICONINFORMATION;
     });
     // A bundle written just before a cancel is still told of.

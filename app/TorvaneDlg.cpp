@@ -277,7 +277,7 @@ void CTorvaneDlg::OnSelChangeMovies()
     m_wndFlash.Create(this, PreviewArea());
     const qsizetype index = record - m_movies.constData();
     const SourcePart *part = PartOf(m_parts, index);
-    // The only warning a listed movie gets is for a length field that lies.
+    // The only warning a listed movie gets is for length fields that lie.
     m_wndFlash.SetMovie(record->temp_path,
                         part ? PreviewFilesOf(part->path, m_movies, index, part->members) : PreviewFiles(),
                         !record->warnings.isEmpty());

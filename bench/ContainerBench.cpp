@@ -18,11 +18,14 @@
 //    command line's whole `list --json` against `bsdtar -xOf` (bound: 2x);
 //    the search of the image itself for containers is timed on its own,
 //    and a plain read of the image is printed for scale.
+// Beside each listing, what reading each movie's digests and needed files
+// adds to it (run in process with and without them; bound: 1.1x).
 // Each time is the fastest of three runs, ours and the back end's alike.
 // Usage: torvane-bench-containers [ISO MiB, default 128]. Data are built in
 // a temporary folder with Debian's tools (7zip, nsis, xorriso,
 // libarchive-tools) and removed afterwards.
 
+#include "ListingCost.h"
 #include "containers/BoundedProcess.h"
 #include "containers/ContainerFinder.h"
 #include "containers/ContainerOpener.h"
@@ -361,6 +364,7 @@ void BenchCollectorsImage(const QString &f, const QString &cli, int64_t mib)
     const Measured ours = RunMeasured(f, cli, {"list", "--json", iso});
     const QByteArray label = QString("disc image of %1 MiB (list --json)").arg(mib).toUtf8();
     ReportWithMemory(label.constData(), ours, tool, 1.5, largestMovie);
+    bench::PrintListingCost(label.constData(), bench::MeasureListingCost(f + "/" + iso));
     QFile::remove(f + "/" + iso);
 }
 
@@ -382,6 +386,7 @@ void BenchCollectorsInstaller(const QString &f, const QString &cli, int64_t mib)
     const Measured ours = RunMeasured(f, cli, {"list", "--json", "collector.exe"});
     const QByteArray label = QString("solid NSIS of %1 MiB (list --json)").arg(mib).toUtf8();
     ReportWithMemory(label.constData(), ours, tool, 1.2, largestMovie);
+    bench::PrintListingCost(label.constData(), bench::MeasureListingCost(f + "/collector.exe"));
     QFile::remove(f + "/collector.exe");
 }
 
@@ -458,6 +463,7 @@ int main(int argc, char **argv)
             const qint64 listed = ToolMs(f, cli, {"list", "--json", "disc.iso"});
             const qint64 backEnd = ToolMs(f, "bsdtar", {"-xOf", "disc.iso"});
             Report("ISO of projectors (list --json)", listed, backEnd, 2.0, iso.size());
+            bench::PrintListingCost("ISO of projectors", bench::MeasureListingCost(iso.fileName()));
             // The listing reads the image once (its files through the back
             // end, the rest of its own bytes around them): that much
             // reading alone, for scale.

@@ -5,6 +5,8 @@
 // temporary folder, deletes them at the end, and checks that exactly the
 // planted movies are found: by the scan itself, and end to end by
 // `torvane-cli list --json` (time and peak memory of the whole process).
+// Beside it, what reading each movie's digests and needed files adds to
+// that listing (run in process with and without them).
 // With --sparse GiB, a sparse file of that size instead, its movies near
 // the end. First, the signature search alone over 256 MiB in memory by
 // each of its ways, next to one plain pass that only reads the bytes.
@@ -16,6 +18,7 @@
 // Usage: torvane-bench-scan [--size MiB] [--sparse GiB] [--repeat N] [--folder DIR] [--keep 1]
 //                           [--baseline-cli PATH]
 
+#include "ListingCost.h"
 #include "discovery/SourceScan.h"
 #include "discovery/LoadWholeFile.h"
 #include "movies/SignatureSearchPaths.h"
@@ -547,6 +550,8 @@ bool Report(const char *label, const QString &path, int64_t size, const std::vec
                     bestBaseline.seconds, bestCli.seconds / bestBaseline.seconds,
                     bestBaseline.offsets == bestCli.offsets ? "same movies listed" : "LISTS DIFFER");
     }
+    if (cliRan)
+        bench::PrintListingCost(label, bench::MeasureListingCost(path, repeat), repeat);
     if (inMemoryToo) {
         std::printf("  in memory (no page faults): scan passes %.3f s  %.2f GB/s, SIMD pass %.3f s  %.2f GB/s, ratio %.2f\n",
                     inMemory.phase[0], gb / inMemory.phase[0], inMemory.phase[1], gb / inMemory.phase[1],

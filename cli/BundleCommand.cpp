@@ -56,10 +56,10 @@ int RunBundle(const CliOptions &options)
         return movies.isEmpty() ? kNothingFound : kError;
     }
     const MovieNeeds needs = ResolveMovieNeeds(source, movies, options.movie, members);
-    QString error;
-    const std::optional<RuffleBundle> bundle = AssembleRuffleBundle(source, movies, options.movie, needs, error);
+    QString unreadable;
+    const std::optional<RuffleBundle> bundle = AssembleRuffleBundle(source, movies, options.movie, needs, unreadable);
     if (!bundle) {
-        PrintError(error);
+        PrintError(QStringLiteral("%1 cannot be read").arg(EscapeName(unreadable)));
         return kError;
     }
     for (const QString &ref : bundle->missing)

@@ -103,6 +103,11 @@ void MemberCatalogue::add(const QStringList &inside, const VisitedMember &bytes)
         qCDebug(lcDiscovery).noquote() << "cannot keep a copy of" << inside.join(QStringLiteral(" › "));
 }
 
+bool MemberCatalogue::wantsBytesOf(const QStringList &inside) const
+{
+    return !inside.isEmpty() && (IsTextFileName(inside.last()) || m_keep.contains(ChainKey(inside)));
+}
+
 std::optional<QStringList> MemberCatalogue::find(const QStringList &container, const QString &path) const
 {
     const QString key = PlaceKey(container, path);

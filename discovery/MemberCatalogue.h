@@ -39,6 +39,10 @@ public:
     // name): the name as written first, then in any case.
     std::optional<QStringList> find(const QStringList &container, const QString &path) const;
 
+    // True when add() reads the bytes of the member `inside` names: a
+    // text file's, or one it keeps.
+    bool wantsBytesOf(const QStringList &inside) const;
+
     // The references a text member makes (see IsTextFileName).
     QStringList textReferences(const QStringList &inside) const;
 

@@ -3,7 +3,7 @@
 #include "common/StopRequest.h"
 #include "discovery/PackedMovies.h"
 #include "discovery/SourceScan.h"
-#include "movies/LyingLzmaLength.h"
+#include "movies/LyingLzmaHeader.h"
 #include "movies/MovieCodeStrings.h"
 #include "movies/MovieKind.h"
 #include "movies/SwfHeader.h"
@@ -56,31 +56,51 @@ bool IsLowerCaseLetter(uint8_t letter)
     return letter >= 'a' && letter <= 'z';
 }
 
-// An LZMA candidate whose data decode to a movie of another length than
-// its header states, as the player ignores: judged on a copy with the
-// length corrected and listed with a warning; its bytes are copied as
-// they lie.
-HeaderVerdict JudgeWithLengthCorrected(const uint8_t *signature, const uint8_t *end, const SearchedBytes &where,
+// Whether an LZMA candidate refused as `verdict` may be a movie whose
+// compressed-length field lies: its data may end elsewhere than it says.
+// Such data start as every LZMA stream does, with a zero byte.
+bool MayLieAboutItsDataLength(const uint8_t *signature, const uint8_t *end, HeaderVerdict verdict)
+{
+    const bool dataMisplaced = verdict == HeaderVerdict::TooLittlePresent || verdict == HeaderVerdict::StreamDamaged
+                               || verdict == HeaderVerdict::StreamLongerThanDeclared;
+    return dataMisplaced && end - signature > kLzmaHeaderLength
+           && CompressionOfSignature(signature[0]) == MovieCompression::Lzma && signature[kLzmaHeaderLength] == 0;
+}
+
+// An LZMA candidate whose data decode to a movie although its header
+// states another uncompressed length or another length of data, as the
+// player ignores: judged on a copy with the fields corrected and listed
+// with a warning; its bytes are copied as they lie, up to its data's end.
+// The data may reach `dataEnd`, past where the header says they end.
+HeaderVerdict JudgeWithHeaderCorrected(const uint8_t *signature, const uint8_t *dataEnd, const SearchedBytes &where,
                                        SwfReader &reader, embed_headinf &record, BodyDecoding &decoded,
-                                       std::optional<CorrectedLzmaMovie> &corrected, ScanBudget &budget)
+                                       std::optional<CorrectedLzmaMovie> &corrected, ScanBudget &budget,
+                                       std::initializer_list<LzmaDataEnd> readings)
 {
     // The rule that a movie is at most five times its source bounds what
     // the data may decode to, so that a bomb costs no more than a movie.
     constexpr int64_t kMostTimesTheSource = 5;
-    const int64_t capacity = std::min(budget.decodeAllowance(), kMostTimesTheSource * where.source_length);
-    int64_t produced = 0;
-    corrected = CorrectLzmaLength(signature, end, capacity, produced);
-    if (!budget.takeDecoded(produced) || !corrected)
-        return HeaderVerdict::StreamDamaged;
-    decoded = BodyDecoding();
-    decoded.allowance = budget.decodeAllowance();
-    const uint8_t *copy = corrected->movie.data();
-    const HeaderVerdict verdict =
-        JudgeSwfHeader(copy, copy + corrected->movie.size(), where.source_length, reader, record.info, record.body,
-                       record.body_length, decoded);
-    budget.takeDecoded(decoded.produced);
-    if (verdict == HeaderVerdict::Accepted)
-        record.warnings.append(LyingLengthWarning(*corrected));
+    HeaderVerdict verdict = HeaderVerdict::StreamDamaged;
+    for (const LzmaDataEnd until : readings) {
+        const int64_t capacity = std::min(budget.decodeAllowance(), kMostTimesTheSource * where.source_length);
+        int64_t produced = 0;
+        corrected = CorrectLzmaHeader(signature, dataEnd, until, capacity, produced);
+        if (!budget.takeDecoded(produced))
+            return HeaderVerdict::OverBudget;
+        if (!corrected)
+            continue;
+        decoded = BodyDecoding();
+        decoded.allowance = budget.decodeAllowance();
+        const uint8_t *copy = corrected->movie.data();
+        verdict = JudgeSwfHeader(copy, copy + corrected->movie.size(), where.source_length, reader, record.info,
+                                 record.body, record.body_length, decoded);
+        budget.takeDecoded(decoded.produced);
+        if (verdict == HeaderVerdict::Accepted) {
+            record.warnings.append(LyingHeaderWarning(*corrected));
+            return verdict;
+        }
+    }
+    corrected.reset();
     return verdict;
 }
 
@@ -93,16 +113,16 @@ QList<QByteArray> BlobKeysOf(const embed_headinf &record, int64_t available)
 
 } // namespace
 
-bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, ScanSession &session)
+CandidateOutcome JudgeMovieCandidate(const uint8_t *signature, const SearchedBytes &where, ScanSession &session)
 {
     ScanBudget &budget = session.budget;
     if (StopRequested() || !budget.takeSteps(1))
-        return false;
+        return CandidateOutcome::NotTaken;
     const uint8_t *end = CandidateEnd(signature, where.end);
     // A lower-case first letter is also how the AIR SDK marks a movie it
     // encrypted; one that does not open so is judged as it lies.
     if (signature < end && IsLowerCaseLetter(signature[0]) && AcceptHarmanMovie(signature, end, where, session))
-        return true;
+        return CandidateOutcome::Taken;
 
     SwfReader reader;
     embed_headinf record;
@@ -113,13 +133,24 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     budget.takeDecoded(decoded.produced);
     // Judged on it, the corrected copy lives as long as the record's body.
     std::optional<CorrectedLzmaMovie> corrected;
-    if (verdict != HeaderVerdict::Accepted && verdict != HeaderVerdict::OverBudget && signature < end
-        && MayLieAboutItsLength(signature[0], verdict == HeaderVerdict::StreamLongerThanDeclared, decoded.produced))
-        verdict = JudgeWithLengthCorrected(signature, end, where, reader, record, decoded, corrected, budget);
+    if (verdict != HeaderVerdict::Accepted && verdict != HeaderVerdict::OverBudget) {
+        // The data's length as stated first, then wherever the data end.
+        const bool lengthMayLie = signature < end
+                                  && MayLieAboutItsLength(signature[0], verdict == HeaderVerdict::StreamLongerThanDeclared,
+                                                          decoded.produced);
+        const bool dataMayLie = MayLieAboutItsDataLength(signature, where.end, verdict);
+        if (lengthMayLie && !dataMayLie)
+            verdict = JudgeWithHeaderCorrected(signature, end, where, reader, record, decoded, corrected, budget,
+                                               {LzmaDataEnd::AtStatedDataLength});
+        else if (dataMayLie)
+            verdict = JudgeWithHeaderCorrected(signature, where.end, where, reader, record, decoded, corrected, budget,
+                                               {LzmaDataEnd::AtStatedLength, LzmaDataEnd::AtStatedDataLength,
+                                                LzmaDataEnd::AtBytesEnd});
+    }
     if (verdict == HeaderVerdict::OverBudget)
         budget.decodeAllowanceSpent();
     if (verdict != HeaderVerdict::Accepted)
-        return false;
+        return verdict == HeaderVerdict::OverBudget ? CandidateOutcome::NotTaken : CandidateOutcome::NoMovie;
 
     int64_t available = 0;
     if (record.info.compressed()) {
@@ -130,16 +161,18 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
         available = end - record.body;
         const int64_t body_bytes = int64_t{record.info.file_length} - kFileHeaderLength;
         if (body_bytes > available)
-            return false;
+            return CandidateOutcome::NoMovie;
         record.body_length = static_cast<int32_t>(body_bytes);
     }
     int64_t tags = 0;
     bool binary_data = false;
     const bool holds = TagStreamHoldsTogether(record.body, available, record.info, &tags, &binary_data);
-    if (!budget.takeSteps(tags) || !holds)
-        return false;
+    if (!budget.takeSteps(tags))
+        return CandidateOutcome::NotTaken;
+    if (!holds)
+        return CandidateOutcome::NoMovie;
     if (ListedByTheOuterSearch(where, signature, decoded.extent))
-        return false;
+        return CandidateOutcome::NotTaken;
 
     record.signature = signature;
     record.source_offset = where.offset_base < 0 ? -1 : where.offset_base + (signature - where.begin);
@@ -157,10 +190,10 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
                                                   ? OpenLoaderPayloads(record, available, BlobKeysOf(record, available), session)
                                                   : std::vector<OpenedPayload>();
     if (!budget.takeKept(record.extent) || !session.sink.accept(record))
-        return false;
+        return CandidateOutcome::NotTaken;
     const qsizetype ordinal = session.taken++;
     if (!nests)
-        return true;
+        return CandidateOutcome::Taken;
 
     SearchedBytes body;
     body.depth = where.depth + 1;
@@ -184,7 +217,12 @@ bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, 
     ScanSearchedBytes(body, session);
     for (const OpenedPayload &payload : opened)
         AcceptOpenedMovie(payload.movie, payload.from, payload.offset, body, session);
-    return true;
+    return CandidateOutcome::Taken;
+}
+
+bool AcceptMovieCandidate(const uint8_t *signature, const SearchedBytes &where, ScanSession &session)
+{
+    return JudgeMovieCandidate(signature, where, session) == CandidateOutcome::Taken;
 }
 
 bool AcceptMovieCandidate(const uint8_t *signature, const uint8_t *end, int64_t source_length,

@@ -22,4 +22,9 @@ void MovieFactsSink::memberVisited(const QStringList &inside, const VisitedMembe
     m_sink.memberVisited(inside, bytes);
 }
 
+bool MovieFactsSink::wantsMemberBytes(const QStringList &inside) const
+{
+    return (m_wanted.references && m_members.wantsBytesOf(inside)) || m_sink.wantsMemberBytes(inside);
+}
+
 } // namespace torvane

@@ -29,6 +29,7 @@ public:
     void withdrawTo(qsizetype count) override { m_sink.withdrawTo(count); }
     void foundDeeper(qsizetype index, const embed_headinf &deeper) override { m_sink.foundDeeper(index, deeper); }
     void memberVisited(const QStringList &inside, const VisitedMember &bytes) override;
+    bool wantsMemberBytes(const QStringList &inside) const override;
 
 private:
     MovieSink &m_sink;

@@ -46,6 +46,14 @@ public:
         (void)inside;
         (void)bytes;
     }
+    // Whether memberVisited() needs the bytes of the member `inside`
+    // names: a walk that must unpack a member for them (the RAR route)
+    // does so only then, and else hands its name over without them.
+    virtual bool wantsMemberBytes(const QStringList &inside) const
+    {
+        (void)inside;
+        return false;
+    }
 };
 
 // A sink that keeps what it takes in a movie list.

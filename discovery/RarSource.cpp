@@ -7,6 +7,7 @@
 #include "discovery/DiscoveryLog.h"
 #include "discovery/MovieCandidate.h"
 #include "discovery/SourceReport.h"
+#include "discovery/VisitedMember.h"
 
 #include <QFile>
 
@@ -65,6 +66,40 @@ void NoteFileErrors(RarArchive &archive, SourceReport &report)
     }
 }
 
+// Hands on the movies of one member: each marked with the member's name,
+// so that the files it loads are looked for among the other members, and
+// its outer movies numbered among all the archive's movies (the scan of a
+// member numbers them from its own start).
+class MemberMovies final : public MovieSink {
+public:
+    MemberMovies(MovieSink &sink, const QString &member, qsizetype &taken)
+        : m_sink(sink), m_member(member), m_taken(taken), m_first(taken)
+    {
+    }
+
+    bool accept(embed_headinf &record) override
+    {
+        const QList<qsizetype> ordinals = record.inside;
+        for (qsizetype &outer : record.inside)
+            outer += m_first;
+        record.members = QStringList{m_member};
+        const bool taken = m_sink.accept(record);
+        record.inside = ordinals;
+        if (taken)
+            ++m_taken;
+        return taken;
+    }
+    qsizetype held() const override { return m_sink.held(); }
+    void withdrawTo(qsizetype count) override { m_sink.withdrawTo(count); }
+    void foundDeeper(qsizetype index, const embed_headinf &deeper) override { m_sink.foundDeeper(index, deeper); }
+
+private:
+    MovieSink &m_sink;
+    QString m_member;
+    qsizetype &m_taken;
+    qsizetype m_first;
+};
+
 } // namespace
 
 bool FindMoviesInRar(const QString &path, MovieSink &sink, SourceReport &report)
@@ -79,33 +114,49 @@ bool FindMoviesInRar(const QString &path, MovieSink &sink, SourceReport &report)
     const int64_t archiveLength = archive.length();
     if (archiveLength <= 0)
         return false;
+    qsizetype taken = 0;
     for (const RarMember &member : archive.members()) {
         if (StopRequested())
             break;
-        if (!HasSwfExtension(member.name))
+        if (member.isDirectory)
             continue;
+        const QStringList inside{member.name};
+        const bool movie = HasSwfExtension(member.name);
+        // Every member is where a movie's files may lie; only those whose
+        // bytes are wanted are unpacked for it.
+        if (!movie && !sink.wantsMemberBytes(inside)) {
+            sink.memberVisited(inside, VisitedMember{});
+            continue;
+        }
         // Each member's bytes live only while it is handled, in memory
         // when small and else in a file, read where they lie.
         MemberSpill spill;
         const bool unpacked = archive.stream(member, std::numeric_limits<int64_t>::max(), spill);
         NoteFileErrors(archive, report);
         if (!unpacked || !spill.error().isEmpty()) {
+            sink.memberVisited(inside, VisitedMember{});
             // Skipped without a word to the user, as a member that holds no
             // movie is; the log and the report keep why.
             const QString why = spill.error().isEmpty() ? archive.lastFailure() : spill.error();
             qCDebug(lcDiscovery).noquote() << "cannot unpack" << member.name << "of" << path << ":" << why;
-            report.memberNotUnpacked(member.name, why);
+            if (movie)
+                report.memberNotUnpacked(member.name, why);
             continue;
         }
-        if (spill.length() < kRarMovieLeadBytes)
-            continue;
         QFile spilled(spill.file());
         const uint8_t *bytes = SpillBytes(spill, spilled);
         if (!bytes) {
+            sink.memberVisited(inside, VisitedMember{});
             report.memberNotUnpacked(member.name, spilled.errorString());
             continue;
         }
-        AcceptMovieCandidate(bytes + kRarMovieLeadBytes, bytes + spill.length(), archiveLength, -1, sink, report);
+        sink.memberVisited(inside, spill.file().isEmpty()
+                                       ? VisitedMember::InMemory(ByteView(bytes, spill.length()))
+                                       : VisitedMember::InFile(spill.file(), ByteRange{0, spill.length()}, false));
+        if (!movie || spill.length() < kRarMovieLeadBytes)
+            continue;
+        MemberMovies movies(sink, member.name, taken);
+        AcceptMovieCandidate(bytes + kRarMovieLeadBytes, bytes + spill.length(), archiveLength, -1, movies, report);
     }
     // The archive object removes its copy, if unar needed one, as it goes.
     return true;

@@ -8,10 +8,13 @@
 #include "discovery/MovieCandidate.h"
 #include "discovery/ScanProgress.h"
 #include "discovery/SourceReport.h"
+#include "common/ByteView.h"
+#include "movies/LzmaStreams.h"
 #include "movies/MovieKind.h"
 #include "movies/SignatureSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace torvane {
@@ -95,33 +98,82 @@ bool Sweep(ScanBytes &bytes, int64_t from, SignatureFinder find, const SearchedB
     return true;
 }
 
+// Judges the candidate at `offset` on `candidate`, its bytes from there on.
+CandidateOutcome JudgeOn(const ScanSpan &candidate, int64_t offset, const SearchedBytes &where, ScanSession &session)
+{
+    SearchedBytes at = where;
+    at.begin = candidate.data;
+    at.end = candidate.end();
+    at.offset_base = where.offset_base < 0 ? -1 : where.offset_base + offset;
+    return JudgeMovieCandidate(candidate.data, at, session);
+}
+
+// The most of the source read for an LZMA candidate whose data may end
+// past where its header says: a movie file whose uncompressed length lies
+// as well lies whole within it.
+constexpr int64_t kLzmaFileReach = int64_t{16} << 20;
+
+// How far the data of the LZMA candidate at `offset`, whose header
+// `header` holds, may reach when its compressed-length field lies, as
+// protectors make it (the player decodes the data to their end): as far
+// as data of its stated uncompressed length can (LZMA grows bytes it
+// cannot shrink by a few percent at most), or kLzmaFileReach; 0 when the
+// candidate cannot be such a movie: no LZMA header with usable properties,
+// or data that do not start with the zero byte every LZMA stream starts
+// with.
+int64_t LzmaDataReach(ScanBytes &bytes, int64_t offset, const std::array<uint8_t, kLzmaHeaderLength> &header)
+{
+    if (CompressionOfSignature(header[0]) != MovieCompression::Lzma || !LzmaPropertiesUsable(header.data() + 12))
+        return 0;
+    const ScanSpan first = bytes.bytesAt(offset + kLzmaHeaderLength, 1);
+    if (first.size < 1 || first.data[0] != 0)
+        return 0;
+    const int64_t stated = *ByteView(header.data(), kLzmaHeaderLength).u32(4);
+    const int64_t longest = kLzmaHeaderLength + stated + stated / 2 + 4096;
+    return std::min(bytes.length() - offset, std::max(longest, kLzmaFileReach));
+}
+
 // Judges the candidate at `offset` of `bytes` on the bytes it can occupy
 // (CandidateExtentBound), reading them only when a first look does not
-// already refuse it. False when the source failed.
+// already refuse it; an LZMA candidate that holds no movie there is judged
+// again on the bytes its data may reach. False when the source failed.
 bool JudgeCandidate(ScanBytes &bytes, int64_t offset, const SearchedBytes &where, ScanSession &session)
 {
     const ScanSpan header = bytes.bytesAt(offset, kLzmaHeaderLength);
     if (header.size <= 0)
         return !bytes.failed();
     const std::optional<int64_t> bound = CandidateExtentBound(header.data, header.size);
+    // Kept: the reads that follow may move the bytes the span shows.
+    std::array<uint8_t, kLzmaHeaderLength> kept{};
+    const bool whole = header.size >= kLzmaHeaderLength;
+    std::copy(header.data, header.data + std::min<int64_t>(header.size, kLzmaHeaderLength), kept.begin());
     // No usable length: the header alone refuses it.
     int64_t wanted = bound ? std::min(*bound, bytes.length() - offset) : header.size;
     if (!bytes.holds(offset, wanted)) {
         wanted = BytesWorthReading(bytes, offset, wanted, session.budget);
         // A candidate refused at first look was judged all the same.
-        if (wanted <= 0) {
+        if (wanted <= 0)
             session.budget.takeSteps(1);
-            return !bytes.failed();
-        }
     }
-    const ScanSpan candidate = bytes.bytesAt(offset, wanted);
-    if (candidate.size < wanted)
+    CandidateOutcome outcome = CandidateOutcome::NoMovie;
+    if (wanted > 0) {
+        const ScanSpan candidate = bytes.bytesAt(offset, wanted);
+        if (candidate.size < wanted)
+            return false;
+        outcome = JudgeOn(candidate, offset, where, session);
+    }
+    // A failure of the source after the judge had its bytes is for the
+    // sweep to meet.
+    const bool judged = wanted > 0;
+    if (outcome != CandidateOutcome::NoMovie || !whole || Stopping(session))
+        return judged || !bytes.failed();
+    const int64_t reach = LzmaDataReach(bytes, offset, kept);
+    if (reach <= std::max<int64_t>(wanted, kLzmaHeaderLength))
+        return judged || !bytes.failed();
+    const ScanSpan wider = bytes.bytesAt(offset, reach);
+    if (wider.size < reach)
         return false;
-    SearchedBytes at = where;
-    at.begin = candidate.data;
-    at.end = candidate.end();
-    at.offset_base = where.offset_base < 0 ? -1 : where.offset_base + offset;
-    AcceptMovieCandidate(candidate.data, at, session);
+    JudgeOn(wider, offset, where, session);
     return true;
 }
 

@@ -14,7 +14,11 @@ namespace torvane {
 // IDS_NOTHING_TICKED (114), IDS_NO_DESTINATION (115), IDS_EMPTY_FILE (116,
 // a file error cause like 112), IDS_PREVIEW_CANNOT_PLAY (117),
 // IDS_PREVIEW_SHOWS_NOTHING (118), IDS_PREVIEW_SCALEFORM (119),
-// IDS_PACKED_UNKNOWN (120); the texts are in res/StringTable.def.
+// IDS_PACKED_UNKNOWN (120), the window's Export Bundle entry and messages
+// IDS_EXPORT_BUNDLE (121), IDS_BUNDLE_FILES (122, the file dialog's kind),
+// IDS_BUNDLE_WRITTEN (123), IDS_BUNDLE_MISSING (124),
+// IDS_BUNDLE_NOT_WRITTEN (125) and IDS_BUNDLE_UNREADABLE (126); the texts
+// are in res/StringTable.def.
 enum StringId : int {
 #define TORVANE_STRING(constant, number, text) constant = number,
 #include "res/StringTable.def"

@@ -174,16 +174,16 @@ DecodeResult DecodeLzmaBody(const uint8_t properties[5], const uint8_t *in, cons
     return finish(rc, full);
 }
 
-DecodeResult DecodeLzmaToItsEnd(const uint8_t properties[5], const uint8_t *in, const uint8_t *in_end,
-                                int64_t capacity, std::vector<uint8_t> &out)
+namespace {
+
+// Decodes with `filters` into `out`, in steps, up to `capacity` bytes.
+// Complete when the decoder says the stream ended, or, with
+// `endsWithInput`, when the input ran out with no more output to come.
+DecodeResult DecodeRaw(const lzma_filter *filters, const uint8_t *in, const uint8_t *in_end, int64_t capacity,
+                       bool endsWithInput, std::vector<uint8_t> &out)
 {
     out.clear();
     DecodeResult result;
-    std::optional<lzma_options_lzma> options = ReadProperties(properties);
-    if (!options || !in || in_end < in || capacity < 0)
-        return result;
-    options->dict_size = std::max<uint32_t>(options->dict_size, LZMA_DICT_SIZE_MIN);
-    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &*options}, {LZMA_VLI_UNKNOWN, nullptr}};
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_raw_decoder(&stream, filters) != LZMA_OK)
         return result;
@@ -202,9 +202,7 @@ DecodeResult DecodeLzmaToItsEnd(const uint8_t properties[5], const uint8_t *in, 
         stream.next_out = out.data() + produced;
         stream.avail_out = static_cast<size_t>(step);
         rc = lzma_code(&stream, LZMA_FINISH);
-        // Without an end marker the data simply runs out: no more output
-        // can come, which is its end.
-        if (rc == LZMA_STREAM_END || (rc == LZMA_BUF_ERROR && stream.avail_in == 0))
+        if (rc == LZMA_STREAM_END || (endsWithInput && rc == LZMA_BUF_ERROR && stream.avail_in == 0))
             result.status = DecodeStatus::Complete;
     }
     result.produced = static_cast<int64_t>(stream.total_out);
@@ -213,6 +211,40 @@ DecodeResult DecodeLzmaToItsEnd(const uint8_t properties[5], const uint8_t *in, 
     if (result.status != DecodeStatus::Complete)
         std::vector<uint8_t>().swap(out);
     return result;
+}
+
+} // namespace
+
+DecodeResult DecodeLzmaToItsEnd(const uint8_t properties[5], const uint8_t *in, const uint8_t *in_end,
+                                int64_t capacity, std::vector<uint8_t> &out)
+{
+    out.clear();
+    std::optional<lzma_options_lzma> options = ReadProperties(properties);
+    if (!options || !in || in_end < in || capacity < 0)
+        return {};
+    options->dict_size = std::max<uint32_t>(options->dict_size, LZMA_DICT_SIZE_MIN);
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &*options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    // Without an end marker the data simply runs out: no more output can
+    // come, which is its end.
+    return DecodeRaw(filters, in, in_end, capacity, true, out);
+}
+
+DecodeResult DecodeLzmaOfKnownLength(const uint8_t properties[5], const uint8_t *in, const uint8_t *in_end,
+                                     int64_t body_length, int64_t capacity, std::vector<uint8_t> &out)
+{
+    out.clear();
+    std::optional<lzma_options_lzma> options = ReadProperties(properties);
+    if (!options || !in || in_end < in || capacity < 0 || body_length < 0)
+        return {};
+    options->dict_size = static_cast<uint32_t>(
+        std::max<int64_t>(std::min<int64_t>(options->dict_size, body_length), LZMA_DICT_SIZE_MIN));
+    // No end marker: the decoder stops at the length, and only where the
+    // range coder's bytes end, so `consumed` is the data's own length.
+    options->ext_flags = 0;
+    options->ext_size_low = static_cast<uint32_t>(body_length);
+    options->ext_size_high = static_cast<uint32_t>(uint64_t(body_length) >> 32);
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &*options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    return DecodeRaw(filters, in, in_end, std::min(capacity, body_length + 1), false, out);
 }
 
 } // namespace torvane

@@ -35,4 +35,12 @@ DecodeResult DecodeLzmaBody(const uint8_t properties[5], const uint8_t *in, cons
 DecodeResult DecodeLzmaToItsEnd(const uint8_t properties[5], const uint8_t *in, const uint8_t *in_end,
                                 int64_t capacity, std::vector<uint8_t> &out);
 
+// Decodes exactly `body_length` bytes from the LZMA data [in, in_end) with
+// `properties`, the data ending with them (no end marker), whatever bytes
+// follow: Complete when they decoded within `capacity` bytes and the data
+// end there; `consumed` then says where. What a header whose compressed
+// length lies needs.
+DecodeResult DecodeLzmaOfKnownLength(const uint8_t properties[5], const uint8_t *in, const uint8_t *in_end,
+                                     int64_t body_length, int64_t capacity, std::vector<uint8_t> &out);
+
 } // namespace torvane

@@ -75,6 +75,10 @@ HeaderVerdict DecodeLzma(const uint8_t *signature, const uint8_t *end, int32_t l
                                                decoded.bytes);
     decoded.produced += result.produced;
     decoded.extent = kLzmaHeaderLength + int64_t{*packed};
+    // Data that end before their stated length do not end where the header
+    // says: its compressed-length field lies.
+    if (result.status == DecodeStatus::Complete && result.consumed < int64_t{*packed})
+        return HeaderVerdict::StreamDamaged;
     return VerdictOf(result, capacity < body_length);
 }
 

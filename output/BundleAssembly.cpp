@@ -108,7 +108,7 @@ QString BundledMovieName(const QString &source, const MovieList &movies, qsizety
 }
 
 std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const MovieList &movies, qsizetype index,
-                                                 const MovieNeeds &needs, QString &error)
+                                                 const MovieNeeds &needs, QString &unreadable)
 {
     const embed_headinf &movie = movies[index];
     RuffleBundle bundle;
@@ -117,7 +117,7 @@ std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const Mo
     const QStringList folder = BundleFolder(source, movie, StepsUp(needs));
     const std::optional<BundleFile> movieFile = WholeFile(movie.temp_path);
     if (!movieFile) {
-        error = QStringLiteral("the movie's temporary file cannot be read");
+        unreadable = movie.temp_path;
         return std::nullopt;
     }
     bundle.movie = *movieFile;
@@ -144,8 +144,7 @@ std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const Mo
             continue;
         std::optional<BundleFile> bytes = file.inside.isEmpty() ? WholeFile(file.path) : KeptFile(members, file.inside);
         if (!bytes) {
-            error = QStringLiteral("%1 cannot be read").arg(file.inside.isEmpty() ? file.path
-                                                                                   : file.inside.join(QStringLiteral(" › ")));
+            unreadable = file.inside.isEmpty() ? file.path : file.inside.join(QStringLiteral(" › "));
             return std::nullopt;
         }
         placed.insert(path);

@@ -20,9 +20,11 @@ QString BundledMovieName(const QString &source, const MovieList &movies, qsizety
 // The bundle of movie `index` of `movies` (found in `source`, each with its
 // temporary file), which needs `needs`. The members among them are read by
 // walking the source's containers again; a file on disk is read from
-// there. Nothing, with the reason in `error`, when a file that was found
-// cannot be read any more.
+// there. Nothing, with what could not be read in `unreadable` (the
+// movie's temporary file, a path on disk, or the members leading to the
+// file joined by " › "), when a file that was found cannot be read any
+// more.
 std::optional<RuffleBundle> AssembleRuffleBundle(const QString &source, const MovieList &movies, qsizetype index,
-                                                 const MovieNeeds &needs, QString &error);
+                                                 const MovieNeeds &needs, QString &unreadable);
 
 } // namespace torvane

@@ -1,6 +1,6 @@
 #include "app/preview/PlayableMovie.h"
 
-#include "movies/LyingLzmaLength.h"
+#include "movies/LyingLzmaHeader.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,8 +26,9 @@ PlayableMovie PlayableMovieOf(QByteArray bytes, bool headerLies)
     if (headerLies && !movie.scaleform) {
         const auto *begin = reinterpret_cast<const uint8_t *>(bytes.constData());
         int64_t produced = 0;
+        // The file holds the movie's exact bytes: its data end where it does.
         const std::optional<CorrectedLzmaMovie> corrected =
-            CorrectLzmaLength(begin, begin + bytes.size(), kMostCorrectedBytes, produced);
+            CorrectLzmaHeader(begin, begin + bytes.size(), LzmaDataEnd::AtBytesEnd, kMostCorrectedBytes, produced);
         if (corrected) {
             movie.bytes = QByteArray(reinterpret_cast<const char *>(corrected->movie.data()),
                                      static_cast<qsizetype>(corrected->movie.size()));

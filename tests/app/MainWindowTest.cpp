@@ -612,9 +612,10 @@ private slots:
             delete menu;
         }
         QCOMPARE(dialogs().messages.size(), 2);
-        QVERIFY(dialogs().messages[0].text.startsWith(QStringLiteral("wrote ") + ruf));
-        QVERIFY(dialogs().messages[0].text.contains(QStringLiteral("missing missing.png")));
-        QVERIFY(dialogs().messages[1].text.startsWith(QStringLiteral("cannot write ") + ruf));
+        QCOMPARE(dialogs().messages[0].text, QStringLiteral("The Bundle Was Written Into \"%1\".\n"
+                                                            "These Files It Needs Were Not Found:\nmissing.png")
+                                                 .arg(ruf));
+        QVERIFY(dialogs().messages[1].text.startsWith(QStringLiteral("The Bundle Could Not Be Written Into \"%1\":\n").arg(ruf)));
 
         const QString out = m_sources->filePath(QStringLiteral("out"));
         QDir().mkpath(out);
@@ -671,6 +672,7 @@ private slots:
         QCOMPARE(text(QStringLiteral("IDC_COMPRESSED")), QStringLiteral("Ja"));
         QMenu *menu = m_window->CreateWindowMenu();
         QCOMPARE(menu->actions().last()->text(), QStringLiteral("Info"));
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Bündel exportieren…"));
         delete menu;
         import(writeSource(QStringLiteral("none.exe"), FakeProgramBytes(1024, 9)));
         QCOMPARE(dialogs().messages.last().text, QStringLiteral("Es wurden keine SWF-Dateien gefunden."));

@@ -8,6 +8,7 @@
 #include "support/CaseName.h"
 #include "support/CodeTagWriter.h"
 #include "support/ProjectorWriter.h"
+#include "support/RarWriter.h"
 #include "support/SwfWriter.h"
 #include "support/ZipWriter.h"
 
@@ -338,6 +339,59 @@ TEST_F(CliRescue, UniqueMarksTheSecondCopyWhateverItsCompressionAndExtractSkipsI
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/c/c[0].swf")));
     EXPECT_TRUE(extracted.out.contains(QStringLiteral("not written again b[0].swf: duplicate of ") + plain + QStringLiteral(" [0]")))
         << extracted.out.toStdString();
+}
+
+// A self-extracting RAR archive, read by the RAR route: its movie member
+// (5 bytes before the movie, as that extractor stores them) finds the
+// files it and its settings name among the other members, in any case,
+// and its bundle holds them.
+TEST_F(CliRescue, AMovieInASelfExtractingRarFindsTheOtherMembersAndBundlesThem)
+{
+    SKIP_WITHOUT_TOOL("bsdtar", "libarchive-tools");
+    const QByteArray main = SwfWriter()
+                                .version(8)
+                                .tag(kTagDoAction, ActionBlock({ActionConstantPool({"data\\config.xml", "music/theme.mp3"})}))
+                                .showFrame()
+                                .end()
+                                .bytes();
+    const QList<GameFile> files = {
+        {"data/config.xml", "Game\\data\\config.xml", "<config><title image=\"pics/Title.PNG\"/></config>\n"},
+        {"music/theme.mp3", "Game\\music\\THEME.MP3", QByteArray(3000, '\x55')},
+        {"pics/Title.PNG", "Game\\pics\\title.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, '\x01')},
+    };
+    auto stored = [](const QByteArray &name, const QByteArray &bytes) {
+        RarWriterMember member;
+        member.name = name;
+        member.data = bytes;
+        return member;
+    };
+    QList<RarWriterMember> members{stored("Game\\main.swf", QByteArray(5, '\x01') + main),
+                                   stored("Game\\readme.txt", "unrelated")};
+    for (const GameFile &file : files)
+        members.append(stored(file.stored.toUtf8(), file.bytes));
+    const QString source = writeFile(u"Setup.exe"_qs, MakeSelfExtractingSource(WriteStoredRar(members)));
+
+    const QJsonObject root = listed({source});
+    EXPECT_EQ(root[u"route"].toString(), u"rar"_qs);
+    const QJsonObject movie = root[u"movies"].toArray().first().toObject();
+    EXPECT_EQ(movie[u"inside"].toArray(), QJsonArray{u"Game\\main.swf"_qs});
+    const QJsonArray needs = movie[u"needs"].toArray();
+    ASSERT_EQ(needs.size(), files.size());
+    for (const GameFile &file : files) {
+        const QString ref = file.asked == u"data/config.xml"_qs ? u"data\\config.xml"_qs : file.asked;
+        EXPECT_TRUE(needs.contains(QJsonObject{{"ref", ref}, {"found", true}, {"inside", QJsonArray{file.stored}}}))
+            << ref.toStdString();
+    }
+
+    const QString ruf = workPath(u"setup.ruf"_qs);
+    const CliRun bundled = run({u"bundle"_qs, source, u"-o"_qs, ruf});
+    ASSERT_EQ(bundled.status, 0) << bundled.err.toStdString();
+    const QString out = workPath(u"out"_qs);
+    QDir().mkpath(out);
+    ASSERT_TRUE(RunTool(out, u"bsdtar"_qs, {u"-xf"_qs, ruf}));
+    EXPECT_EQ(readFile(out + QStringLiteral("/content/Setup[0].swf")), main);
+    for (const GameFile &file : files)
+        EXPECT_EQ(readFile(out + QStringLiteral("/content/") + file.asked), file.bytes) << file.asked.toStdString();
 }
 
 } // namespace

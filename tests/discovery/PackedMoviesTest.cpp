@@ -4,15 +4,20 @@
 // copied as opened. Random binary data never yields a movie; when it looks
 // packed and the loader hands data to loadBytes, the loader says so.
 
+#include "discovery/SourceReport.h"
 #include "discovery/SourceScan.h"
 
 #include "support/CaseName.h"
 #include "support/PackerWriters.h"
 #include "support/SwfWriter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace torvane;
@@ -255,5 +260,116 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LyingLzmaLengths,
                                            LyingCase{"StatedShorterWithEndMarker", -3000, true},
                                            LyingCase{"StatedNoBodyAtAll", 0, false, true}),
                          CaseName());
+
+} // namespace
+
+namespace {
+
+// A movie whose LZMA header lies about its uncompressed length, about the
+// length of its compressed data (DoSWF-style protectors damage that one),
+// about both, or about neither.
+struct LyingHeaderCase {
+    const char *name;
+    int64_t lengthChange = 0;            // added to the true uncompressed length
+    std::optional<int64_t> dataChange = std::nullopt;  // added to the true data length; none: all ones
+    bool dataLies = false;
+    bool dataZero = false;               // the data length field is 0
+    bool endMarker = false;
+    bool alone = false;                  // the movie is all of the source, else between other bytes
+};
+
+class LyingLzmaHeaders : public ::testing::TestWithParam<LyingHeaderCase> {
+protected:
+    static SwfWriter Movie(bool endMarker)
+    {
+        SwfWriter w;
+        w.lzma(endMarker).frameRate(0, 25).tag(kTagDefineShape, RandomBytes(5000, 4)).showFrame();
+        return w.end();
+    }
+
+    // Every scan of `source` (in memory, and from a file, the movie behind
+    // more than the scan holds at once) lists `movie` alone, as it lies.
+    void expectListedAsItLies(const QByteArray &source, const QByteArray &movie, uint32_t trueLength,
+                              const QStringList &warned)
+    {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("source.swf"));
+        const QByteArray far = RandomBytes(3 << 20, 17) + source;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(GetParam().alone ? source : far) > 0);
+        file.close();
+        RecordingSink fromFile;
+        SourceReport report;
+        ASSERT_TRUE(ScanMoviesInFile(path, fromFile, report));
+        for (const RecordingSink &sink : {Scan(source), fromFile}) {
+            ASSERT_EQ(sink.listed.size(), 1);
+            EXPECT_EQ(sink.files[0], movie);
+            EXPECT_EQ(sink.listed[0].info.file_length, int32_t(trueLength));
+            if (warned.isEmpty()) {
+                EXPECT_TRUE(sink.listed[0].warnings.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(sink.listed[0].warnings.size(), 1);
+            for (const QString &words : warned)
+                EXPECT_TRUE(sink.listed[0].warnings[0].contains(words)) << qPrintable(sink.listed[0].warnings[0]);
+        }
+    }
+};
+
+TEST_P(LyingLzmaHeaders, AreListedWithAWarningNamingEachFieldAndCopiedAsTheyLie)
+{
+    const LyingHeaderCase &c = GetParam();
+    const QByteArray honest = Movie(c.endMarker).bytes();
+    const uint32_t trueData = static_cast<uint32_t>(honest.size() - 17);
+    const uint32_t inflated = static_cast<uint32_t>(SwfWriter().frameRate(0, 25).tag(kTagDefineShape, RandomBytes(5000, 4))
+                                                        .showFrame().end().bytes().size());
+    const auto stated = static_cast<uint32_t>(inflated + c.lengthChange);
+    const uint32_t statedData = !c.dataLies   ? trueData
+                                : c.dataZero  ? 0
+                                : c.dataChange ? static_cast<uint32_t>(trueData + *c.dataChange)
+                                               : 0xFFFFFFFFu;
+    const QByteArray lying = Movie(c.endMarker).declaredLength(stated).lzmaDataLength(statedData).bytes();
+    ASSERT_EQ(lying.mid(12), honest.mid(12));
+    QStringList warned;
+    if (c.lengthChange != 0)
+        warned << QStringLiteral("uncompressed length of %1 bytes").arg(stated) << QStringLiteral("decode to %1").arg(inflated);
+    if (c.dataLies)
+        warned << QStringLiteral("%1 bytes of LZMA data").arg(statedData)
+               << QStringLiteral("end after %1 bytes").arg(trueData);
+    const QByteArray source = c.alone ? lying : RandomBytes(50, 2) + lying + RandomBytes(300, 3);
+    expectListedAsItLies(source, lying, inflated, warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LyingLzmaHeaders,
+    ::testing::Values(
+        LyingHeaderCase{.name = "Neither"},
+        LyingHeaderCase{.name = "NeitherAlone", .alone = true},
+        LyingHeaderCase{.name = "UncompressedLength", .lengthChange = -1000},
+        LyingHeaderCase{.name = "DataLengthShorter", .dataChange = -2000, .dataLies = true},
+        LyingHeaderCase{.name = "DataLengthZero", .dataLies = true, .dataZero = true},
+        LyingHeaderCase{.name = "DataLengthLongerWithinTheSource", .dataChange = 120, .dataLies = true},
+        LyingHeaderCase{.name = "DataLengthPastTheEnd", .dataLies = true},
+        LyingHeaderCase{.name = "DataLengthShorterWithEndMarker", .dataChange = -100, .dataLies = true, .endMarker = true},
+        LyingHeaderCase{.name = "BothAlone", .lengthChange = 3000, .dataLies = true, .alone = true},
+        LyingHeaderCase{.name = "BothWithEndMarker", .lengthChange = -500, .dataChange = -1000, .dataLies = true,
+                        .endMarker = true},
+        LyingHeaderCase{.name = "BothPastTheEndWithEndMarker", .lengthChange = 7, .dataLies = true, .endMarker = true}),
+    CaseName());
+
+// Random bytes behind an LZMA header whose fields can be anything, its data
+// starting as a real stream does, never yield a movie.
+TEST(LyingLzmaHeaderGarbage, NeverYieldsAMovie)
+{
+    for (uint32_t seed = 1; seed <= 64; ++seed) {
+        const QByteArray noise = RandomBytes(8192, seed);
+        QByteArray header("ZWS\x0d", 4);
+        header += noise.left(8);                         // both length fields
+        header += QByteArray("\x5d\0\0\x10\0\0", 6);  // usual properties, then the stream's zero byte
+        for (const QByteArray &source : {header + noise, RandomBytes(100, seed) + header + noise.left(seed * 64)})
+            EXPECT_TRUE(Scan(source).listed.isEmpty()) << "seed " << seed;
+    }
+}
 
 } // namespace

@@ -204,6 +204,26 @@ TEST_F(RarSource, MoviesAmongOtherMembersAreListedInArchiveOrderWithTheirFacts)
     EXPECT_TRUE(archiveCopiesLeft().isEmpty());
 }
 
+// Each movie names the member it lies in, and one nested in a later
+// member's compressed movie points at that movie, not at the first one.
+TEST_F(RarSource, MoviesNameTheirMemberAndNestedOnesTheirOwnOuterMovie)
+{
+    const QByteArray inner = movie(100, 100, 12, 1, 8, false);
+    const QByteArray outer = SwfWriter().compressed().tag(kTagDefineBinaryData, QByteArray(6, '\0') + inner).showFrame().end().bytes();
+    const QString path = writeSource(MakeSelfExtractingSource(WriteStoredRar({
+        stored("first.swf", member(movie(200, 100, 24, 1, 8, false))),
+        stored("levels\\second.swf", member(outer)),
+    })));
+
+    EXPECT_TRUE(FindMoviesInRar(path, &m_list, m_report));
+    ASSERT_EQ(m_list.size(), 3);
+    EXPECT_EQ(m_list[0].members, QStringList{u"first.swf"_qs});
+    EXPECT_EQ(m_list[1].members, QStringList{u"levels\\second.swf"_qs});
+    EXPECT_EQ(m_list[2].members, QStringList{u"levels\\second.swf"_qs});
+    EXPECT_EQ(m_list[2].inside, QList<qsizetype>{1});
+    EXPECT_EQ(m_list[2].info.x_max, 100 * 20);
+}
+
 TEST_F(RarSource, SolidArchiveIsReadThroughUnarAndItsCopyRemoved)
 {
     if (FindUnarchiver().isEmpty())

@@ -1,8 +1,10 @@
 // One movie candidate at the start of arbitrary bytes: the header reader,
-// inflation within the declared length, and the tag-stream check. Unlike
-// the whole scan, every run goes straight to the header rules.
+// inflation within the declared length, the tag-stream check, and each
+// reading of an LZMA header whose length fields lie. Unlike the whole
+// scan, every run goes straight to the header rules.
 
 #include "discovery/MovieCandidate.h"
+#include "movies/LyingLzmaHeader.h"
 #include "movies/SwfHeader.h"
 #include "movies/TagStream.h"
 #include "tests/fuzz/TouchingSink.h"
@@ -34,6 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (ReadSwfHeader(begin, end, length, reader, info, body, bodyLength, decoded)) {
         const int64_t available = info.compressed() ? bodyLength : end - body;
         TagStreamHoldsTogether(body, available / 2, info);
+    }
+
+    for (const LzmaDataEnd until : {LzmaDataEnd::AtStatedLength, LzmaDataEnd::AtStatedDataLength, LzmaDataEnd::AtBytesEnd}) {
+        int64_t produced = 0;
+        if (const auto corrected = CorrectLzmaHeader(begin, end, until, int64_t{1} << 20, produced))
+            LyingHeaderWarning(*corrected);
     }
     return 0;
 }

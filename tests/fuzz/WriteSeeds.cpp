@@ -62,6 +62,9 @@ QList<QByteArray> Movies()
         SwfWriter().raw(QByteArray(3, '\0')).bytes(),
         SwfWriter().lzma().setBackgroundColor({4, 5, 6}).showFrame().end().bytes(),
         SwfWriter().lzma(true).signature("zws").frameCount(3).showFrame().end().bytes(),
+        // Headers that lie: the compressed length, and both lengths.
+        SwfWriter().lzma().lzmaDataLength(3).setBackgroundColor({7, 8, 9}).showFrame().end().bytes(),
+        SwfWriter().lzma(true).declaredLength(12).lzmaDataLength(0xFFFFFFFFu).showFrame().end().bytes(),
     };
 }
 

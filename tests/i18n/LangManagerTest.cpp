@@ -234,6 +234,12 @@ TEST(StringTable, HoldsTheTextsByNumber)
         {118, "The Movie Shows Nothing So Far."},
         {119, "The Preview Cannot Play Scaleform GFX Or CFX Movies."},
         {120, "Holds Packed Data That Could Not Be Opened: Character %s."},
+        {121, "Export Bundle…"},
+        {122, "Ruffle Bundle"},
+        {123, "The Bundle Was Written Into \"%s\"."},
+        {124, "These Files It Needs Were Not Found:\n%s"},
+        {125, "The Bundle Could Not Be Written Into \"%s\":\n%s"},
+        {126, "The Bundle Could Not Be Made: \"%s\" Cannot Be Read."},
     };
     QList<int> ids;
     for (const auto &[id, text] : expected) {

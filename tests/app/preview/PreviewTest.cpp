@@ -269,8 +269,9 @@ void PreviewTest::aMovieThePlayerCannotShowIsToldInTheArea()
     QVERIFY(nearColour(areaShowing({172, 115}, Qt::blue).pixel(172, 115), Qt::blue));
 }
 
-// Protectors state a wrong uncompressed length in LZMA movies, which the
-// Flash Player ignores; the record warns of it and the preview corrects it.
+// Protectors state a wrong uncompressed length, or a wrong length of the
+// compressed data, in LZMA movies, which the Flash Player ignores; the
+// record warns of it and the preview corrects it.
 void PreviewTest::aMovieWhoseHeaderLiesAboutItsLengthPlaysFromACorrectedCopy()
 {
     const torvane::test::TwipsRect stage{0, 400 * 20, 0, 200 * 20, -1};
@@ -288,12 +289,22 @@ void PreviewTest::aMovieWhoseHeaderLiesAboutItsLengthPlaysFromACorrectedCopy()
     const QByteArray lying = movie(Qt::magenta).declaredLength(uint32_t(honest.size()) * 50).bytes();
     QCOMPARE(lying.mid(0, 4) + lying.mid(8), honest.mid(0, 4) + honest.mid(8));
 
-    const torvane::preview::PlayableMovie corrected = torvane::preview::PlayableMovieOf(lying, true);
-    QVERIFY(!corrected.scaleform);
-    QCOMPARE(corrected.bytes.mid(0, 8), honest.mid(0, 8));
-    QCOMPARE(corrected.bytes.mid(8), lying.mid(8));
-    // Unasked, the bytes go to the player as they are.
-    QCOMPARE(torvane::preview::PlayableMovieOf(lying, false).bytes, lying);
+    // DoSWF-style protectors damage the length of the compressed data too.
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } lies[] = {
+        {"uncompressed length", lying},
+        {"data length", movie(Qt::magenta).lzmaDataLength(7).bytes()},
+        {"both", movie(Qt::magenta).declaredLength(9).lzmaDataLength(0xFFFFFFF0u).bytes()},
+    };
+    for (const auto &lie : lies) {
+        const torvane::preview::PlayableMovie corrected = torvane::preview::PlayableMovieOf(lie.bytes, true);
+        QVERIFY2(!corrected.scaleform, lie.name);
+        QVERIFY2(corrected.bytes == honest, lie.name);
+        // Unasked, the bytes go to the player as they are.
+        QVERIFY2(torvane::preview::PlayableMovieOf(lie.bytes, false).bytes == lie.bytes, lie.name);
+    }
 
     select(writeMovie(QStringLiteral("lying.swf"), lying), {400, 200}, {}, true);
     QVERIFY(nearColour(areaShowing({172, 115}, Qt::magenta).pixel(172, 115), Qt::magenta));
