@@ -4,6 +4,7 @@
 // member is held whole to be looked at.
 
 #include "common/ByteView.h"
+#include "common/FilePieces.h"
 #include "common/ScanBytes.h"
 
 #include <QString>
@@ -13,8 +14,8 @@
 
 namespace torvane {
 
-// Bytes read at once from a member that lies in a file.
-inline constexpr int64_t kVisitStretch = int64_t{1} << 20;
+// Bytes handed on at once, as a member that lies in a file is read.
+inline constexpr int64_t kVisitStretch = kFilePiece;
 
 struct VisitedMember {
     ByteView memory;   // the bytes, when held; valid during the visit only

@@ -1,15 +1,14 @@
 #include "output/RuffleBundle.h"
 
+#include "common/FilePieces.h"
 #include "common/PathBytes.h"
 #include "common/UniqueFd.h"
 #include "common/WriteAll.h"
 
-#include <QFile>
 
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <memory>
@@ -20,9 +19,6 @@
 namespace torvane {
 
 namespace {
-
-// Bytes of a file copied into the bundle at once.
-constexpr int64_t kCopyPiece = int64_t{1} << 20;
 
 struct ArchiveWriteDeleter {
     void operator()(archive *a) const { archive_write_free(a); }
@@ -97,18 +93,14 @@ bool AddEntry(archive *writer, const QString &path, const QByteArray &bytes)
 // A file's bytes copied piece by piece from where they lie.
 bool AddFile(archive *writer, const BundleFile &file)
 {
-    QFile from(file.from);
-    if (!from.open(QIODevice::ReadOnly) || !from.seek(file.range.offset)
-        || !AddHeader(writer, QStringLiteral("content/") + file.path, file.range.length))
+    if (!AddHeader(writer, QStringLiteral("content/") + file.path, file.range.length))
         return false;
-    QByteArray piece(static_cast<qsizetype>(std::clamp<int64_t>(file.range.length, 1, kCopyPiece)), Qt::Uninitialized);
-    for (int64_t left = file.range.length; left > 0;) {
-        const qint64 want = std::min<int64_t>(left, piece.size());
-        if (from.read(piece.data(), want) != want || archive_write_data(writer, piece.constData(), size_t(want)) != want)
-            return false;
-        left -= want;
-    }
-    return true;
+    bool written = true;
+    const bool read = ReadFilePieces(file.from, file.range, [&](ByteView piece) {
+        written = archive_write_data(writer, piece.data(), size_t(piece.size())) == piece.size();
+        return written;
+    });
+    return read && written;
 }
 
 int WriteZip(const RuffleBundle &bundle, Output &output)
