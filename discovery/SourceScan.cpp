@@ -119,16 +119,20 @@ constexpr int64_t kLzmaFileReach = int64_t{16} << 20;
 // as data of its stated uncompressed length can (LZMA grows bytes it
 // cannot shrink by a few percent at most), or kLzmaFileReach; 0 when the
 // candidate cannot be such a movie: no LZMA header with usable properties,
-// or data that do not start with the zero byte every LZMA stream starts
-// with.
+// a header that fails the first rules every movie's does (a version, a
+// length), or data that do not start with the zero byte every LZMA stream
+// starts with. Those rules keep a program's own "ZWS" strings, followed
+// by zeros, from each costing a read of the reach.
 int64_t LzmaDataReach(ScanBytes &bytes, int64_t offset, const std::array<uint8_t, kLzmaHeaderLength> &header)
 {
-    if (CompressionOfSignature(header[0]) != MovieCompression::Lzma || !LzmaPropertiesUsable(header.data() + 12))
+    const ByteView fields(header.data(), kLzmaHeaderLength);
+    const int64_t stated = static_cast<int32_t>(*fields.u32(4));
+    if (CompressionOfSignature(header[0]) != MovieCompression::Lzma || static_cast<int8_t>(header[3]) <= 0
+        || stated <= 0 || !LzmaPropertiesUsable(header.data() + 12))
         return 0;
     const ScanSpan first = bytes.bytesAt(offset + kLzmaHeaderLength, 1);
     if (first.size < 1 || first.data[0] != 0)
         return 0;
-    const int64_t stated = *ByteView(header.data(), kLzmaHeaderLength).u32(4);
     const int64_t longest = kLzmaHeaderLength + stated + stated / 2 + 4096;
     return std::min(bytes.length() - offset, std::max(longest, kLzmaFileReach));
 }

@@ -4,6 +4,7 @@
 // copied as opened. Random binary data never yields a movie; when it looks
 // packed and the loader hands data to loadBytes, the loader says so.
 
+#include "discovery/FileScanBytes.h"
 #include "discovery/SourceReport.h"
 #include "discovery/SourceScan.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -370,6 +372,53 @@ TEST(LyingLzmaHeaderGarbage, NeverYieldsAMovie)
         for (const QByteArray &source : {header + noise, RandomBytes(100, seed) + header + noise.left(seed * 64)})
             EXPECT_TRUE(Scan(source).listed.isEmpty()) << "seed " << seed;
     }
+}
+
+// A source's bytes, noting the most any one look asked for at once.
+class WidestLook final : public ScanBytes {
+public:
+    explicit WidestLook(ScanBytes &bytes) : m_bytes(bytes) {}
+    int64_t length() const override { return m_bytes.length(); }
+    ScanSpan stretch(int64_t offset, int64_t *step) override { return m_bytes.stretch(offset, step); }
+    ScanSpan bytesAt(int64_t offset, int64_t wanted) override
+    {
+        widest = std::max(widest, wanted);
+        return m_bytes.bytesAt(offset, wanted);
+    }
+    bool holds(int64_t offset, int64_t wanted) const override { return m_bytes.holds(offset, wanted); }
+    bool readInto(int64_t offset, int64_t n, uint8_t *to) override { return m_bytes.readInto(offset, n, to); }
+    bool failed() const override { return m_bytes.failed(); }
+    int64_t widest = 0;
+
+private:
+    ScanBytes &m_bytes;
+};
+
+// A program's own "ZWS" strings, with zeros after them where the length
+// fields would be, are no LZMA movies whose data may reach far: none is
+// read further than its header's worth.
+TEST(LyingLzmaHeaderGarbage, SignatureStringsAmongZerosAreNotReadFar)
+{
+    QByteArray source(24 << 20, '\0');
+    for (qsizetype at = 4096; at + 64 < source.size(); at += 1 << 20) {
+        source.replace(at, 4, QByteArray("ZWS\x0a", 4));    // a version, no lengths
+        source.replace(at + 4096, 4, QByteArray("ZWS\0", 4));  // a C string
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("program.bin"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(source) == source.size());
+    file.close();
+    FileScanBytes bytes;
+    ASSERT_EQ(bytes.open(path), FileScanBytes::Opened::Yes);
+    WidestLook looked(bytes);
+    RecordingSink sink;
+    bool finished = false;
+    ScanMoviesInScanBytes(looked, sink, nullptr, &finished);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(sink.listed.isEmpty());
+    EXPECT_LT(looked.widest, int64_t{1} << 20);
 }
 
 } // namespace
