@@ -4,7 +4,7 @@
 #include "common/StopRequest.h"
 #include "common/WindowedReads.h"
 #include "containers/ContainerChecks.h"
-#include "containers/ContainerPairs.h"
+#include "containers/ContainerStarts.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,19 +13,20 @@ namespace torvane {
 
 namespace {
 
-constexpr SweepTargets kSignatures(kContainerPairs);
+constexpr SweepTargets kSignatures(kContainerStarts);
 
-// Searches positions [from, last) of `here`, whose byte `last` is readable;
-// `base` is the offset of `here` in `bytes`. A pair is rare in any data, so
-// the sweep passes over nearly every block whole, where a lookup per byte
-// would cost several times the read of the source.
+// Searches positions [from, last) of `here`, which holds the bytes a
+// signature at `last` - 1 needs after it unless it ends first; `base` is
+// the offset of `here` in `bytes`. A signature's start is rare in any data,
+// so the sweep passes over nearly every block whole, where a lookup per
+// byte would cost several times the read of the source.
 template <class Bytes>
 void SearchPositions(ByteView here, int64_t from, int64_t last, const Bytes &bytes, int64_t base, SpotList &spots,
                      bool &innoSeen)
 {
     const uint8_t *data = here.data();
-    const uint8_t *end = data + last + 1;
-    for (const uint8_t *hit = SweepFirst(kSignatures, data + from, end); hit && !spots.full();
+    const uint8_t *end = data + std::min<int64_t>(here.size(), last + kSignatures.width() - 1);
+    for (const uint8_t *hit = SweepFirst(kSignatures, data + from, end); hit && hit < data + last && !spots.full();
          hit = SweepFirst(kSignatures, hit + 1, end))
         CheckSignatureAt(here, hit - data, bytes, base + (hit - data), spots, innoSeen);
 }
@@ -69,8 +70,9 @@ ContainerSearch::~ContainerSearch() = default;
 void ContainerSearch::search(const ScanSpan &stretch, int64_t to)
 {
     State &state = *m_state;
-    // The last position has no pair after it; a stretch that stops short of
-    // the end holds the bytes after `to` that a signature at `to` - 1 needs.
+    // No signature starts at the last position; a stretch that stops short
+    // of the end holds the bytes after `to` that a signature at `to` - 1
+    // needs.
     to = std::min(to, m_source.length() - 1);
     const int64_t from = std::max(state.searchedTo, stretch.offset);
     if (from >= to || stretch.size <= 0 || state.spots.full()) {
@@ -108,7 +110,7 @@ const uint8_t *ContainerSearch::searchAlong(const ScanSpan &stretch, int64_t to,
         hit = SweepFirst(own() ? together : others, hit, end);
         if (!hit)
             break;
-        if (hit >= ownFrom && hit < ownEnd && !state.spots.full() && kSignatures.startsAt(hit, ownEnd + 1 - hit)) {
+        if (hit >= ownFrom && hit < ownEnd && !state.spots.full() && kSignatures.startsAt(hit, end - hit)) {
             const size_t before = state.spots.count();
             CheckSignatureAt(here, hit - data, state.reads, stretch.offset + (hit - data), state.spots,
                              state.innoSeen);

@@ -46,7 +46,7 @@ public:
     // positions skipped before stretch.offset hold no signature (a hole).
     void search(const ScanSpan &stretch, int64_t to);
     // The same search in one sweep with a caller's own: `together` holds
-    // the container pairs (ContainerPairs.h) and `others`, whose groups
+    // the container signatures' starts (ContainerStarts.h) and `others`, whose groups
     // differ from theirs. Returns the first position from `from` on, before
     // `to`, where one of `others` starts, having searched the containers up
     // to it (nullptr once both searches reached `to`); the next call goes

@@ -1,6 +1,6 @@
 #include "discovery/ContainerSearchFeed.h"
 
-#include "containers/ContainerPairs.h"
+#include "containers/ContainerStarts.h"
 #include "movies/SignatureSearch.h"
 
 namespace torvane {
@@ -8,7 +8,7 @@ namespace torvane {
 namespace {
 
 constexpr SweepTargets kMovies(kMovieSignatures);
-constexpr SweepTargets kMoviesAndContainers(kMovieSignatures, kContainerPairs);
+constexpr SweepTargets kMoviesAndContainers(kMovieSignatures, kContainerStarts);
 
 } // namespace
 

@@ -12,7 +12,7 @@ namespace torvane {
 // "FWS", "CWS" and "ZWS", each letter in either case, in one group for the
 // sweep: the nibbles of "F", "C" and "Z" in either case mix into only a
 // few other letters, which the confirmation turns away. The group is the
-// one the container pairs leave free (containers/ContainerPairs.h), so
+// one the container signatures leave free (containers/ContainerStarts.h), so
 // that a scan finds both in one sweep.
 inline constexpr SweepSignature kMovieSignatures[] = {{"FWS", 1, true}, {"CWS", 1, true}, {"ZWS", 1, true}};
 

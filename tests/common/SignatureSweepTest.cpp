@@ -4,7 +4,7 @@
 // a signature allows it, and never one whose bytes run past the end.
 
 #include "common/SignatureSweep.h"
-#include "containers/ContainerPairs.h"
+#include "containers/ContainerStarts.h"
 #include "movies/SignatureSearch.h"
 
 #include "support/CaseName.h"
@@ -35,8 +35,8 @@ constexpr SweepSignature kMixed[] = {{"FWS", 1 << 0, true}, {"CWS", 1 << 0, true
 constexpr SweepTargets kPairTargets(kPairs);
 constexpr SweepTargets kTripleTargets(kTriples);
 constexpr SweepTargets kMixedTargets(kMixed);
-// What the scan sweeps: the movie signatures and the container pairs.
-constexpr SweepTargets kScanTargets(kMovieSignatures, kContainerPairs);
+// What the scan sweeps: the movie signatures and the containers' starts.
+constexpr SweepTargets kScanTargets(kMovieSignatures, kContainerStarts);
 
 // The plain reading every path must agree with: a signature's bytes in
 // place, a letter of an any-case signature in either case.
@@ -76,16 +76,17 @@ const TargetCase kTargets[] = {
      {"FWS", "fws", "cWs", "ZwS", "FW", "WS", "GWS", "FVS", "FWR", "\xC6\xD7\xD3", "SWS"}},
     {"mixed", &kMixedTargets, [](const uint8_t *b, ptrdiff_t f, ptrdiff_t n) { return PlainFirst(kMixed, b, f, n); },
      {"FWS", "cws", "PK", "Ra", "ZWS", "pk", "FW", "P", "RA"}},
-    // Side by side in one block, and overlapping: "7z" and "BZ" end in a
-    // movie signature's first letter.
+    // Side by side in one block, and overlapping: "MSC" ends where "CWS"
+    // starts, and "CD0" begins as "CWS" does.
     {"scan", &kScanTargets,
      [](const uint8_t *b, ptrdiff_t f, ptrdiff_t n) {
          const ptrdiff_t movie = PlainFirst(kMovieSignatures, b, f, n);
-         const ptrdiff_t pair = PlainFirst(kContainerPairs, b, f, n);
-         return movie < 0 ? pair : pair < 0 ? movie : std::min(movie, pair);
+         const ptrdiff_t container = PlainFirst(kContainerStarts, b, f, n);
+         return movie < 0 ? container : container < 0 ? movie : std::min(movie, container);
      },
-     {"FWS", "zws", "PK", "us", "\xD0\xCF", "\xFD" "7", "PKFWS", "CWSRa", "7zWS", "BZws", "MSCWS", "FWxa", "CwIn",
-      "Fus", "FW", "ZS", "pk", "uS", "\xD0\xCE", "CDW", "WS"}},
+     {"FWS", "zws", "PK\x05", "ust", "\xD0\xCF\x11", "\xFD" "7z", "PK\x05" "FWS", "CWSRar", "7z\xBC" "ZWS",
+      "MSCWS", "FWxar", "CwInn", "Fust", "CD0WS", "FW", "ZS", "PK", "pk\x05", "uSt", "\xD0\xCE\x11", "CDW", "WS",
+      "Ra", "xa"}},
 };
 
 struct PathCase {

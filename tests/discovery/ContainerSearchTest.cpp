@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, SweepAgrees, testing::Values(
     AgreeCase{"RarSignatureAcrossTheStepLineItsBlocksPastTheStretch", [] {
         return Source(3 * kStep, {{kStep - 3, kBigRar}});
     }, 1},
-    AgreeCase{"SevenZipPairSplitByTheStepLine", [] {
+    AgreeCase{"SevenZipSignatureSplitByTheStepLine", [] {
         return Source(2 * kStep, {{kStep - 1, SevenZipStartHeader(1000, 10)}});
     }, 1},
     AgreeCase{"CabinetsOnBothSidesOfTheOverlapsEnd", [] {
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, SweepAgrees, testing::Values(
 
 // The signature search takes many positions at a time: a container is
 // found wherever its signature falls in such a block, and after filler
-// that holds the bytes of other signatures' pairs.
+// that holds the bytes of other signatures' starts.
 TEST(ContainerSearchBlocks, EverySignatureIsFoundAtEveryPlaceInABlock)
 {
     const QList<QPair<ContainerFormat, QByteArray>> containers{
@@ -167,9 +167,9 @@ TEST(ContainerSearchBlocks, EverySignatureIsFoundAtEveryPlaceInABlock)
         {ContainerFormat::SevenZip, SevenZipStartHeader(10, 10) + QByteArray(20, '\0')},
         {ContainerFormat::Rar4, WriteStoredRar({StoredRarMember("intro.swf", Movie())})},
         {ContainerFormat::Zip, WriteStoredZip({{"intro.swf", Movie()}})}};
-    // The first and second bytes of the pairs, a few forming a pair that no
-    // signature follows.
-    const QByteArray nearMisses("PaRKMnIDrSCZ7Bzus\xEF\xD0\xFD\xBExa\xCF" "7");
+    // The first bytes of the containers' starts, a few forming a start that
+    // no signature follows.
+    const QByteArray nearMisses("PaRKMnIDrSCZ7Bzus\xEF\xD0\xFD\xBExa\xCF" "7PK\x04" "RaBZ" "CD1" "ustr" "Ino" "7z\xBD");
     for (const auto &[format, container] : containers) {
         for (int at = 64; at < 64 + 66; ++at) {
             QByteArray bytes = nearMisses.repeated(8).left(at) + container + nearMisses;
@@ -185,7 +185,8 @@ TEST(ContainerSearchBlocks, EverySignatureIsFoundAtEveryPlaceInABlock)
 // the same movies in the same order as the scan alone, and the same spots
 // as the search in memory, wherever movie and container signatures meet:
 // side by side, across the step line, in the overlap past it, and where a
-// pair's second byte starts a movie signature ("7z" + "ZWS").
+// movie signature begins as a container's start goes on ("B" + "ZWS"
+// against bzip2's "BZh").
 TEST_F(ContainerSearchFile, MoviesSweptAlongTheContainersAreTheScanAlonesOwn)
 {
     const QByteArray movie = Movie();
