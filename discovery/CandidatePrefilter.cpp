@@ -1,6 +1,7 @@
 #include "discovery/CandidatePrefilter.h"
 
 #include "common/ByteView.h"
+#include "discovery/DeferredHeaders.h"
 #include "movies/HarmanMovie.h"
 #include "movies/LzmaStreams.h"
 #include "movies/MovieKind.h"
@@ -21,6 +22,9 @@ namespace {
 // Bytes read at a time while walking tag headers or inflating a beginning.
 constexpr int64_t kTagPiece = int64_t{16} << 10;
 constexpr int64_t kFirstInflatePiece = int64_t{4} << 10;
+// A zlib stream's first piece: what a deferred candidate's kept bytes hold
+// after its file header, where a false stream fails.
+constexpr int64_t kFirstZlibPiece = DeferredHeaders::kKeptLength - kFileHeaderLength;
 constexpr int64_t kInflatePiece = int64_t{1} << 20;
 // Output of an LZMA stream decoded before it is taken for real.
 constexpr size_t kLzmaLookedAt = 64 << 10;
@@ -85,7 +89,7 @@ int64_t CompressedStreamReach(ScanBytes &bytes, int64_t offset, int64_t extent, 
         return int64_t{0};
     };
     // Most false candidates fail in their first bytes: small pieces first.
-    int64_t piece = kFirstInflatePiece;
+    int64_t piece = kFirstZlibPiece;
     for (int64_t at = kFileHeaderLength; at < extent; piece = std::min(piece * 4, kInflatePiece)) {
         const ScanSpan input = bytes.bytesAt(offset + at, std::min(piece, extent - at));
         if (input.size == 0)
@@ -144,7 +148,7 @@ bool LzmaBeginningDecodes(ScanBytes &bytes, int64_t offset, int64_t extent, int6
     const auto room = static_cast<size_t>(std::min<int64_t>(body_length, int64_t(scratch.size())));
     s.next_out = scratch.data();
     s.avail_out = room;
-    int64_t piece = kFirstInflatePiece;
+    int64_t piece = kFirstZlibPiece;
     for (int64_t at = kLzmaHeaderLength; s.avail_out > 0; piece = std::min(piece * 4, kInflatePiece)) {
         const bool last = extent - at <= piece;
         const ScanSpan input = bytes.bytesAt(offset + at, std::min(piece, extent - at));

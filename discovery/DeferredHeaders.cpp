@@ -1,30 +1,37 @@
 #include "discovery/DeferredHeaders.h"
 
+#include "movies/MovieKind.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace torvane {
+
+static_assert(DeferredHeaders::kKeptLength >= kLzmaHeaderLength, "an LZMA candidate is judged on its whole header");
 
 void DeferredHeaders::keep(int64_t offset, const uint8_t *at)
 {
     if (m_offsets.size() >= kMaxKept)
         return;
     // A stretch holds the bytes a signature before its step's end needs,
-    // and more: the whole header unless the source ends first.
-    const int64_t n = std::min(kLzmaHeaderLength, m_source.length() - offset);
+    // and its overlap more: all that is kept unless the source ends first.
+    const int64_t n = std::min(kKeptLength, m_source.length() - offset);
     m_offsets.push_back(offset);
     m_headers.insert(m_headers.end(), at, at + n);
-    m_headers.resize(m_offsets.size() * kLzmaHeaderLength);
+    m_headers.resize(m_offsets.size() * kKeptLength);
 }
 
 const uint8_t *DeferredHeaders::kept(int64_t offset, int64_t n) const
 {
-    if (n > std::min(kLzmaHeaderLength, m_source.length() - offset))
+    // The last header kept from `offset` or before it.
+    const auto after = std::upper_bound(m_offsets.begin(), m_offsets.end(), offset);
+    if (after == m_offsets.begin())
         return nullptr;
-    const auto found = std::lower_bound(m_offsets.begin(), m_offsets.end(), offset);
-    if (found == m_offsets.end() || *found != offset)
+    const int64_t start = *(after - 1);
+    const int64_t into = offset - start;
+    if (into + n > std::min(kKeptLength, m_source.length() - start))
         return nullptr;
-    return m_headers.data() + (found - m_offsets.begin()) * kLzmaHeaderLength;
+    return m_headers.data() + (after - 1 - m_offsets.begin()) * kKeptLength + into;
 }
 
 ScanSpan DeferredHeaders::bytesAt(int64_t offset, int64_t wanted)

@@ -2,11 +2,13 @@
 // The first bytes of the compressed candidates a scan puts off until its
 // plain ones are handled, copied while the sweep holds their stretch: most
 // are refused on these alone, which then costs no read of the source (a
-// program names the signatures in its strings thousands of times).
+// program names the signatures in its strings thousands of times). Each
+// keeps its file header, LZMA's properties and sizes, and the first bytes
+// of a zlib stream, where a false one nearly always fails.
 
 #include "common/ScanBytes.h"
-#include "movies/MovieKind.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +19,8 @@ public:
     // Headers kept at most: the memory stays small for a source made of
     // signatures; the candidates past them are read as before.
     static constexpr size_t kMaxKept = size_t{1} << 16;
+    // Bytes kept of each candidate from its signature on.
+    static constexpr int64_t kKeptLength = 32;
 
     explicit DeferredHeaders(ScanBytes &source) : m_source(source) {}
 
@@ -32,12 +36,13 @@ public:
     bool failed() const override { return m_source.failed(); }
 
 private:
-    // The kept header that starts at `offset` and has `n` bytes, or nullptr.
+    // The `n` kept bytes from `offset` on, or nullptr when no kept header
+    // holds them all.
     const uint8_t *kept(int64_t offset, int64_t n) const;
 
     ScanBytes &m_source;
     std::vector<int64_t> m_offsets;
-    std::vector<uint8_t> m_headers;  // kLzmaHeaderLength bytes each, cut at the source's end
+    std::vector<uint8_t> m_headers;  // kKeptLength bytes each, cut at the source's end
 };
 
 } // namespace torvane

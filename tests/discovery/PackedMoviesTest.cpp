@@ -374,7 +374,8 @@ TEST(LyingLzmaHeaderGarbage, NeverYieldsAMovie)
     }
 }
 
-// A source's bytes, noting the most any one look asked for at once.
+// A source's bytes, noting the most any one look asked for at once and
+// how many looks the stretches held did not serve.
 class WidestLook final : public ScanBytes {
 public:
     explicit WidestLook(ScanBytes &bytes) : m_bytes(bytes) {}
@@ -383,12 +384,15 @@ public:
     ScanSpan bytesAt(int64_t offset, int64_t wanted) override
     {
         widest = std::max(widest, wanted);
+        if (!m_bytes.holds(offset, wanted))
+            ++readsOfTheirOwn;
         return m_bytes.bytesAt(offset, wanted);
     }
     bool holds(int64_t offset, int64_t wanted) const override { return m_bytes.holds(offset, wanted); }
     bool readInto(int64_t offset, int64_t n, uint8_t *to) override { return m_bytes.readInto(offset, n, to); }
     bool failed() const override { return m_bytes.failed(); }
     int64_t widest = 0;
+    int readsOfTheirOwn = 0;
 
 private:
     ScanBytes &m_bytes;
@@ -419,6 +423,34 @@ TEST(LyingLzmaHeaderGarbage, SignatureStringsAmongZerosAreNotReadFar)
     EXPECT_TRUE(finished);
     EXPECT_TRUE(sink.listed.isEmpty());
     EXPECT_LT(looked.widest, int64_t{1} << 20);
+}
+
+// A program that names "CWS" in its strings thousands of times, each
+// followed by what could be a version and a length: the zlib stream after
+// each is refused on the bytes kept with its header, without a read of its
+// own (4 KiB each, once).
+TEST(CompressedSignatureStrings, AreRefusedOnTheBytesKeptWithThem)
+{
+    constexpr int kStrings = 4000;
+    QByteArray source = RandomBytes(kStrings * 1024, 7);
+    for (int i = 0; i < kStrings; ++i)
+        source.replace(i * 1024 + 100, 8, QByteArray("CWS\x0a\x00\x10\x00\x00", 8));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("program.bin"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(source) == source.size());
+    file.close();
+    FileScanBytes bytes;
+    ASSERT_EQ(bytes.open(path), FileScanBytes::Opened::Yes);
+    WidestLook looked(bytes);
+    RecordingSink sink;
+    bool finished = false;
+    ScanMoviesInScanBytes(looked, sink, nullptr, &finished);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(sink.listed.isEmpty());
+    // Random bytes pass zlib's header check about once in 500.
+    EXPECT_LT(looked.readsOfTheirOwn, kStrings / 100);
 }
 
 } // namespace
