@@ -398,6 +398,35 @@ private:
     ScanBytes &m_bytes;
 };
 
+// What the scan of `source`, read from a file, asked of it.
+struct LookedScan {
+    bool finished = false;
+    qsizetype listed = 0;
+    int64_t widest = 0;
+    int readsOfTheirOwn = 0;
+};
+
+LookedScan ScanThroughAFile(const QByteArray &source)
+{
+    LookedScan scan;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("program.bin"));
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(source) != source.size())
+        return scan;
+    file.close();
+    FileScanBytes bytes;
+    if (bytes.open(path) != FileScanBytes::Opened::Yes)
+        return scan;
+    WidestLook looked(bytes);
+    RecordingSink sink;
+    ScanMoviesInScanBytes(looked, sink, nullptr, &scan.finished);
+    scan.listed = sink.listed.size();
+    scan.widest = looked.widest;
+    scan.readsOfTheirOwn = looked.readsOfTheirOwn;
+    return scan;
+}
+
 // A program's own "ZWS" strings, with zeros after them where the length
 // fields would be, are no LZMA movies whose data may reach far: none is
 // read further than its header's worth.
@@ -408,21 +437,10 @@ TEST(LyingLzmaHeaderGarbage, SignatureStringsAmongZerosAreNotReadFar)
         source.replace(at, 4, QByteArray("ZWS\x0a", 4));    // a version, no lengths
         source.replace(at + 4096, 4, QByteArray("ZWS\0", 4));  // a C string
     }
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("program.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(source) == source.size());
-    file.close();
-    FileScanBytes bytes;
-    ASSERT_EQ(bytes.open(path), FileScanBytes::Opened::Yes);
-    WidestLook looked(bytes);
-    RecordingSink sink;
-    bool finished = false;
-    ScanMoviesInScanBytes(looked, sink, nullptr, &finished);
-    EXPECT_TRUE(finished);
-    EXPECT_TRUE(sink.listed.isEmpty());
-    EXPECT_LT(looked.widest, int64_t{1} << 20);
+    const LookedScan scan = ScanThroughAFile(source);
+    EXPECT_TRUE(scan.finished);
+    EXPECT_EQ(scan.listed, 0);
+    EXPECT_LT(scan.widest, int64_t{1} << 20);
 }
 
 // A program that names "CWS" in its strings thousands of times, each
@@ -435,22 +453,11 @@ TEST(CompressedSignatureStrings, AreRefusedOnTheBytesKeptWithThem)
     QByteArray source = RandomBytes(kStrings * 1024, 7);
     for (int i = 0; i < kStrings; ++i)
         source.replace(i * 1024 + 100, 8, QByteArray("CWS\x0a\x00\x10\x00\x00", 8));
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("program.bin"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(source) == source.size());
-    file.close();
-    FileScanBytes bytes;
-    ASSERT_EQ(bytes.open(path), FileScanBytes::Opened::Yes);
-    WidestLook looked(bytes);
-    RecordingSink sink;
-    bool finished = false;
-    ScanMoviesInScanBytes(looked, sink, nullptr, &finished);
-    EXPECT_TRUE(finished);
-    EXPECT_TRUE(sink.listed.isEmpty());
+    const LookedScan scan = ScanThroughAFile(source);
+    EXPECT_TRUE(scan.finished);
+    EXPECT_EQ(scan.listed, 0);
     // Random bytes pass zlib's header check about once in 500.
-    EXPECT_LT(looked.readsOfTheirOwn, kStrings / 100);
+    EXPECT_LT(scan.readsOfTheirOwn, kStrings / 100);
 }
 
 } // namespace
