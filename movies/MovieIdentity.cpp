@@ -9,14 +9,25 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace torvane {
 
 namespace {
 
-// The digests are taken together piece by piece, each piece read once
-// from memory while it is still in the cache for the others.
+// The digests on one thread are taken together piece by piece, each piece
+// read once from memory while it is still in the cache for the others.
 constexpr int64_t kPiece = int64_t{256} << 10;
+// From this size on, the digests are split over two threads.
+constexpr int64_t kSplitAt = int64_t{1} << 20;
+
+template <class Take>
+void ForEachPiece(ByteView bytes, Take take)
+{
+    for (int64_t at = 0; at < bytes.size(); at += kPiece)
+        take(bytes.data() + at, std::min(kPiece, bytes.size() - at));
+}
 
 // zlib's crc32 takes a 32-bit length: pieces keep under it.
 uint32_t Crc32Update(uint32_t crc, const uint8_t *data, int64_t n)
@@ -82,27 +93,42 @@ private:
 
 MovieIdentity IdentifyMovie(ByteView bytes, ByteView body)
 {
+    MovieIdentity identity;
+    // MD5, the slowest of them, and the CRC take as long as the SHA digests
+    // together: for a large movie they go to a helper thread.
+    auto md5AndCrc = [&] {
+        Digest md5("MD5", QCryptographicHash::Md5);
+        uint32_t crc = static_cast<uint32_t>(::crc32(0L, Z_NULL, 0));
+        ForEachPiece(bytes, [&](const uint8_t *piece, int64_t n) {
+            md5.add(piece, n);
+            crc = Crc32Update(crc, piece, n);
+        });
+        identity.md5 = md5.hex();
+        identity.crc32 = QByteArray::number(crc, 16).rightJustified(8, '0');
+    };
+    std::thread helper;
+    if (bytes.size() >= kSplitAt) {
+        try {
+            helper = std::thread(md5AndCrc);
+        } catch (const std::system_error &) {
+            // No thread to be had: all of it here, as for a small movie.
+        }
+    }
+    if (!helper.joinable())
+        md5AndCrc();
     Digest sha256("SHA256", QCryptographicHash::Sha256);
     Digest sha1("SHA1", QCryptographicHash::Sha1);
-    Digest md5("MD5", QCryptographicHash::Md5);
-    uint32_t crc = static_cast<uint32_t>(::crc32(0L, Z_NULL, 0));
-    for (int64_t at = 0; at < bytes.size(); at += kPiece) {
-        const uint8_t *piece = bytes.data() + at;
-        const int64_t n = std::min(kPiece, bytes.size() - at);
+    ForEachPiece(bytes, [&](const uint8_t *piece, int64_t n) {
         sha256.add(piece, n);
         sha1.add(piece, n);
-        md5.add(piece, n);
-        crc = Crc32Update(crc, piece, n);
-    }
+    });
     Digest bodySha256("SHA256", QCryptographicHash::Sha256);
-    for (int64_t at = 0; at < body.size(); at += kPiece)
-        bodySha256.add(body.data() + at, std::min(kPiece, body.size() - at));
-    MovieIdentity identity;
+    ForEachPiece(body, [&](const uint8_t *piece, int64_t n) { bodySha256.add(piece, n); });
     identity.sha256 = sha256.hex();
     identity.sha1 = sha1.hex();
-    identity.md5 = md5.hex();
-    identity.crc32 = QByteArray::number(crc, 16).rightJustified(8, '0');
     identity.body_sha256 = bodySha256.hex();
+    if (helper.joinable())
+        helper.join();
     return identity;
 }
 

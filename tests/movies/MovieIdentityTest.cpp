@@ -30,12 +30,13 @@ TEST(MovieIdentity, DigestsAreOfTheExactBytesInLowercaseHex)
     EXPECT_EQ(identity.body_sha256, QCryptographicHash::hash(file.mid(8), QCryptographicHash::Sha256).toHex());
 }
 
-// Large movies are digested piece by piece: each digest must still be the
-// one of the whole bytes, whatever the length is to the pieces.
+// Large movies are digested piece by piece, and from 1 MiB on over two
+// threads: each digest must still be the one of the whole bytes, whatever
+// the length is to the pieces.
 TEST(MovieIdentity, LargeMoviesGiveTheDigestsOfTheWholeBytes)
 {
     constexpr qsizetype kPiece = 256 << 10;
-    for (const qsizetype size : {kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 5}) {
+    for (const qsizetype size : {kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + 5, 4 * kPiece - 1, 4 * kPiece, 9 * kPiece + 7}) {
         SCOPED_TRACE(size);
         QByteArray file(size, Qt::Uninitialized);
         for (qsizetype i = 0; i < size; ++i)
