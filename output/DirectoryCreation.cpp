@@ -53,7 +53,8 @@ bool EnsureDirectory(const QString &path)
 {
     if (PathIsDirectory(path))
         return true;
-    if (StringMessageBox(MB_YESNO | MB_ICONQUESTION, IDS_ASK_CREATE_DIR, path) == IDNO)
+    // Only a Yes creates: a box closed any other way leaves the disk as it is.
+    if (StringMessageBox(MB_YESNO | MB_ICONQUESTION, IDS_ASK_CREATE_DIR, path) != IDYES)
         return false;
     const IoResult made = MakeDirectoryTree(path);
     if (made)

@@ -115,12 +115,18 @@ TEST_F(EnsuringDirectory, AsksOnceAndCreatesAfterYes)
     EXPECT_EQ(m_dialogs.messages[0].style, unsigned(MB_YESNO | MB_ICONQUESTION));
 }
 
-TEST_F(EnsuringDirectory, CreatesNothingAndSaysNothingMoreAfterNo)
+// Only a Yes creates: a No, or a box closed some other way (a front end's
+// Cancel or OK), leaves the disk as it was.
+TEST_F(EnsuringDirectory, CreatesNothingAndSaysNothingMoreWithoutAYes)
 {
-    m_dialogs.answers = {IDNO};
-    EXPECT_FALSE(EnsureDirectory(path(QStringLiteral("x"))));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x"))));
-    EXPECT_EQ(m_dialogs.messages.size(), 1);
+    for (const int answer : {int(IDNO), int(IDCANCEL), int(IDOK)}) {
+        SCOPED_TRACE(answer);
+        m_dialogs.messages.clear();
+        m_dialogs.answers = {answer};
+        EXPECT_FALSE(EnsureDirectory(path(QStringLiteral("x"))));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x"))));
+        EXPECT_EQ(m_dialogs.messages.size(), 1);
+    }
 }
 
 TEST_F(EnsuringDirectory, ReportsTheSystemsReasonWhenCreationFails)
