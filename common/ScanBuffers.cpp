@@ -1,5 +1,8 @@
 #include "common/ScanBuffers.h"
 
+#include "common/PrefaultPages.h"
+
+#include <algorithm>
 #include <array>
 #include <new>
 #include <utility>
@@ -22,7 +25,7 @@ thread_local Spares t_spares;
 
 } // namespace
 
-ScanBuffer TakeScanBuffer(int64_t capacity)
+ScanBuffer TakeScanBuffer(int64_t capacity, int64_t filledAtOnce)
 {
     // Only a buffer of the very size: readers swap their buffers with each
     // other, trusting them to be of one size.
@@ -33,6 +36,8 @@ ScanBuffer TakeScanBuffer(int64_t capacity)
     ScanBuffer fresh;
     fresh.data.reset(new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]);
     fresh.capacity = fresh.data ? capacity : 0;
+    if (fresh.data && filledAtOnce > 0)
+        PrefaultForWriting(fresh.data.get(), static_cast<size_t>(std::min(filledAtOnce, capacity)));
     return fresh;
 }
 

@@ -15,8 +15,10 @@ struct ScanBuffer {
 };
 
 // A buffer of `capacity` bytes, uninitialised: one the calling thread
-// kept, else a new one. Empty when the memory cannot be had.
-ScanBuffer TakeScanBuffer(int64_t capacity);
+// kept, else a new one, whose first `filledAtOnce` bytes are mapped in for
+// the read that fills them (common/PrefaultPages.h). Empty when the memory
+// cannot be had.
+ScanBuffer TakeScanBuffer(int64_t capacity, int64_t filledAtOnce = 0);
 
 // Keeps `buffer` for the calling thread's next TakeScanBuffer; a thread
 // keeps a few buffers of a few MiB at most, and frees the rest.

@@ -28,11 +28,11 @@ FileScanBytes::Buffer::~Buffer()
     KeepScanBuffer({std::move(data), capacity});
 }
 
-void FileScanBytes::Buffer::reserve(int64_t n)
+void FileScanBytes::Buffer::reserve(int64_t n, int64_t filled)
 {
     if (n > capacity) {
         KeepScanBuffer({std::move(data), capacity});
-        ScanBuffer fresh = TakeScanBuffer(n);
+        ScanBuffer fresh = TakeScanBuffer(n, filled);
         if (!fresh.data)
             throw std::bad_alloc();
         data = std::move(fresh.data);
@@ -167,7 +167,7 @@ ScanSpan FileScanBytes::stretch(int64_t from, int64_t *step)
         return {m_stretch.data.get(), 0, m_length};
     }
     const int64_t size = stretchSize(offset);
-    m_stretch.reserve(kStep + kOverlap);
+    m_stretch.reserve(kStep + kOverlap, size);
     const int64_t before = m_stretch.offset;
     const int64_t beforeSize = m_stretch.size;
     m_stretch.size = 0;
@@ -210,7 +210,7 @@ ScanSpan FileScanBytes::bytesAt(int64_t offset, int64_t wanted)
             return {held->data.get() + (offset - held->offset), n, offset};
     }
     m_candidate.size = 0;
-    m_candidate.reserve(n);
+    m_candidate.reserve(n, n);
     if (!readExactly(m_candidate.data.get(), offset, n))
         return {};
     m_candidate.offset = offset;

@@ -74,7 +74,8 @@ private:
         {
             return from >= offset && n <= size - (from - offset);
         }
-        void reserve(int64_t n);
+        // Room for `n` bytes, of which `filled` are read into it at once.
+        void reserve(int64_t n, int64_t filled);
     };
 
     // Reads [offset, offset + n) into `to`; a short read means the file

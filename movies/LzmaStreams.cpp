@@ -1,6 +1,7 @@
 #include "movies/LzmaStreams.h"
 
 #include "common/ByteView.h"
+#include "common/PrefaultPages.h"
 #include "common/StopRequest.h"
 
 #include <lzma.h>
@@ -164,6 +165,7 @@ DecodeResult DecodeLzmaBody(const uint8_t properties[5], const uint8_t *in, cons
         if (StopRequested())
             return finish(LZMA_PROG_ERROR, full);
         const int64_t step = std::min(kStep, room - produced);
+        PrefaultForWriting(out.data() + produced, static_cast<size_t>(step));
         out.resize(static_cast<size_t>(produced + step));  // within the reserve: no move
         rc = full.fill(out.data() + produced, static_cast<size_t>(step));
         produced = full.produced();

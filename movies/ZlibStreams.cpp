@@ -1,5 +1,6 @@
 #include "movies/ZlibStreams.h"
 
+#include "common/PrefaultPages.h"
 #include "common/StopRequest.h"
 
 #include <zlib.h>
@@ -133,6 +134,7 @@ DecodeResult InflateStream(const uint8_t *in, const uint8_t *in_end, int64_t cap
         if (StopRequested())
             return fail(DecodeStatus::Damaged);
         const int64_t step = std::min(kStep, capacity - produced);
+        PrefaultForWriting(out.data() + produced, static_cast<size_t>(step));
         out.resize(static_cast<size_t>(produced + step));  // within the reserve: no move
         s.next_out = out.data() + produced;
         s.avail_out = static_cast<uInt>(step);
