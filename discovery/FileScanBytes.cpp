@@ -137,7 +137,7 @@ int64_t FileScanBytes::stretchSize(int64_t offset) const
     return clipped(offset, std::min(kStep + kOverlap, nextSkipped(offset) - offset + kOverlap));
 }
 
-int64_t FileScanBytes::nextData(int64_t offset) const
+int64_t FileScanBytes::nextData(int64_t offset)
 {
     // A hole reads as zeros, which hold no signature: a disk image is
     // searched only where it has data. Where the file system cannot tell,
@@ -146,9 +146,16 @@ int64_t FileScanBytes::nextData(int64_t offset) const
         offset = nextUnskipped(offset);
         if (offset >= m_length)
             return m_length;
+        if (offset >= m_data.offset && offset - m_data.offset < m_data.length)
+            return offset;
         const off_t found = ::lseek(m_fd.get(), m_base + offset, SEEK_DATA);
         if (found < 0)
             return errno == ENXIO ? m_length : offset;
+        // Where this data ends: no hole is looked for again before it, which
+        // for a file without holes is its end (a call each stretch costs a
+        // few microseconds on a virtual machine).
+        const off_t hole = ::lseek(m_fd.get(), found, SEEK_HOLE);
+        m_data = hole > found ? ByteRange{found - m_base, hole - found} : ByteRange{};
         const int64_t data = std::min<int64_t>(found - m_base, m_length);
         if (data == offset || nextUnskipped(data) == data)
             return data;

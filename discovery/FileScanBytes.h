@@ -87,7 +87,7 @@ private:
     int64_t clipped(int64_t offset, int64_t wanted) const;
     // The first offset at or after `offset` that is neither in a hole nor
     // passed over.
-    int64_t nextData(int64_t offset) const;
+    int64_t nextData(int64_t offset);
     // The first offset at or after `offset` that is not passed over, and
     // where the next range passed over after it begins (else the length).
     int64_t nextUnskipped(int64_t offset) const;
@@ -102,6 +102,7 @@ private:
     Buffer m_stretch;
     Buffer m_candidate;
     QList<ByteRange> m_passedOver;  // by offset, apart from each other
+    ByteRange m_data;               // known to hold data, no hole within
     bool m_changed = false;
     int m_error = 0;
 };
