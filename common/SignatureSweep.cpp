@@ -173,10 +173,12 @@ inline const uint8_t *SweepBlocks(const SweepTargets &targets, const uint8_t *&p
     };
     // A block of positions reads the bytes after its last one too. Where
     // the first byte is judged only now and then, two blocks a turn halve
-    // the loop's own work.
+    // the loop's own work; but where the rest takes lookups at both
+    // positions, the second block's registers cost more than that saves.
+    constexpr bool kTwoBlocks = Width == 3 && (Second != Judged::ByLookup || Third != Judged::ByLookup);
     Vector candidates;
     Vector second;
-    if constexpr (Width == 3) {
+    if constexpr (kTwoBlocks) {
         while (end - p >= 2 * kLanes + Width - 1) {
             rest(candidates, p);
             rest(second, p + kLanes);
