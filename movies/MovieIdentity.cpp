@@ -106,10 +106,11 @@ MovieIdentity IdentifyMovie(ByteView bytes, ByteView body)
         identity.md5 = md5.hex();
         identity.crc32 = QByteArray::number(crc, 16).rightJustified(8, '0');
     };
-    std::thread helper;
+    // Joined on every way out, also when a digest here throws.
+    std::jthread helper;
     if (bytes.size() >= kSplitAt) {
         try {
-            helper = std::thread(md5AndCrc);
+            helper = std::jthread(md5AndCrc);
         } catch (const std::system_error &) {
             // No thread to be had: all of it here, as for a small movie.
         }
@@ -127,6 +128,7 @@ MovieIdentity IdentifyMovie(ByteView bytes, ByteView body)
     identity.sha256 = sha256.hex();
     identity.sha1 = sha1.hex();
     identity.body_sha256 = bodySha256.hex();
+    // Before the return copies what the helper writes.
     if (helper.joinable())
         helper.join();
     return identity;
