@@ -146,6 +146,10 @@ int64_t FileScanBytes::nextData(int64_t offset)
         offset = nextUnskipped(offset);
         if (offset >= m_length)
             return m_length;
+        // What is left fits in one stretch: a hole in it costs less to read
+        // than to look for (a small file would cost two calls more).
+        if (m_length - offset <= kStep + kOverlap)
+            return offset;
         if (offset >= m_data.offset && offset - m_data.offset < m_data.length)
             return offset;
         const off_t found = ::lseek(m_fd.get(), m_base + offset, SEEK_DATA);
