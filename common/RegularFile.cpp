@@ -31,8 +31,9 @@ RegularFile OpenRegularFile(const QString &path)
         file.error = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
         file.error = kNotRegularFile;
-    } else if (const int flags = ::fcntl(file.fd.get(), F_GETFL);
-               flags < 0 || ::fcntl(file.fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    } else if (::fcntl(file.fd.get(), F_SETFL, 0) != 0) {
+        // The only status flag it was opened with is O_NONBLOCK: clearing
+        // all of them needs no look at them first.
         file.error = errno;
     } else {
         file.size = st.st_size;

@@ -183,6 +183,7 @@ void RunSourcePipeline(const QString &path, MovieSink &sink, SourceReport &probl
     QList<ContainerSpot> spots = containers.take();
     if (image)
         spots.removeIf([&](const ContainerSpot &spot) { return spot == *image || SpotInside(spot, *image); });
+    bool walked = image.has_value() || !spots.isEmpty();
     report = WalkContainers(spots, path, scan, limits, report);
     const std::optional<ContainerSpot> covering = containers.coveringWholeSource();
     if (covering && !report.opened.contains(*covering) && !StopRequested()) {
@@ -190,11 +191,13 @@ void RunSourcePipeline(const QString &path, MovieSink &sink, SourceReport &probl
         // what lies inside it is searched for and opened after all.
         QList<ContainerSpot> rest = FindContainers(source);
         rest.removeIf([&](const ContainerSpot &spot) { return spots.contains(spot) || spot == *covering; });
+        walked = true;
         report = WalkContainers(rest, path, scan, limits, report);
     }
-    // The walk read the source again: one that changed meanwhile lists
-    // nothing, as one that changed during the scan.
-    if (source.failed() || !source.stillAsOpened()) {
+    // The walk (and the search for what a container that did not open
+    // holds) read the source again: one that changed meanwhile lists
+    // nothing, as one that changed during the scan (checked at its end).
+    if (source.failed() || (walked && !source.stillAsOpened())) {
         sink.withdrawTo(before);
         NoteUnreadSource(path, source, problems);
         return;
