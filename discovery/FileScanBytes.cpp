@@ -58,8 +58,10 @@ FileScanBytes::Opened FileScanBytes::open(const QString &path)
     if (m_opened.st_size <= 0)
         return Opened::NotASource;
     m_length = m_opened.st_size;
-    // The kernel reads ahead further for a file read from start to end.
-    ::posix_fadvise(m_fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // The kernel reads ahead further for a file read from start to end; one
+    // read in a single stretch gains nothing from it.
+    if (m_length > kStep + kOverlap)
+        ::posix_fadvise(m_fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return Opened::Yes;
 }
 
