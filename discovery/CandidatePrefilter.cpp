@@ -148,7 +148,7 @@ bool LzmaBeginningDecodes(ScanBytes &bytes, int64_t offset, int64_t extent, int6
     const auto room = static_cast<size_t>(std::min<int64_t>(body_length, int64_t(scratch.size())));
     s.next_out = scratch.data();
     s.avail_out = room;
-    int64_t piece = kFirstZlibPiece;
+    int64_t piece = kFirstInflatePiece;
     for (int64_t at = kLzmaHeaderLength; s.avail_out > 0; piece = std::min(piece * 4, kInflatePiece)) {
         const bool last = extent - at <= piece;
         const ScanSpan input = bytes.bytesAt(offset + at, std::min(piece, extent - at));
