@@ -62,6 +62,12 @@ struct ContainerSearch::State {
 ContainerSearch::ContainerSearch(ScanBytes &source, int maxSpots)
     : m_source(source), m_state(std::make_unique<State>(source, maxSpots))
 {
+    // The first stretch, which the search and a scan start with anyway, is
+    // read before the checks look at the start and the end: they then read
+    // nothing of their own where it holds what they look at, all of a file
+    // no larger than it.
+    int64_t step = 0;
+    source.stretch(0, &step);
     CheckStartAndEnd(m_state->reads, m_state->spots);
 }
 

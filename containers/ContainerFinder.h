@@ -34,7 +34,8 @@ QList<ContainerSpot> FindContainers(ByteView bytes, int maxSpots = kMaxContainer
 // search over all the bytes at once.
 class ContainerSearch {
 public:
-    // Makes the checks at the start, at the overlay and at the end.
+    // Reads the first stretch, then makes the checks at the start, at the
+    // overlay and at the end.
     explicit ContainerSearch(ScanBytes &source, int maxSpots = kMaxContainerSpots);
     ~ContainerSearch();
     ContainerSearch(const ContainerSearch &) = delete;

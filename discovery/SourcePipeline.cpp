@@ -19,16 +19,6 @@ namespace {
 // into memory to be listed as the movie.
 constexpr int64_t kMaxStatedMovieBytes = int64_t{256} << 20;
 
-// Reads the first stretch, which the scan starts with, before the
-// container checks look at the start and the end: they then read nothing
-// of their own where the stretch holds what they look at, all of a file
-// no larger than it.
-void ReadFirstStretch(FileScanBytes &bytes)
-{
-    int64_t step = 0;
-    bytes.stretch(0, &step);
-}
-
 // Scans each member's bytes while the walk holds them, or where they lie.
 class MemberScan final : public ContainerVisitor {
 public:
@@ -69,7 +59,6 @@ public:
         }
         m_sink.memberVisited(inside, VisitedMember::InFile(path, range, path == m_source));
         const qsizetype before = m_sink.held();
-        ReadFirstStretch(member);
         // Its containers are searched on the stretches its scan reads.
         ContainerSearch containers(member);
         ContainerSearchFeed feed(containers);
@@ -156,7 +145,6 @@ void RunSourcePipeline(const QString &path, MovieSink &sink, SourceReport &probl
     const ContainerLimits limits = ContainerLimitsForSource(source.length());
     MemberScan scan(sink, found, problems, path);
     ContainerWalkReport report;
-    ReadFirstStretch(source);
     // The containers are searched on the stretches the movie scan reads.
     ContainerSearch containers(source);
     // An image is read first: the files it stores as they are were searched
